@@ -1,0 +1,70 @@
+#pragma once
+
+// Non-copyable owners of kernel, search and module handles.
+#include <windows.h>
+
+#include <utility>
+
+namespace vanix {
+
+template <class Traits> class UniqueWinHandle {
+public:
+  using Handle = typename Traits::Handle;
+
+  UniqueWinHandle() = default;
+  explicit UniqueWinHandle(Handle handle) : handle_(handle) {}
+  UniqueWinHandle(const UniqueWinHandle &) = delete;
+  UniqueWinHandle &operator=(const UniqueWinHandle &) = delete;
+  UniqueWinHandle(UniqueWinHandle &&other) noexcept : handle_(other.release()) {}
+  UniqueWinHandle &operator=(UniqueWinHandle &&other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~UniqueWinHandle() { reset(); }
+
+  Handle get() const { return handle_; }
+  bool valid() const { return handle_ != Traits::Invalid(); }
+  explicit operator bool() const { return valid(); }
+
+  Handle release() { return std::exchange(handle_, Traits::Invalid()); }
+  void reset(Handle handle = Traits::Invalid()) {
+    if (valid())
+      Traits::Close(handle_);
+    handle_ = handle;
+  }
+
+private:
+  Handle handle_ = Traits::Invalid();
+};
+
+struct FileHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { ::CloseHandle(handle); }
+};
+
+// Handles whose failure value is null (threads, events, mappings, processes).
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::CloseHandle(handle); }
+};
+
+struct FindHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { ::FindClose(handle); }
+};
+
+struct ModuleHandleTraits {
+  using Handle = HMODULE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::FreeLibrary(handle); }
+};
+
+using FileHandle = UniqueWinHandle<FileHandleTraits>;
+using KernelHandle = UniqueWinHandle<KernelHandleTraits>;
+using FindHandle = UniqueWinHandle<FindHandleTraits>;
+using ModuleHandle = UniqueWinHandle<ModuleHandleTraits>;
+
+} // namespace vanix

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <thread>
+
+#include "erase/EraseNames.h"
+
+namespace vanix {
+namespace {
+
+TEST(RandomName, TwentyAlphabetCharacters) {
+  PseudoRandom random;
+  random.Seed(12345);
+  std::set<char> seen;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = MakeRandomNameWith(random);
+    ASSERT_EQ(name.size(), 20u);
+    for (char c : name) {
+      ASSERT_NE(kRandomNameAlphabet.find(c), std::string_view::npos) << name;
+      seen.insert(c);
+    }
+  }
+  EXPECT_EQ(seen.size(), 62u) << "every alphabet character should turn up";
+}
+
+TEST(RandomName, SameSeedSameName) {
+  PseudoRandom first, second;
+  first.Seed(7);
+  second.Seed(7);
+  EXPECT_EQ(MakeRandomNameWith(first), MakeRandomNameWith(second));
+}
+
+TEST(PatternByte, NeverTwoHundredFiftyFiveAndCoversTheRest) {
+  PseudoRandom random;
+  std::array<int, 256> counts{};
+  for (std::uint32_t seed = 0; seed < 200; ++seed) {
+    random.Seed(seed);
+    for (int i = 0; i < 500; ++i)
+      ++counts[DrawPatternByteWith(random)];
+  }
+  EXPECT_EQ(counts[255], 0);
+  for (int value = 0; value < 255; ++value)
+    EXPECT_GT(counts[value], 0) << value;
+}
+
+TEST(PseudoRandom, BelowStaysInRange) {
+  PseudoRandom random;
+  random.Seed(0xFFFFFFFFu);
+  for (std::uint32_t n : {1u, 2u, 3u, 62u, 255u, 0x80000001u, 0xFFFFFFFFu})
+    for (int i = 0; i < 1000; ++i)
+      ASSERT_LT(random.Below(n), n);
+}
+
+TEST(ProcessRandom, TwoThreadsAtOnce) {
+  auto worker = [] {
+    for (int i = 0; i < 20000; ++i)
+      WithProcessRandom([i](PseudoRandom &random) {
+        random.Seed(static_cast<std::uint32_t>(i));
+        return MakeRandomNameWith(random);
+      });
+  };
+  std::thread first(worker), second(worker);
+  first.join();
+  second.join();
+  SUCCEED();
+}
+
+struct FolderCase {
+  const char *path;
+  const char *folder;
+};
+
+TEST(RandomNameFolder, Table) {
+  const FolderCase cases[] = {
+      {"C:\\data\\secret.txt", "C:\\data\\"},
+      {"C:\\secret.txt", "C:\\"},
+      {"\\\\server\\share\\a.doc", "\\\\server\\share\\"},
+      {"C:/data/secret.txt", "C:/data/"},
+      {"secret.txt", ""},
+      {"C:secret.txt", "C:"},
+      {"", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(RandomNameFolder(c.path), c.folder) << c.path;
+}
+
+struct ChunkCase {
+  std::uint64_t length;
+  std::vector<std::size_t> chunks;
+};
+
+TEST(NextChunkSize, WholeLengthInMebibyteChunks) {
+  const ChunkCase cases[] = {
+      {0, {}},
+      {1, {1}},
+      {1048576, {1048576}},
+      {1048577, {1048576, 1}},
+      {3 * 1048576ull + 5, {1048576, 1048576, 1048576, 5}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::size_t> chunks;
+    std::uint64_t position = 0;
+    while (const std::size_t chunk = NextChunkSize(position, c.length)) {
+      chunks.push_back(chunk);
+      position += chunk;
+    }
+    EXPECT_EQ(chunks, c.chunks) << c.length;
+  }
+}
+
+} // namespace
+} // namespace vanix
