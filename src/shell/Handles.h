@@ -62,9 +62,16 @@ struct ModuleHandleTraits {
   static void Close(Handle handle) { ::FreeLibrary(handle); }
 };
 
+struct RegistryKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::RegCloseKey(handle); }
+};
+
 using FileHandle = UniqueWinHandle<FileHandleTraits>;
 using KernelHandle = UniqueWinHandle<KernelHandleTraits>;
 using FindHandle = UniqueWinHandle<FindHandleTraits>;
 using ModuleHandle = UniqueWinHandle<ModuleHandleTraits>;
+using RegistryKeyHandle = UniqueWinHandle<RegistryKeyTraits>;
 
 } // namespace vanix

@@ -1,0 +1,3 @@
+#pragma once
+
+// Filled in as this part of the unit is written.
