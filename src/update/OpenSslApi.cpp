@@ -1,0 +1,196 @@
+// Built into the Windows library under Windows (it needs the ANSI path
+// conversions) and into the core library elsewhere.
+#include "update/OpenSslApi.h"
+
+#include <initializer_list>
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "shell/U_UnicodeUtils.h"
+#else
+#include <dlfcn.h>
+#endif
+
+namespace vanix {
+
+namespace {
+
+struct LibraryNames {
+  const char *crypto;
+  const char *ssl;
+};
+
+#if defined(_WIN32)
+#if defined(_WIN64)
+constexpr LibraryNames kCandidates[] = {{"libcrypto-3-x64.dll", "libssl-3-x64.dll"},
+                                        {"libcrypto-1_1-x64.dll", "libssl-1_1-x64.dll"}};
+#else
+constexpr LibraryNames kCandidates[] = {{"libcrypto-3.dll", "libssl-3.dll"}, {"libcrypto-1_1.dll", "libssl-1_1.dll"}};
+#endif
+
+std::string ExecutableFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0)
+      return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  std::size_t slash = path.find_last_of(L"\\/");
+  return WideToAnsi(path.substr(0, slash + 1));
+}
+
+void *OpenModule(const std::string &folder, const char *name) {
+  if (!folder.empty()) {
+    std::wstring path = AnsiToWide(folder) + AnsiToWide(name);
+    // The folder's own copy, with its dependencies looked for beside it.
+    if (HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
+      return module;
+  }
+  return nullptr;
+}
+
+void *OpenOnSearchPath(const char *name) { return ::LoadLibraryW(AnsiToWide(name).c_str()); }
+
+void CloseModule(void *module) { ::FreeLibrary(static_cast<HMODULE>(module)); }
+
+void *Symbol(void *module, const char *name) {
+  return reinterpret_cast<void *>(::GetProcAddress(static_cast<HMODULE>(module), name));
+}
+#else
+constexpr LibraryNames kCandidates[] = {{"libcrypto.so.3", "libssl.so.3"}, {"libcrypto.so.1.1", "libssl.so.1.1"}};
+
+std::string ExecutableFolder() { return {}; }
+
+void *OpenModule(const std::string &folder, const char *name) {
+  if (folder.empty())
+    return nullptr;
+  return ::dlopen((folder + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void *OpenOnSearchPath(const char *name) { return ::dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+
+void CloseModule(void *module) { ::dlclose(module); }
+
+void *Symbol(void *module, const char *name) { return ::dlsym(module, name); }
+#endif
+
+template <class Function> bool Resolve(void *module, const char *name, Function &target) {
+  target = reinterpret_cast<Function>(Symbol(module, name));
+  return target != nullptr;
+}
+
+bool ResolveAll(void *crypto, void *ssl, OpenSslApi &api) {
+  bool ok = true;
+  ok &= Resolve(crypto, "OpenSSL_version", api.OpenSSL_version);
+  ok &= Resolve(crypto, "OpenSSL_version_num", api.OpenSSL_version_num);
+  ok &= Resolve(crypto, "BIO_new", api.BIO_new);
+  ok &= Resolve(crypto, "BIO_s_mem", api.BIO_s_mem);
+  ok &= Resolve(crypto, "BIO_read", api.BIO_read);
+  ok &= Resolve(crypto, "BIO_write", api.BIO_write);
+  ok &= Resolve(crypto, "BIO_free", api.BIO_free);
+  ok &= Resolve(crypto, "d2i_X509", api.d2i_X509);
+  ok &= Resolve(crypto, "X509_free", api.X509_free);
+  ok &= Resolve(crypto, "X509_STORE_add_cert", api.X509_STORE_add_cert);
+  ok &= Resolve(crypto, "X509_verify_cert_error_string", api.X509_verify_cert_error_string);
+  ok &= Resolve(crypto, "X509_VERIFY_PARAM_set1_ip_asc", api.X509_VERIFY_PARAM_set1_ip_asc);
+  ok &= Resolve(crypto, "ERR_get_error", api.ERR_get_error);
+  ok &= Resolve(crypto, "ERR_error_string_n", api.ERR_error_string_n);
+  ok &= Resolve(crypto, "ERR_clear_error", api.ERR_clear_error);
+  ok &= Resolve(ssl, "OPENSSL_init_ssl", api.OPENSSL_init_ssl);
+  ok &= Resolve(ssl, "TLS_client_method", api.TLS_client_method);
+  ok &= Resolve(ssl, "SSL_CTX_new", api.SSL_CTX_new);
+  ok &= Resolve(ssl, "SSL_CTX_free", api.SSL_CTX_free);
+  ok &= Resolve(ssl, "SSL_CTX_set_verify", api.SSL_CTX_set_verify);
+  ok &= Resolve(ssl, "SSL_CTX_get_cert_store", api.SSL_CTX_get_cert_store);
+  ok &= Resolve(ssl, "SSL_CTX_ctrl", api.SSL_CTX_ctrl);
+  ok &= Resolve(ssl, "SSL_new", api.SSL_new);
+  ok &= Resolve(ssl, "SSL_free", api.SSL_free);
+  ok &= Resolve(ssl, "SSL_set_bio", api.SSL_set_bio);
+  ok &= Resolve(ssl, "SSL_set_connect_state", api.SSL_set_connect_state);
+  ok &= Resolve(ssl, "SSL_do_handshake", api.SSL_do_handshake);
+  ok &= Resolve(ssl, "SSL_read", api.SSL_read);
+  ok &= Resolve(ssl, "SSL_write", api.SSL_write);
+  ok &= Resolve(ssl, "SSL_get_error", api.SSL_get_error);
+  ok &= Resolve(ssl, "SSL_ctrl", api.SSL_ctrl);
+  ok &= Resolve(ssl, "SSL_set1_host", api.SSL_set1_host);
+  ok &= Resolve(ssl, "SSL_get0_param", api.SSL_get0_param);
+  ok &= Resolve(ssl, "SSL_get_verify_result", api.SSL_get_verify_result);
+  return ok;
+}
+
+} // namespace
+
+OpenSslLibrary &OpenSslLibrary::Instance() {
+  static OpenSslLibrary library;
+  return library;
+}
+
+bool OpenSslLibrary::Load() {
+  std::lock_guard lock(mutex_);
+  if (crypto_)
+    return true;
+  return LoadLocked();
+}
+
+bool OpenSslLibrary::Loaded() const {
+  std::lock_guard lock(mutex_);
+  return crypto_ != nullptr;
+}
+
+unsigned long OpenSslLibrary::VersionNumber() const {
+  std::lock_guard lock(mutex_);
+  return version_;
+}
+
+std::string OpenSslLibrary::VersionText() const {
+  std::lock_guard lock(mutex_);
+  if (!crypto_)
+    return {};
+  const char *text = api_.OpenSSL_version(ossl::kOpenSslVersionText);
+  return text ? text : "";
+}
+
+void OpenSslLibrary::RestrictToFolderForTesting(std::string folder) {
+  std::lock_guard lock(mutex_);
+  onlyFolder_ = std::move(folder);
+  restricted_ = true;
+}
+
+void OpenSslLibrary::UnloadLocked() {
+  if (ssl_)
+    CloseModule(ssl_);
+  if (crypto_)
+    CloseModule(crypto_);
+  ssl_ = nullptr;
+  crypto_ = nullptr;
+  api_ = OpenSslApi{};
+}
+
+bool OpenSslLibrary::LoadLocked() {
+  std::string folder = restricted_ ? onlyFolder_ : ExecutableFolder();
+  for (const LibraryNames &names : kCandidates) {
+    // The copies beside the executable first, then the platform's search.
+    for (bool searchPath : {false, true}) {
+      if (searchPath && restricted_)
+        continue;
+      crypto_ = searchPath ? OpenOnSearchPath(names.crypto) : OpenModule(folder, names.crypto);
+      ssl_ = crypto_ ? (searchPath ? OpenOnSearchPath(names.ssl) : OpenModule(folder, names.ssl)) : nullptr;
+      if (crypto_ && ssl_ && ResolveAll(crypto_, ssl_, api_) && api_.OPENSSL_init_ssl(0, nullptr) == 1) {
+        version_ = api_.OpenSSL_version_num();
+        return true;
+      }
+      UnloadLocked();
+    }
+  }
+  version_ = kLoadFailed;
+  return false;
+}
+
+} // namespace vanix

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""A tiny HTTP/1.1 server for the update-check tests, on 127.0.0.1.
+
+It answers every request with one canned reply chosen on the command line,
+records the head of the last request it received, and can speak TLS or act as
+a forward proxy (absolute-form requests and CONNECT tunnels).
+
+  check_server.py --port-file F [--log F] [--status "200 OK"] [--body TEXT]
+                  [--framing length|chunked|close] [--body-size N]
+                  [--silent] [--tls CERT KEY] [--proxy] [--lifetime S]
+
+TEXT takes backslash escapes (\\r, \\n, \\xNN). A request for /__quit ends the
+server; so does the lifetime running out (a guard against a test that died).
+"""
+import argparse
+import codecs
+import os
+import socket
+import socketserver
+import ssl
+import sys
+import threading
+
+args = None
+stop = threading.Event()
+
+
+def read_head(conn):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = conn.recv(4096)
+        if not chunk:
+            return None, b""
+        data += chunk
+        if len(data) > 65536:
+            return None, b""
+    head, _, rest = data.partition(b"\r\n\r\n")
+    return head + b"\r\n\r\n", rest
+
+
+def body_bytes():
+    if args.body_size is not None:
+        return b"9" * args.body_size
+    return codecs.escape_decode(args.body.encode("latin-1"))[0]
+
+
+def send_reply(conn):
+    body = body_bytes()
+    head = "HTTP/1.1 %s\r\nContent-Type: text/html\r\n" % args.status
+    if args.framing == "length":
+        head += "Content-Length: %d\r\n" % len(body)
+        payload = body
+    elif args.framing == "chunked":
+        head += "Transfer-Encoding: chunked\r\n"
+        payload = b""
+        for i in range(0, len(body), 7):  # small chunks, to cross reads
+            piece = body[i:i + 7]
+            payload += b"%x;ext=1\r\n" % len(piece) + piece + b"\r\n"
+        payload += b"0\r\nX-Trailer: yes\r\n\r\n"
+    else:
+        payload = body
+    head += "Connection: close\r\n\r\n"
+    conn.sendall(head.encode("latin-1") + payload)
+
+
+def relay(a, b):
+    try:
+        while True:
+            data = a.recv(65536)
+            if not data:
+                break
+            b.sendall(data)
+    except OSError:
+        pass
+    finally:
+        try:
+            b.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def handle(self):
+        conn = self.request
+        try:
+            if args.tls:
+                context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+                context.load_cert_chain(args.tls[0], args.tls[1])
+                conn = context.wrap_socket(conn, server_side=True)
+            head, rest = read_head(conn)
+            if head is None:
+                return
+            line = head.split(b"\r\n", 1)[0]
+            if b" /__quit " in line:
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                stop.set()
+                return
+            if args.log:
+                with open(args.log + ".tmp", "wb") as f:
+                    f.write(head)
+                os.replace(args.log + ".tmp", args.log)
+            if args.proxy and line.startswith(b"CONNECT "):
+                host, port = line.split(b" ")[1].decode().rsplit(":", 1)
+                upstream = socket.create_connection((host, int(port)))
+                conn.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+                if rest:
+                    upstream.sendall(rest)
+                t = threading.Thread(target=relay, args=(upstream, conn), daemon=True)
+                t.start()
+                relay(conn, upstream)
+                t.join()
+                return
+            if args.silent:
+                stop.wait()
+                return
+            send_reply(conn)
+        except (OSError, ssl.SSLError):
+            pass
+        finally:
+            try:
+                conn.close()
+            except OSError:
+                pass
+
+
+class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    global args
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--log")
+    parser.add_argument("--status", default="200 OK")
+    parser.add_argument("--body", default="")
+    parser.add_argument("--body-size", type=int)
+    parser.add_argument("--framing", choices=["length", "chunked", "close"], default="length")
+    parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--proxy", action="store_true")
+    parser.add_argument("--lifetime", type=float, default=300)
+    args = parser.parse_args()
+
+    server = Server(("127.0.0.1", 0), Handler)
+    port = server.server_address[1]
+    with open(args.port_file + ".tmp", "w") as f:
+        f.write("%d\n" % port)
+    os.replace(args.port_file + ".tmp", args.port_file)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    stop.wait(args.lifetime)
+    server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
