@@ -9,7 +9,7 @@ a forward proxy (absolute-form requests and CONNECT tunnels).
                   [--framing length|chunked|close] [--body-size N]
                   [--silent] [--tls CERT KEY] [--proxy] [--lifetime S]
 
-TEXT takes backslash escapes (\\r, \\n, \\xNN). A request for /__quit ends the
+TEXT takes backslash escapes (\\r, \\n, \\xNN). Removing the port file ends the
 server; so does the lifetime running out (a guard against a test that died).
 """
 import argparse
@@ -20,6 +20,7 @@ import socketserver
 import ssl
 import sys
 import threading
+import time
 
 args = None
 stop = threading.Event()
@@ -91,10 +92,6 @@ class Handler(socketserver.BaseRequestHandler):
             if head is None:
                 return
             line = head.split(b"\r\n", 1)[0]
-            if b" /__quit " in line:
-                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-                stop.set()
-                return
             if args.log:
                 with open(args.log + ".tmp", "wb") as f:
                     f.write(head)
@@ -128,8 +125,18 @@ class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
     allow_reuse_address = True
 
 
+def detach_from_caller():
+    # Started by a test under Wine, we may hold the test runner's pipes; let
+    # them go so that nothing waits for this server's end.
+    devnull = os.open(os.devnull, os.O_RDWR)
+    for fd in (0, 1, 2):
+        os.dup2(devnull, fd)
+    os.closerange(3, 1024)
+
+
 def main():
     global args
+    detach_from_caller()
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--log")
@@ -149,7 +156,11 @@ def main():
         f.write("%d\n" % port)
     os.replace(args.port_file + ".tmp", args.port_file)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    stop.wait(args.lifetime)
+    # The test ends the server by removing the port file.
+    deadline = time.monotonic() + args.lifetime
+    while not stop.wait(0.05) and time.monotonic() < deadline:
+        if not os.path.exists(args.port_file):
+            break
     server.shutdown()
     return 0
 

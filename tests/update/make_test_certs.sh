@@ -1,0 +1,29 @@
+#!/bin/sh
+# make_test_certs.sh OUTDIR
+# A test CA, a server certificate for localhost and 127.0.0.1 signed by it, one
+# for another host name signed by it, and one for localhost signed by a second
+# CA that nobody trusts. EC keys: quick to make.
+set -eu
+out=$1
+mkdir -p "$out"
+cd "$out"
+key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out "$1" 2>/dev/null; }
+ca() { # name subject
+  key "$1.key"
+  openssl req -x509 -new -key "$1.key" -sha256 -days 3650 -subj "/CN=$2" -out "$1.pem" \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+}
+leaf() { # name ca san
+  printf 'basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\nsubjectAltName=%s\n' "$3" >"$1.ext"
+  openssl req -new -key server.key -subj "/CN=Vanix test server" -out "$1.csr" 2>/dev/null
+  openssl x509 -req -in "$1.csr" -CA "$2.pem" -CAkey "$2.key" -CAcreateserial -sha256 -days 3650 \
+    -extfile "$1.ext" -out "$1.pem" 2>/dev/null
+  rm -f "$1.csr" "$1.ext"
+}
+ca ca "Vanix Test CA"
+ca rogue-ca "Untrusted Test CA"
+key server.key
+leaf localhost ca "DNS:localhost,IP:127.0.0.1"
+leaf wrong-host ca "DNS:wrong.example"
+leaf untrusted rogue-ca "DNS:localhost,IP:127.0.0.1"
+openssl x509 -in ca.pem -outform DER -out ca.der
