@@ -74,15 +74,33 @@ bool IsValidHostName(std::string_view host) {
   return std::all_of(host.begin(), host.end(), [](char c) { return IsAlnum(c) || c == '-' || c == '.' || c == '_'; });
 }
 
+namespace {
+// Appends piece by piece: GCC 12 warns wrongly (-Wrestrict) about
+// "literal" + std::string at -O2.
+std::string BracketedHost(const std::string &host) {
+  if (!IsIpv6(host))
+    return host;
+  std::string text(1, '[');
+  text += host;
+  text += ']';
+  return text;
+}
+} // namespace
+
 std::string HttpUrl::HostHeader() const {
-  std::string text = IsIpv6(host) ? "[" + host + "]" : host;
-  if (port != DefaultPort())
-    text += ":" + std::to_string(port);
+  std::string text = BracketedHost(host);
+  if (port != DefaultPort()) {
+    text += ':';
+    text += std::to_string(port);
+  }
   return text;
 }
 
 std::string HttpUrl::Authority() const {
-  return (IsIpv6(host) ? "[" + host + "]" : host) + ":" + std::to_string(port);
+  std::string text = BracketedHost(host);
+  text += ':';
+  text += std::to_string(port);
+  return text;
 }
 
 std::string HttpUrl::Absolute() const { return (secure ? "https://" : "http://") + HostHeader() + target; }
@@ -144,12 +162,10 @@ std::optional<HttpUrl> ParseHttpUrl(std::string_view url) {
     rest = rest.substr(0, fragment);
   if (!std::all_of(rest.begin(), rest.end(), IsTargetByte))
     return std::nullopt;
-  if (rest.empty())
-    result.target = "/";
-  else if (rest.front() == '?')
-    result.target = "/" + std::string(rest);
-  else
-    result.target = std::string(rest);
+  result.target.clear();
+  if (rest.empty() || rest.front() == '?')
+    result.target += '/';
+  result.target += rest;
   return result;
 }
 
