@@ -41,7 +41,8 @@ private:
 
 class TSslHttpCli {
 public:
-  using RequestDoneEvent = std::function<void(TSslHttpCli &sender, THttpRequest request, std::uint16_t error)>;
+  using RequestDoneEvent =
+      std::function<void(TSslHttpCli &sender, THttpRequest request, std::uint16_t error)>;
 
   // Throws std::runtime_error when the client's window cannot be made.
   TSslHttpCli();

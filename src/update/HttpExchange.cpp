@@ -120,7 +120,8 @@ void HttpExchange::Received(std::string_view bytes) {
     if (!tunnel_.Done())
       return;
     if (tunnel_.StatusCode() / 100 != 2) {
-      Fail(HttpError::kProxy, "Proxy: " + std::to_string(tunnel_.StatusCode()) + " " + tunnel_.ReasonPhrase());
+      Fail(HttpError::kProxy,
+           "Proxy: " + std::to_string(tunnel_.StatusCode()) + " " + tunnel_.ReasonPhrase());
       return;
     }
     StartSecureOrRequest();

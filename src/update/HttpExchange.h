@@ -20,7 +20,8 @@ class HttpExchange {
 public:
   // tls: the context for an https URL; without one an https request fails
   // with kNoTls. The context must outlive the exchange.
-  HttpExchange(HttpUrl url, HttpRequestHeaders headers, std::optional<HttpProxy> proxy, const TlsContext *tls);
+  HttpExchange(HttpUrl url, HttpRequestHeaders headers, std::optional<HttpProxy> proxy,
+               const TlsContext *tls);
 
   const std::string &ConnectHost() const;
   std::uint16_t ConnectPort() const;

@@ -87,7 +87,8 @@ std::string Base64Encode(std::string_view bytes) {
   text.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16 |
+                          static_cast<unsigned char>(bytes[i + 1]) << 8 |
                           static_cast<unsigned char>(bytes[i + 2]);
     text += kAlphabet[group >> 18 & 63];
     text += kAlphabet[group >> 12 & 63];
@@ -106,7 +107,8 @@ std::string Base64Encode(std::string_view bytes) {
   return text;
 }
 
-std::string BuildGetRequest(const HttpUrl &url, const HttpRequestHeaders &headers, const HttpProxy *plainProxy) {
+std::string BuildGetRequest(const HttpUrl &url, const HttpRequestHeaders &headers,
+                            const HttpProxy *plainProxy) {
   if (!HeadersSendable(headers))
     return {};
   std::string target = plainProxy ? url.Absolute() : url.target;
@@ -123,7 +125,8 @@ std::string BuildGetRequest(const HttpUrl &url, const HttpRequestHeaders &header
   return text;
 }
 
-std::string BuildConnectRequest(const HttpUrl &url, const HttpRequestHeaders &headers, const HttpProxy &proxy) {
+std::string BuildConnectRequest(const HttpUrl &url, const HttpRequestHeaders &headers,
+                                const HttpProxy &proxy) {
   if (!HeadersSendable(headers))
     return {};
   std::string text = "CONNECT " + url.Authority() + " HTTP/" + headers.requestVer + "\r\n";
@@ -135,7 +138,8 @@ std::string BuildConnectRequest(const HttpUrl &url, const HttpRequestHeaders &he
   return text;
 }
 
-HttpReplyParser::HttpReplyParser(bool headOnly, std::size_t bodyCap) : headOnly_(headOnly), bodyCap_(bodyCap) {}
+HttpReplyParser::HttpReplyParser(bool headOnly, std::size_t bodyCap)
+    : headOnly_(headOnly), bodyCap_(bodyCap) {}
 
 std::optional<std::string> HttpReplyParser::Header(std::string_view name) const {
   std::string key = Lower(name);
@@ -183,7 +187,8 @@ bool HttpReplyParser::TakeLine(std::string_view data, std::size_t &used, std::st
 
 void HttpReplyParser::ParseStatusLine(const std::string &line) {
   // HTTP/1.x SP 3DIGIT [SP reason]
-  if (line.size() < 12 || line.compare(0, 7, "HTTP/1.") != 0 || (line[7] != '0' && line[7] != '1') || line[8] != ' ' ||
+  if (line.size() < 12 || line.compare(0, 7, "HTTP/1.") != 0 || (line[7] != '0' && line[7] != '1') ||
+      line[8] != ' ' ||
       !std::all_of(line.begin() + 9, line.begin() + 12, [](char c) { return c >= '0' && c <= '9'; }) ||
       (line.size() > 12 && line[12] != ' ')) {
     Fail(HttpError::kProtocol, "Malformed status line");
@@ -224,7 +229,8 @@ void HttpReplyParser::ParseHeaderLine(const std::string &line) {
     Fail(HttpError::kTooLarge, "Too many reply headers");
     return;
   }
-  headers_.emplace_back(Lower(line.substr(0, colon)), std::string(Trim(std::string_view(line).substr(colon + 1))));
+  headers_.emplace_back(Lower(line.substr(0, colon)),
+                        std::string(Trim(std::string_view(line).substr(colon + 1))));
 }
 
 void HttpReplyParser::HeadersComplete() {
@@ -254,8 +260,10 @@ void HttpReplyParser::HeadersComplete() {
   std::vector<std::string> lengths = ListItems(headers_, "content-length");
   if (!lengths.empty()) {
     const std::string &first = lengths.front();
-    bool wellFormed = first.size() <= 18 && std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; });
-    bool agreeing = std::all_of(lengths.begin(), lengths.end(), [&](const std::string &item) { return item == first; });
+    bool wellFormed = first.size() <= 18 &&
+                      std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool agreeing =
+        std::all_of(lengths.begin(), lengths.end(), [&](const std::string &item) { return item == first; });
     if (!wellFormed || !agreeing) {
       Fail(HttpError::kProtocol, "Malformed Content-Length");
       return;
@@ -293,7 +301,8 @@ std::size_t HttpReplyParser::FeedChunked(std::string_view data) {
       while (sizeText.size() > 1 && sizeText.front() == '0')
         sizeText.remove_prefix(1);
       if (sizeText.empty() || sizeText.size() > 15 ||
-          !std::all_of(sizeText.begin(), sizeText.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+          !std::all_of(sizeText.begin(), sizeText.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
         Fail(HttpError::kProtocol, "Malformed chunk");
         break;
       }
@@ -384,7 +393,8 @@ void HttpReplyParser::FeedEnd() {
   switch (state_) {
   case State::kStatusLine:
   case State::kHeaders:
-    Fail(HttpError::kClosed, sawAnyByte_ ? "Connection closed in the reply headers" : "Connection closed without a reply");
+    Fail(HttpError::kClosed,
+         sawAnyByte_ ? "Connection closed in the reply headers" : "Connection closed without a reply");
     break;
   case State::kBody:
     if (framing_ == Framing::kUntilClose)

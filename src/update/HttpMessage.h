@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxReplyBody = 64 * 1024;
 inline constexpr std::size_t kMaxReplyHead = 16 * 1024;
 
 struct HttpRequestHeaders {
-  std::string agent;          // User-Agent, left out when empty
+  std::string agent; // User-Agent, left out when empty
   std::string requestVer = "1.1";
   std::string accept;         // left out when empty
   std::string acceptLanguage; // left out when empty
@@ -45,10 +45,12 @@ std::string Base64Encode(std::string_view bytes);
 // the absolute URL; otherwise (direct, or inside a CONNECT tunnel) only the
 // target. Empty when a header value would contain a line break or the
 // version is not 1.0 or 1.1.
-std::string BuildGetRequest(const HttpUrl &url, const HttpRequestHeaders &headers, const HttpProxy *plainProxy);
+std::string BuildGetRequest(const HttpUrl &url, const HttpRequestHeaders &headers,
+                            const HttpProxy *plainProxy);
 
 // The CONNECT request that opens a tunnel to url's host through the proxy.
-std::string BuildConnectRequest(const HttpUrl &url, const HttpRequestHeaders &headers, const HttpProxy &proxy);
+std::string BuildConnectRequest(const HttpUrl &url, const HttpRequestHeaders &headers,
+                                const HttpProxy &proxy);
 
 class HttpReplyParser {
 public:
@@ -98,8 +100,8 @@ private:
   State state_ = State::kStatusLine;
   HttpError error_ = HttpError::kNone;
   std::string failure_;
-  std::string line_;           // the unfinished line
-  std::size_t headBytes_ = 0;  // counted against kMaxReplyHead
+  std::string line_;          // the unfinished line
+  std::size_t headBytes_ = 0; // counted against kMaxReplyHead
   bool sawAnyByte_ = false;
   int status_ = 0;
   std::string reason_;

@@ -19,14 +19,17 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 && static_cast<unsigned char>(c) < 0x80; }
+bool IsAlnum(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 && static_cast<unsigned char>(c) < 0x80;
+}
 
 bool IsIpv4(std::string_view host) {
   int parts = 0;
   std::size_t start = 0;
   while (true) {
     std::size_t dot = host.find('.', start);
-    std::string_view part = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    std::string_view part =
+        host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), IsDigit))
       return false;
     if (std::stoi(std::string(part)) > 255)
@@ -71,7 +74,8 @@ bool IsValidHostName(std::string_view host) {
     return true;
   if (host.front() == '.' || host.front() == '-')
     return false;
-  return std::all_of(host.begin(), host.end(), [](char c) { return IsAlnum(c) || c == '-' || c == '.' || c == '_'; });
+  return std::all_of(host.begin(), host.end(),
+                     [](char c) { return IsAlnum(c) || c == '-' || c == '.' || c == '_'; });
 }
 
 namespace {
@@ -118,7 +122,8 @@ std::optional<HttpUrl> ParseHttpUrl(std::string_view url) {
 
   std::size_t authorityEnd = url.find_first_of("/?#");
   std::string_view authority = url.substr(0, authorityEnd);
-  std::string_view rest = authorityEnd == std::string_view::npos ? std::string_view() : url.substr(authorityEnd);
+  std::string_view rest =
+      authorityEnd == std::string_view::npos ? std::string_view() : url.substr(authorityEnd);
 
   std::string_view host = authority;
   std::string_view portText;

@@ -11,8 +11,8 @@
 namespace vanix {
 
 struct HttpUrl {
-  bool secure = false;  // https
-  std::string host;     // a name or an address; an IPv6 address without brackets
+  bool secure = false; // https
+  std::string host;    // a name or an address; an IPv6 address without brackets
   std::uint16_t port = 0;
   std::string target = "/"; // path and query, never empty, no fragment
 

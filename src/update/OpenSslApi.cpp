@@ -27,7 +27,8 @@ struct LibraryNames {
 constexpr LibraryNames kCandidates[] = {{"libcrypto-3-x64.dll", "libssl-3-x64.dll"},
                                         {"libcrypto-1_1-x64.dll", "libssl-1_1-x64.dll"}};
 #else
-constexpr LibraryNames kCandidates[] = {{"libcrypto-3.dll", "libssl-3.dll"}, {"libcrypto-1_1.dll", "libssl-1_1.dll"}};
+constexpr LibraryNames kCandidates[] = {{"libcrypto-3.dll", "libssl-3.dll"},
+                                        {"libcrypto-1_1.dll", "libssl-1_1.dll"}};
 #endif
 
 std::string ExecutableFolder() {
@@ -64,7 +65,8 @@ void *Symbol(void *module, const char *name) {
   return reinterpret_cast<void *>(::GetProcAddress(static_cast<HMODULE>(module), name));
 }
 #else
-constexpr LibraryNames kCandidates[] = {{"libcrypto.so.3", "libssl.so.3"}, {"libcrypto.so.1.1", "libssl.so.1.1"}};
+constexpr LibraryNames kCandidates[] = {{"libcrypto.so.3", "libssl.so.3"},
+                                        {"libcrypto.so.1.1", "libssl.so.1.1"}};
 
 std::string ExecutableFolder() { return {}; }
 

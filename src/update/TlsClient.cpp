@@ -7,7 +7,8 @@
 
 namespace vanix {
 
-std::unique_ptr<TlsContext> TlsContext::Create(const OpenSslApi &api, const std::vector<DerCertificate> &anchors) {
+std::unique_ptr<TlsContext> TlsContext::Create(const OpenSslApi &api,
+                                               const std::vector<DerCertificate> &anchors) {
   ossl::SSL_CTX *raw = api.SSL_CTX_new(api.TLS_client_method());
   if (!raw)
     return nullptr;
@@ -95,7 +96,8 @@ bool TlsSession::Failed(int result) {
   long verify = api_.SSL_get_verify_result(ssl_);
   if (verify != ossl::kX509VOk) {
     error_ = HttpError::kCertificate;
-    errorText_ = std::string("Certificate verification failed: ") + api_.X509_verify_cert_error_string(verify);
+    errorText_ =
+        std::string("Certificate verification failed: ") + api_.X509_verify_cert_error_string(verify);
     api_.ERR_clear_error();
     return true;
   }

@@ -22,7 +22,8 @@ class TlsContext {
 public:
   // Null when OpenSSL cannot make a context. Certificates that do not parse
   // are skipped.
-  static std::unique_ptr<TlsContext> Create(const OpenSslApi &api, const std::vector<DerCertificate> &anchors);
+  static std::unique_ptr<TlsContext> Create(const OpenSslApi &api,
+                                            const std::vector<DerCertificate> &anchors);
   ~TlsContext();
   TlsContext(const TlsContext &) = delete;
   TlsContext &operator=(const TlsContext &) = delete;

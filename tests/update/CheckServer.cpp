@@ -68,13 +68,14 @@ std::string ReadWholeFile(const std::string &unixPath) {
 std::string MakeFolder() {
   static int counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string folder = "/tmp/vanix-check-" + std::to_string(
+    std::string folder = "/tmp/vanix-check-" +
+                         std::to_string(
 #if defined(_WIN32)
-                                                    ::GetCurrentProcessId()
+                             ::GetCurrentProcessId()
 #else
-                                                    ::getpid()
+                             ::getpid()
 #endif
-                                                        ) +
+                                 ) +
                          "-" + std::to_string(++counter);
 #if defined(_WIN32)
     if (::CreateDirectoryA(HostPath(folder).c_str(), nullptr))
@@ -113,10 +114,14 @@ CheckServer::CheckServer(std::vector<std::string> arguments) {
   unixFolder_ = MakeFolder();
   if (unixFolder_.empty())
     return;
-  std::vector<std::string> argv = {"/usr/bin/python3", VANIX_CHECK_SERVER_SCRIPT,
-                                   "--port-file",      unixFolder_ + "/port",
-                                   "--log",            unixFolder_ + "/request",
-                                   "--lifetime",       "240"};
+  std::vector<std::string> argv = {"/usr/bin/python3",
+                                   VANIX_CHECK_SERVER_SCRIPT,
+                                   "--port-file",
+                                   unixFolder_ + "/port",
+                                   "--log",
+                                   unixFolder_ + "/request",
+                                   "--lifetime",
+                                   "240"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
 #if defined(_WIN32)
   std::string commandLine;
@@ -129,8 +134,8 @@ CheckServer::CheckServer(std::vector<std::string> arguments) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::string program = HostPath(argv.front());
-  if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+  if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
     return;
   // Wine gives no handle for a Unix process; close whatever came back.
   if (process.hProcess)

@@ -33,7 +33,7 @@ public:
 private:
   std::string unixFolder_; // the server's files, as a Unix path
   std::uint16_t port_ = 0;
-  long pid_ = 0;           // native only
+  long pid_ = 0; // native only
 };
 
 // A port on 127.0.0.1 where nothing listens (bound, then released).

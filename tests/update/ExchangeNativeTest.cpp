@@ -27,8 +27,8 @@ void Drive(HttpExchange &exchange) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo *found = nullptr;
-  if (::getaddrinfo(exchange.ConnectHost().c_str(), std::to_string(exchange.ConnectPort()).c_str(), &hints, &found) !=
-      0) {
+  if (::getaddrinfo(exchange.ConnectHost().c_str(), std::to_string(exchange.ConnectPort()).c_str(), &hints,
+                    &found) != 0) {
     exchange.Fail(HttpError::kNameLookup, "");
     return;
   }
@@ -90,7 +90,10 @@ TEST(ExchangeNativeTest, PlainRepliesFromARealServer) {
       {"length", {"--body", "4.0.2.0\\r\\n"}, HttpError::kNone, 200, "4.0.2.0\r\n"},
       {"chunked", {"--body", "4.0.2.0", "--framing", "chunked"}, HttpError::kNone, 200, "4.0.2.0"},
       {"close", {"--body", "4.0.2.0", "--framing", "close"}, HttpError::kNone, 200, "4.0.2.0"},
-      {"404", {"--status", "404 Not Found", "--body", "<html>gone</html>"}, HttpError::kNone, 404,
+      {"404",
+       {"--status", "404 Not Found", "--body", "<html>gone</html>"},
+       HttpError::kNone,
+       404,
        "<html>gone</html>"},
       {"too large", {"--body-size", "70000", "--framing", "close"}, HttpError::kTooLarge, 200, ""},
   };
@@ -98,7 +101,8 @@ TEST(ExchangeNativeTest, PlainRepliesFromARealServer) {
     SCOPED_TRACE(c.name);
     CheckServer server(c.server);
     ASSERT_TRUE(server.Started());
-    HttpExchange exchange(*ParseHttpUrl(Url("http", "127.0.0.1", server.Port())), Headers(), std::nullopt, nullptr);
+    HttpExchange exchange(*ParseHttpUrl(Url("http", "127.0.0.1", server.Port())), Headers(), std::nullopt,
+                          nullptr);
     Drive(exchange);
     EXPECT_EQ(exchange.Error(), c.error) << exchange.ReasonPhrase();
     if (c.error == HttpError::kNone) {
@@ -151,8 +155,8 @@ TEST_F(TlsNativeTest, ChainAndNameAreVerified) {
        "Certificate verification failed: unable to get local issuer certificate"},
       {"another host's certificate", "wrong-host.pem", "localhost", false, HttpError::kCertificate,
        "Certificate verification failed: hostname mismatch"},
-      {"another host's certificate, by address", "wrong-host.pem", "127.0.0.1", false, HttpError::kCertificate,
-       "Certificate verification failed: IP address mismatch"},
+      {"another host's certificate, by address", "wrong-host.pem", "127.0.0.1", false,
+       HttpError::kCertificate, "Certificate verification failed: IP address mismatch"},
   };
   for (const TlsCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +169,8 @@ TEST_F(TlsNativeTest, ChainAndNameAreVerified) {
       ASSERT_TRUE(proxy->Started());
       proxySetting = HttpProxy{"127.0.0.1", proxy->Port(), "", "", false};
     }
-    HttpExchange exchange(*ParseHttpUrl(Url("https", c.host, server.Port())), Headers(), proxySetting, context_.get());
+    HttpExchange exchange(*ParseHttpUrl(Url("https", c.host, server.Port())), Headers(), proxySetting,
+                          context_.get());
     Drive(exchange);
     EXPECT_EQ(exchange.Error(), c.error);
     EXPECT_EQ(exchange.ReasonPhrase(), c.reasonStart);

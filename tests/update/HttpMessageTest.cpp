@@ -23,8 +23,8 @@ struct UrlCase {
 
 TEST(HttpUrlTest, ParsesWhatTheCheckSendsAndRefusesTheRest) {
   const UrlCase cases[] = {
-      {"https://update.example/tallix/check.php?uid=0&ProductName=My%20Tool", true, true, "update.example", 443,
-       "/tallix/check.php?uid=0&ProductName=My%20Tool", "update.example"},
+      {"https://update.example/tallix/check.php?uid=0&ProductName=My%20Tool", true, true, "update.example",
+       443, "/tallix/check.php?uid=0&ProductName=My%20Tool", "update.example"},
       {"http://127.0.0.1:8080/x", true, false, "127.0.0.1", 8080, "/x", "127.0.0.1:8080"},
       {"HTTPS://Server/x", true, true, "Server", 443, "/x", "Server"},
       {"http://host", true, false, "host", 80, "/", "host"},
@@ -61,9 +61,14 @@ TEST(HttpUrlTest, ParsesWhatTheCheckSendsAndRefusesTheRest) {
 }
 
 TEST(HttpMessageTest, Base64MatchesTheStandardVectors) {
-  const std::pair<const char *, const char *> cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                                         {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-                                                         {"foobar", "Zm9vYmFy"}, {"user:p\xE4ss", "dXNlcjpw5HNz"}};
+  const std::pair<const char *, const char *> cases[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"},
+                                                         {"user:p\xE4ss", "dXNlcjpw5HNz"}};
   for (const auto &[plain, encoded] : cases)
     EXPECT_EQ(Base64Encode(plain), encoded) << plain;
 }
@@ -78,14 +83,13 @@ HttpRequestHeaders SampleHeaders() {
 
 TEST(HttpMessageTest, GetRequestDirectAndThroughAProxy) {
   HttpUrl url = *ParseHttpUrl("http://update.example:8080/tallix/check.php?uid=0");
-  EXPECT_EQ(BuildGetRequest(url, SampleHeaders(), nullptr),
-            "GET /tallix/check.php?uid=0 HTTP/1.1\r\n"
-            "Host: update.example:8080\r\n"
-            "User-Agent: Mozilla/5.0\r\n"
-            "Accept: text/html,*/*;q=0.8\r\n"
-            "Accept-Language: fr,en;q=0.3\r\n"
-            "Accept-Encoding: identity\r\n"
-            "Connection: close\r\n\r\n");
+  EXPECT_EQ(BuildGetRequest(url, SampleHeaders(), nullptr), "GET /tallix/check.php?uid=0 HTTP/1.1\r\n"
+                                                            "Host: update.example:8080\r\n"
+                                                            "User-Agent: Mozilla/5.0\r\n"
+                                                            "Accept: text/html,*/*;q=0.8\r\n"
+                                                            "Accept-Language: fr,en;q=0.3\r\n"
+                                                            "Accept-Encoding: identity\r\n"
+                                                            "Connection: close\r\n\r\n");
 
   HttpProxy proxy{"proxy.example", 3128, "Aladdin", "open sesame", true};
   EXPECT_EQ(BuildGetRequest(url, HttpRequestHeaders{}, &proxy),
@@ -96,7 +100,8 @@ TEST(HttpMessageTest, GetRequestDirectAndThroughAProxy) {
             "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n");
 
   proxy.basicAuth = false; // credentials stay home unless Basic is chosen
-  EXPECT_EQ(BuildGetRequest(url, HttpRequestHeaders{}, &proxy).find("Proxy-Authorization"), std::string::npos);
+  EXPECT_EQ(BuildGetRequest(url, HttpRequestHeaders{}, &proxy).find("Proxy-Authorization"),
+            std::string::npos);
 
   HttpUrl secure = *ParseHttpUrl("https://update.example/x");
   proxy.basicAuth = true;
@@ -135,31 +140,34 @@ const std::vector<ReplyCase> &ReplyCases() {
   using S = HttpReplyParser::State;
   const std::string cap = Repeat('9', kMaxReplyBody);
   static const std::vector<ReplyCase> cases = {
-      {"length", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n4.0.2.0\r\n", false, S::kDone, HttpError::kNone, 200,
-       "OK", "4.0.2.0\r\n"},
+      {"length", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n4.0.2.0\r\n", false, S::kDone, HttpError::kNone,
+       200, "OK", "4.0.2.0\r\n"},
       {"length, extra bytes ignored", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n1.2junk", false, S::kDone,
        HttpError::kNone, 200, "OK", "1.2"},
       {"chunked with extensions and trailer",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;a=b\r\n4.0.\r\n03\r\n2.0\r\n0\r\nX-T: 1\r\n\r\n", false,
-       S::kDone, HttpError::kNone, 200, "OK", "4.0.2.0"},
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;a=b\r\n4.0.\r\n03\r\n2.0\r\n0\r\nX-T: "
+       "1\r\n\r\n",
+       false, S::kDone, HttpError::kNone, 200, "OK", "4.0.2.0"},
       {"chunked wins over length",
-       "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n", false, S::kDone,
-       HttpError::kNone, 200, "OK", "x"},
-      {"close-delimited", "HTTP/1.0 200 OK\r\n\r\n4.0.2.0", true, S::kDone, HttpError::kNone, 200, "OK", "4.0.2.0"},
-      {"bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 2\n\n42", false, S::kDone, HttpError::kNone, 200, "OK",
-       "42"},
-      {"interim reply skipped", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n7", false,
-       S::kDone, HttpError::kNone, 200, "OK", "7"},
-      {"no content", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", false, S::kDone, HttpError::kNone, 204,
-       "No Content", ""},
-      {"not found page", "HTTP/1.1 404 Not Found\r\nContent-Length: 22\r\n\r\n<html>Not Found</html>", false, S::kDone,
-       HttpError::kNone, 404, "Not Found", "<html>Not Found</html>"},
-      {"no reason phrase", "HTTP/1.1 200\r\nContent-Length: 0\r\n\r\n", false, S::kDone, HttpError::kNone, 200, "",
-       ""},
-      {"control bytes in reason", std::string("HTTP/1.1 200 O\x01K\0\x1b[2J\r\nContent-Length: 0\r\n\r\n", 44), false,
-       S::kDone, HttpError::kNone, 200, "O?K??[2J", ""},
-      {"equal duplicate lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 1, 1\r\n\r\nz", false,
-       S::kDone, HttpError::kNone, 200, "OK", "z"},
+       "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: Chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n",
+       false, S::kDone, HttpError::kNone, 200, "OK", "x"},
+      {"close-delimited", "HTTP/1.0 200 OK\r\n\r\n4.0.2.0", true, S::kDone, HttpError::kNone, 200, "OK",
+       "4.0.2.0"},
+      {"bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 2\n\n42", false, S::kDone, HttpError::kNone, 200,
+       "OK", "42"},
+      {"interim reply skipped", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n7",
+       false, S::kDone, HttpError::kNone, 200, "OK", "7"},
+      {"no content", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", false, S::kDone,
+       HttpError::kNone, 204, "No Content", ""},
+      {"not found page", "HTTP/1.1 404 Not Found\r\nContent-Length: 22\r\n\r\n<html>Not Found</html>", false,
+       S::kDone, HttpError::kNone, 404, "Not Found", "<html>Not Found</html>"},
+      {"no reason phrase", "HTTP/1.1 200\r\nContent-Length: 0\r\n\r\n", false, S::kDone, HttpError::kNone,
+       200, "", ""},
+      {"control bytes in reason",
+       std::string("HTTP/1.1 200 O\x01K\0\x1b[2J\r\nContent-Length: 0\r\n\r\n", 44), false, S::kDone,
+       HttpError::kNone, 200, "O?K??[2J", ""},
+      {"equal duplicate lengths", "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 1, 1\r\n\r\nz",
+       false, S::kDone, HttpError::kNone, 200, "OK", "z"},
       {"body exactly at the cap", "HTTP/1.1 200 OK\r\nContent-Length: 65536\r\n\r\n" + cap, false, S::kDone,
        HttpError::kNone, 200, "OK", cap},
       // Failures.
@@ -167,61 +175,66 @@ const std::vector<ReplyCase> &ReplyCases() {
        HttpError::kTooLarge, 200, "OK", ""},
       {"huge length", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, S::kFailed,
        HttpError::kProtocol, 200, "OK", ""},
-      {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, S::kFailed, HttpError::kProtocol,
-       200, "OK", ""},
-      {"conflicting lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n", false, S::kFailed,
+      {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, S::kFailed,
        HttpError::kProtocol, 200, "OK", ""},
-      {"close-delimited above the cap", "HTTP/1.1 200 OK\r\n\r\n" + cap + "9", true, S::kFailed, HttpError::kTooLarge,
-       200, "OK", cap},
-      {"chunk above the cap", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10001\r\n", false, S::kFailed,
-       HttpError::kTooLarge, 200, "OK", ""},
+      {"conflicting lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n", false,
+       S::kFailed, HttpError::kProtocol, 200, "OK", ""},
+      {"close-delimited above the cap", "HTTP/1.1 200 OK\r\n\r\n" + cap + "9", true, S::kFailed,
+       HttpError::kTooLarge, 200, "OK", cap},
+      {"chunk above the cap", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10001\r\n", false,
+       S::kFailed, HttpError::kTooLarge, 200, "OK", ""},
       {"chunks adding up above the cap",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8000\r\n" + cap.substr(0, 0x8000) + "\r\n8000\r\n" +
-           cap.substr(0, 0x8000) + "\r\n1\r\n",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8000\r\n" + cap.substr(0, 0x8000) +
+           "\r\n8000\r\n" + cap.substr(0, 0x8000) + "\r\n1\r\n",
        false, S::kFailed, HttpError::kTooLarge, 200, "OK", cap},
-      {"overflowing chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffffff\r\n",
-       false, S::kFailed, HttpError::kProtocol, 200, "OK", ""},
+      {"overflowing chunk size",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffffff\r\n", false, S::kFailed,
+       HttpError::kProtocol, 200, "OK", ""},
       {"chunk size not hex", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, S::kFailed,
        HttpError::kProtocol, 200, "OK", ""},
-      {"chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nxy\r\n", false,
-       S::kFailed, HttpError::kProtocol, 200, "OK", "x"},
+      {"chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nxy\r\n",
+       false, S::kFailed, HttpError::kProtocol, 200, "OK", "x"},
       {"endless chunk size line",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;" + Repeat('a', 2000) + "\r\n", false, S::kFailed,
-       HttpError::kProtocol, 200, "OK", ""},
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;" + Repeat('a', 2000) + "\r\n", false,
+       S::kFailed, HttpError::kProtocol, 200, "OK", ""},
       {"unsupported coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", false, S::kFailed,
        HttpError::kProtocol, 200, "OK", ""},
       {"not HTTP", "ICY 200 OK\r\n\r\n", false, S::kFailed, HttpError::kProtocol, 0, "", ""},
       {"HTTP/2 status line", "HTTP/2 200\r\n\r\n", false, S::kFailed, HttpError::kProtocol, 0, "", ""},
       {"status not a number", "HTTP/1.1 2x0 OK\r\n\r\n", false, S::kFailed, HttpError::kProtocol, 0, "", ""},
       {"status too short", "HTTP/1.1 20\r\n\r\n", false, S::kFailed, HttpError::kProtocol, 0, "", ""},
-      {"protocol switch", "HTTP/1.1 101 Switching Protocols\r\n\r\n", false, S::kFailed, HttpError::kProtocol, 101,
-       "Switching Protocols", ""},
-      {"folded header", "HTTP/1.1 200 OK\r\nX-A: 1\r\n  2\r\n\r\n", false, S::kFailed, HttpError::kProtocol, 200, "OK",
-       ""},
-      {"header without colon", "HTTP/1.1 200 OK\r\nContent-Length 1\r\n\r\n", false, S::kFailed, HttpError::kProtocol,
+      {"protocol switch", "HTTP/1.1 101 Switching Protocols\r\n\r\n", false, S::kFailed, HttpError::kProtocol,
+       101, "Switching Protocols", ""},
+      {"folded header", "HTTP/1.1 200 OK\r\nX-A: 1\r\n  2\r\n\r\n", false, S::kFailed, HttpError::kProtocol,
        200, "OK", ""},
+      {"header without colon", "HTTP/1.1 200 OK\r\nContent-Length 1\r\n\r\n", false, S::kFailed,
+       HttpError::kProtocol, 200, "OK", ""},
       {"space in header name", "HTTP/1.1 200 OK\r\nContent-Length : 1\r\n\r\n", false, S::kFailed,
        HttpError::kProtocol, 200, "OK", ""},
       {"endless header", "HTTP/1.1 200 OK\r\nX-A: " + Repeat('a', kMaxReplyHead), false, S::kFailed,
        HttpError::kTooLarge, 200, "OK", ""},
-      {"endless status line", "HTTP/1.1 200 " + Repeat('a', kMaxReplyHead), false, S::kFailed, HttpError::kTooLarge, 0,
-       "", ""},
-      {"endless interim replies", [] {
+      {"endless status line", "HTTP/1.1 200 " + Repeat('a', kMaxReplyHead), false, S::kFailed,
+       HttpError::kTooLarge, 0, "", ""},
+      {"endless interim replies",
+       [] {
          std::string text;
          while (text.size() <= kMaxReplyHead)
            text += "HTTP/1.1 100 Continue\r\n\r\n";
          return text;
        }(),
        false, S::kFailed, HttpError::kTooLarge, 100, "Continue", ""},
-      {"too many headers", "HTTP/1.1 200 OK\r\n" + [] {
-         std::string text;
-         for (int i = 0; i < 101; ++i)
-           text += "X: 1\r\n";
-         return text;
-       }(),
+      {"too many headers",
+       "HTTP/1.1 200 OK\r\n" +
+           [] {
+             std::string text;
+             for (int i = 0; i < 101; ++i)
+               text += "X: 1\r\n";
+             return text;
+           }(),
        false, S::kFailed, HttpError::kTooLarge, 200, "OK", ""},
       {"closed before anything", "", true, S::kFailed, HttpError::kClosed, 0, "", ""},
-      {"closed in the headers", "HTTP/1.1 200 OK\r\nContent-", true, S::kFailed, HttpError::kClosed, 200, "OK", ""},
+      {"closed in the headers", "HTTP/1.1 200 OK\r\nContent-", true, S::kFailed, HttpError::kClosed, 200,
+       "OK", ""},
       {"closed in a length body", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n4.0", true, S::kFailed,
        HttpError::kClosed, 200, "OK", "4.0"},
       {"closed in a chunked body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n4.0\r\n", true,
