@@ -284,6 +284,11 @@ TEST_F(HttpsClientTest, ChainCheckedAgainstTheRootStoreAndNameAgainstTheHost) {
   }
 }
 
+TEST_F(HttpsClientTest, LoadedLibraryKeepsHttps) {
+  EXPECT_EQ(GetOpenSslVersionText().rfind("OpenSSL 3.", 0), 0u) << GetOpenSslVersionText();
+  EXPECT_EQ(SelectHttpScheme("https://server/x"), "https://server/x");
+}
+
 TEST_F(HttpsClientTest, NoContextNoTls) {
   TSslHttpCli client;
   client.URL = "https://localhost:1/";
