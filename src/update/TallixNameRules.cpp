@@ -33,6 +33,12 @@ std::string FolderName(const RuleContext &c) {
   return FileNameWithoutExtension(folder);
 }
 
+// name + " " + number.
+void AppendNumber(std::string &name, int number) {
+  name += ' ';
+  name += std::to_string(number);
+}
+
 bool AppendWord(std::string &name, const std::string &word) {
   name = TrimText(name) + word;
   return true;
@@ -256,12 +262,12 @@ bool SamsungMagician(RuleContext &c) {
 }
 
 bool AppendFileVersionYear(RuleContext &c) {
-  c.value += " " + std::to_string(TTallixVersion(c.facts.rec.FileVersion).Major);
+  AppendNumber(c.value, TTallixVersion(c.facts.rec.FileVersion).Major);
   return true;
 }
 
 bool AppendAavYear(RuleContext &c) {
-  c.value += " " + std::to_string(TTallixVersion(c.facts.rec.FileVersion).Major + 1994);
+  AppendNumber(c.value, TTallixVersion(c.facts.rec.FileVersion).Major + 1994);
   return true;
 }
 
@@ -273,7 +279,7 @@ bool UltimateWindowsTweaker(RuleContext &c) {
     if (IsVersionWord(last))
       name = TrimText(name.substr(0, name.size() - last.size()));
   }
-  name += " " + std::to_string(TTallixVersion(c.facts.rec.FileVersion).Major);
+  AppendNumber(name, TTallixVersion(c.facts.rec.FileVersion).Major);
   return true;
 }
 

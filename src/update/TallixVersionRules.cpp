@@ -79,7 +79,10 @@ bool YamicsoftManager(const RuleContext &c) {
 // ---- Block 2 -------------------------------------------------------------------
 
 bool YamicsoftLibrary(RuleContext &c) {
-  return TakeSiblingVersion(c, "W" + GetToken(c.facts.name, 1, " ") + "MPCL.dll", false);
+  std::string library = "W";
+  library += GetToken(c.facts.name, 1, " ");
+  library += "MPCL.dll";
+  return TakeSiblingVersion(c, library, false);
 }
 
 bool AshampooWinOptimizer(RuleContext &c) {
@@ -725,8 +728,10 @@ void VersionRuleAfterBothTexts(VersionRuleContext &context, bool replaced, const
   if (!replaced || !ContainsText("Total Commander", context.name))
     return;
   const int build = TTallixVersion(before).Build;
-  if (build > 0)
-    context.v += "." + std::to_string(build);
+  if (build > 0) {
+    context.v += '.';
+    context.v += std::to_string(build);
+  }
 }
 
 void VersionRuleBeforeOneZeroChecks(VersionRuleContext &context) {
