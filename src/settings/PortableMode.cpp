@@ -37,6 +37,46 @@ bool WriteIniValue(const std::string &iniPath, const char *section, const std::s
   return ::WritePrivateProfileStringA(section, name.c_str(), text.c_str(), iniPath.c_str()) != FALSE;
 }
 
+struct ExportedValue {
+  const char *section = nullptr;
+  std::string name;
+  std::string text;
+};
+
+// A text the profile functions give back unchanged: they trim blanks, strip
+// one pair of quotes and cut long values.
+bool ReadsBackUnchanged(const std::string &text) {
+  if (text.size() >= kValueSize || text.find_first_of("\r\n") != std::string::npos)
+    return false;
+  if (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' ||
+                        text.back() == '\t' || text.front() == '"' || text.front() == '\''))
+    return false;
+  return true;
+}
+
+bool SameNameIgnoringCase(const std::string &a, const std::string &b) {
+  return a.size() == b.size() &&
+         ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                          b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+// True when the file holds the value as written (as far as the profile rules
+// let the text be compared).
+bool ReadsBack(const std::string &iniPath, const ExportedValue &value) {
+  // A name the file format cannot hold as it is (blanks at its ends, an equal
+  // sign, a leading bracket or semicolon) is written but cannot be checked.
+  if (!ReadsBackUnchanged(value.name) || value.name.find('=') != std::string::npos ||
+      value.name.front() == '[' || value.name.front() == ';')
+    return true;
+  const std::vector<std::string> names = IniSectionNames(iniPath, value.section);
+  if (std::none_of(names.begin(), names.end(),
+                   [&](const std::string &name) { return SameNameIgnoringCase(name, value.name); }))
+    return false;
+  if (!ReadsBackUnchanged(value.text))
+    return true;
+  return IniValue(iniPath, value.section, value.name) == value.text;
+}
+
 // The long, upper-cased, absolute wide form of a folder, ending with a
 // backslash, for comparing two folders.
 std::wstring ComparableFolder(const std::string &folder) {
@@ -89,21 +129,28 @@ bool ExportSettingsToIniInView(const std::string &productName, const std::string
       RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(productName), KEY_READ | view);
   if (!key.valid())
     return false;
+  std::vector<ExportedValue> written;
   for (const std::string &name : key.ValueNames()) {
     // The unnamed default value would become a line without a name, which
     // ends the name list when the file is read back: it is not a setting.
     if (name.empty())
       continue;
     const std::optional<DWORD> type = key.ValueType(name);
-    bool written = true;
+    ExportedValue value;
     if (type == REG_SZ)
-      written = WriteIniValue(iniPath, kStringSection, name, key.ReadString(name));
+      value = {kStringSection, name, key.ReadString(name)};
     else if (type == REG_DWORD)
-      written = WriteIniValue(iniPath, kDwordSection, name, FormatIniDword(key.ReadDword(name)));
-    if (!written)
+      value = {kDwordSection, name, FormatIniDword(key.ReadDword(name))};
+    else
+      continue;
+    if (!WriteIniValue(iniPath, value.section, value.name, value.text))
       return false;
+    written.push_back(std::move(value));
   }
-  return true;
+  // The caller deletes the registry data when this says true, so a write the
+  // system reported as done but did not keep (a full disk) must show here.
+  return std::all_of(written.begin(), written.end(),
+                     [&](const ExportedValue &value) { return ReadsBack(iniPath, value); });
 }
 
 bool DeleteFolderTree(const std::string &folder, const std::string &mask) {
