@@ -18,6 +18,10 @@
 //     2. wipe the log file and clear the log
 //     3. when IsProgramInstalled("Trelvik Vanix") is false:
 //        FinishPortableClose(executable path, kProductName)
+//
+// ExportSettingsToIni, RemoveMakerDataFolderIfEmpty and FinishPortableClose
+// use the environment probes and folder searches of this unit; they are
+// defined together with those.
 #include <string>
 
 #include "settings/SettingsStore.h"
