@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "settings/IniValues.h"
+#include "settings/OrmandFiles.h"
+#include "settings/OrmandProbes.h"
 #include "settings/RegistryKey.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
@@ -153,6 +155,10 @@ bool ExportSettingsToIniInView(const std::string &productName, const std::string
                      [&](const ExportedValue &value) { return ReadsBack(iniPath, value); });
 }
 
+bool ExportSettingsToIni(const std::string &productName, const std::string &iniPath) {
+  return ExportSettingsToIniInView(productName, iniPath, IsWindows64() ? KEY_WOW64_64KEY : 0);
+}
+
 bool DeleteFolderTree(const std::string &folder, const std::string &mask) {
   // An empty folder would make the pattern name the root of the current drive.
   if (folder.empty() || mask.empty())
@@ -209,6 +215,35 @@ void RemoveDataFolder(const std::string &executablePath, const std::string &titl
     return;
   }
   DeleteFolderTree(dataFolder, "*");
+}
+
+void RemoveMakerDataFolderIfEmpty() {
+  const std::string appData = ShellFolderPath(CSIDL_APPDATA);
+  if (appData.empty())
+    return;
+  const std::string maker = appData + "Trelvik\\";
+  std::vector<std::string> subfolders;
+  ListSubfolders(maker, subfolders);
+  if (subfolders.empty())
+    ::RemoveDirectoryA(maker.c_str());
+}
+
+bool FinishPortableClose(const std::string &executablePath, const std::string &title) {
+  RemoveDataFolder(executablePath, title);
+  RemoveMakerDataFolderIfEmpty();
+  bool exported = false;
+  try {
+    exported =
+        ExportSettingsToIni(title, WithTrailingBackslash(FolderOfPath(executablePath)) + kSettingsFileName);
+  } catch (const std::exception &) {
+    exported = false; // the probe failed: keep the registry data
+  }
+  if (!exported)
+    return false;
+  DeleteProductKey(title);
+  DeleteProgramLocation(title);
+  DeleteMakerKeyIfEmpty();
+  return true;
 }
 
 } // namespace vanix

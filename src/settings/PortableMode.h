@@ -18,10 +18,6 @@
 //     2. wipe the log file and clear the log
 //     3. when IsProgramInstalled("Trelvik Vanix") is false:
 //        FinishPortableClose(executable path, kProductName)
-//
-// ExportSettingsToIni, RemoveMakerDataFolderIfEmpty and FinishPortableClose
-// use the environment probes and folder searches of this unit; they are
-// defined together with those.
 #include <string>
 
 #include "settings/SettingsStore.h"
@@ -38,8 +34,10 @@ inline constexpr char kDwordSection[] = "Settings_DWORD";
 void ImportSettingsFromIni(const std::string &productName, const std::string &iniPath);
 
 // Copies the product key's REG_SZ and REG_DWORD values into the INI file
-// (other types are skipped). True when every write succeeded; stops at the
-// first failed write. A key without values leaves the file untouched.
+// (other types are skipped), in the 64-bit registry view on 64-bit Windows.
+// True when every write succeeded and the file reads back what was written;
+// stops at the first failed write. A key without values leaves the file
+// untouched. Throws std::system_error when the 64-bit probe fails.
 bool ExportSettingsToIni(const std::string &productName, const std::string &iniPath);
 // The same in a given registry view (0, KEY_WOW64_64KEY or KEY_WOW64_32KEY).
 bool ExportSettingsToIniInView(const std::string &productName, const std::string &iniPath, REGSAM view);

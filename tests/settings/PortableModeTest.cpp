@@ -349,3 +349,140 @@ TEST_F(DataFolderRemoval, AnExecutableInsideTheDataFolderKeepsItsNeighbours) {
 
 } // namespace
 } // namespace vanix::test
+
+namespace vanix::test {
+namespace {
+
+// A whole portable run as the main window drives it: start-up writes, then
+// the portable steps at close.
+class PortableClose : public MakerDataTest {
+protected:
+  TempFolder folder_;
+  const std::string exe_ = folder_ / "vanix.exe";
+  const std::string ini_ = folder_ / "settings.ini";
+
+  void SetUp() override {
+    MakerDataTest::SetUp();
+    WriteFileText(exe_, "MZ");
+  }
+  // What the first activation leaves behind.
+  std::string StartRun() {
+    ImportSettingsFromIni(kProductName, ini_);
+    WriteProgramLocation(kProductName, exe_);
+    ReadFullLoggingSetting();
+    const std::string log = GetDataFolder(exe_, kProductName) + "Vanix.log";
+    WriteFileText(log, "");
+    return log;
+  }
+  bool MakerFolderExists() const {
+    return ::GetFileAttributesA((AppData() + "Trelvik").c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+};
+
+TEST_F(PortableClose, FirstRunLeavesNothingBehind) {
+  StartRun();
+  EXPECT_TRUE(FinishPortableClose(exe_, kProductName));
+  EXPECT_FALSE(FileExistsA(ini_)) << "nothing to export, no file";
+  EXPECT_FALSE(KeyExists(kMakerKeyPath));
+  EXPECT_FALSE(MakerFolderExists());
+  EXPECT_TRUE(FileExistsA(exe_));
+}
+
+TEST_F(PortableClose, WhatOtherProgramsOfTheMakerKeepStays) {
+  SetString(kMakerKeyPath, "Dustrel", "C:\\Dustrel\\dustrel.exe");
+  ASSERT_TRUE(::CreateDirectoryA((AppData() + "Trelvik").c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA((AppData() + "Trelvik\\Dustrel").c_str(), nullptr));
+  WriteFileText(AppData() + "Trelvik\\Dustrel\\Dustrel.log", "theirs");
+  StartRun();
+
+  EXPECT_TRUE(FinishPortableClose(exe_, kProductName));
+
+  EXPECT_FALSE(KeyExists(kProductKey));
+  EXPECT_EQ(ValueNamesOf(kMakerKeyPath), std::vector<std::string>{"Dustrel"});
+  EXPECT_FALSE(WideDirectoryExists(AnsiToWide(AppData() + "Trelvik\\Vanix")));
+  EXPECT_TRUE(FileExistsA(AppData() + "Trelvik\\Dustrel\\Dustrel.log"));
+}
+
+TEST_F(PortableClose, SettingsTravelToTheNextRun) {
+  StartRun();
+  SetString(kProductKey, "LogMode", "1");
+  SetDword(kProductKey, "Count", 4294967295u);
+  SetString(kProductKey, "Expanded", "%TEMP%", REG_EXPAND_SZ);
+  ASSERT_TRUE(FinishPortableClose(exe_, kProductName));
+  EXPECT_FALSE(KeyExists(kProductKey));
+
+  StartRun();
+  EXPECT_TRUE(ReadFullLoggingSetting());
+  EXPECT_EQ(DwordOf(kProductKey, "Count"), 4294967295u);
+  EXPECT_FALSE(TypeOf(kProductKey, "Expanded").has_value()) << "only strings and DWORDs travel";
+}
+
+TEST_F(PortableClose, AFailedExportLeavesTheRegistryAsItWas) {
+  WriteFileText(ini_, "[Settings]\r\nLogMode=0\r\n");
+  const std::string log = StartRun();
+  SetString(kProductKey, "LogMode", "1");
+  SetString(kProductKey, "BaseUrl", "http://127.0.0.1:1");
+  FileHandle lock(::CreateFileA(ini_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(lock);
+
+  EXPECT_FALSE(FinishPortableClose(exe_, kProductName));
+  lock.reset();
+
+  EXPECT_EQ(StringOf(kProductKey, "LogMode"), "1");
+  EXPECT_EQ(StringOf(kProductKey, "BaseUrl"), "http://127.0.0.1:1");
+  EXPECT_EQ(StringOf(kMakerKeyPath, "Vanix"), exe_);
+  EXPECT_FALSE(FileExistsA(log)) << "the data folder goes whatever the export does";
+  // The next start imports the old file over the registry values.
+  ImportSettingsFromIni(kProductName, ini_);
+  EXPECT_EQ(StringOf(kProductKey, "LogMode"), "0");
+  EXPECT_EQ(StringOf(kProductKey, "BaseUrl"), "http://127.0.0.1:1");
+}
+
+TEST_F(PortableClose, WithTheLogBesideTheExecutableOnlyTheLogGoes) {
+  ASSERT_TRUE(::CreateDirectoryA((AppData() + "Trelvik").c_str(), nullptr));
+  WriteFileText(AppData() + "Trelvik\\Vanix", "a file where the folder should be");
+  for (const char *name : {"readme.txt", "other.log", "photo.jpg"})
+    WriteFileText(folder_ / name, "user data");
+  const std::string log = StartRun();
+  ASSERT_EQ(log, folder_ / "Vanix.log");
+  ::SetFileAttributesA(log.c_str(), FILE_ATTRIBUTE_READONLY);
+  SetString(kProductKey, "LogMode", "1");
+
+  EXPECT_TRUE(FinishPortableClose(exe_, kProductName));
+
+  EXPECT_EQ(folder_.Names(),
+            (std::vector<std::string>{"other.log", "photo.jpg", "readme.txt", "settings.ini", "vanix.exe"}));
+  EXPECT_TRUE(FileExistsA(AppData() + "Trelvik\\Vanix"));
+  EXPECT_FALSE(KeyExists(kMakerKeyPath));
+}
+
+TEST_F(PortableClose, TheMakerDataFolderGoesOnlyWhenNoProgramUsesIt) {
+  const std::string maker = AppData() + "Trelvik";
+  struct Case {
+    const char *what;
+    const char *subfolder;
+    const char *file;
+    bool stays;
+  } const cases[] = {
+      {"empty", nullptr, nullptr, false},
+      {"another program's folder", "\\Dustrel", nullptr, true},
+      {"a file of the maker", nullptr, "\\shared.dat", true},
+      {"not there at all", nullptr, nullptr, false},
+  };
+  for (const Case &c : cases) {
+    RemoveMakerData();
+    if (std::string(c.what) != "not there at all") {
+      ASSERT_TRUE(::CreateDirectoryA(maker.c_str(), nullptr));
+    }
+    if (c.subfolder) {
+      ASSERT_TRUE(::CreateDirectoryA((maker + c.subfolder).c_str(), nullptr));
+    }
+    if (c.file)
+      WriteFileText(maker + c.file, "x");
+    RemoveMakerDataFolderIfEmpty();
+    EXPECT_EQ(MakerFolderExists(), c.stays) << c.what;
+  }
+}
+
+} // namespace
+} // namespace vanix::test
