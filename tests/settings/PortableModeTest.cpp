@@ -78,6 +78,29 @@ TEST_F(PortableMode, ImportFollowsTheProfileLimits) {
   EXPECT_EQ(StringOf(kProductKey, "Long"), std::string(2047, 'v'));
 }
 
+// "N1000000", "N1000001", ...: names of 8 characters.
+std::string NumberedName(int i) {
+  std::string name(1, 'N');
+  name += std::to_string(1000000 + i);
+  return name;
+}
+
+TEST_F(PortableMode, ImportReadsANameListOf16384CharactersAtMost) {
+  // 2000 names of 8 characters: 18000 characters with their separators.
+  std::string text = "[Settings]\r\n";
+  for (int i = 0; i < 2000; ++i)
+    text += NumberedName(i) + "=v\r\n";
+  WriteFileText(ini_, text);
+  ImportSettingsFromIni(kProductName, ini_);
+  const std::vector<std::string> names = ValueNamesOf(kProductKey);
+  const std::size_t whole = 16384 / 9 - 1; // names that surely fit whole
+  EXPECT_GE(names.size(), whole);
+  EXPECT_LE(names.size(), whole + 2);
+  EXPECT_TRUE(TypeOf(kProductKey, "N1000000").has_value());
+  EXPECT_TRUE(TypeOf(kProductKey, NumberedName(static_cast<int>(whole) - 1)).has_value());
+  EXPECT_FALSE(TypeOf(kProductKey, "N1001999").has_value());
+}
+
 TEST_F(PortableMode, ExportWritesStringsAndSignedDwordsOnly) {
   SetString(kProductKey, "LogMode", "1");
   SetDword(kProductKey, "Counter", 4294967295u);
