@@ -21,7 +21,8 @@ bool Read32(ByteSpan data, std::uint64_t offset, std::uint32_t &value) {
   if (offset > data.size() || data.size() - offset < 4)
     return false;
   value = static_cast<std::uint32_t>(data[offset]) | (static_cast<std::uint32_t>(data[offset + 1]) << 8) |
-          (static_cast<std::uint32_t>(data[offset + 2]) << 16) | (static_cast<std::uint32_t>(data[offset + 3]) << 24);
+          (static_cast<std::uint32_t>(data[offset + 2]) << 16) |
+          (static_cast<std::uint32_t>(data[offset + 3]) << 24);
   return true;
 }
 
@@ -61,8 +62,8 @@ struct PeLayout {
 std::optional<PeLayout> ReadPeLayout(ByteSpan file) {
   std::uint16_t mz = 0;
   std::uint32_t peOffset = 0, signature = 0;
-  if (!Read16(file, 0, mz) || mz != 0x5A4D || !Read32(file, 0x3C, peOffset) || !Read32(file, peOffset, signature) ||
-      signature != 0x00004550)
+  if (!Read16(file, 0, mz) || mz != 0x5A4D || !Read32(file, 0x3C, peOffset) ||
+      !Read32(file, peOffset, signature) || signature != 0x00004550)
     return std::nullopt;
   const std::uint64_t coff = std::uint64_t{peOffset} + 4;
   std::uint16_t sectionCount = 0, optionalSize = 0, magic = 0;
@@ -79,14 +80,16 @@ std::optional<PeLayout> ReadPeLayout(ByteSpan file) {
   else
     return std::nullopt;
   std::uint32_t directoryCount = 0;
-  if (!Read32(file, optional + directoryCountOffset, directoryCount) || directoryCount <= kResourceDirectoryIndex)
+  if (!Read32(file, optional + directoryCountOffset, directoryCount) ||
+      directoryCount <= kResourceDirectoryIndex)
     return std::nullopt;
   const std::uint64_t resourceEntry = optional + directoryCountOffset + 4 + 8 * kResourceDirectoryIndex;
   // The directory entry must lie inside the declared optional header.
   if (resourceEntry + 8 > optional + optionalSize)
     return std::nullopt;
   PeLayout layout;
-  if (!Read32(file, resourceEntry, layout.ResourceRva) || !Read32(file, resourceEntry + 4, layout.ResourceSize))
+  if (!Read32(file, resourceEntry, layout.ResourceRva) ||
+      !Read32(file, resourceEntry + 4, layout.ResourceSize))
     return std::nullopt;
   const std::uint64_t sectionTable = optional + optionalSize;
   for (std::uint16_t i = 0; i < sectionCount; ++i) {
@@ -102,8 +105,8 @@ std::optional<PeLayout> ReadPeLayout(ByteSpan file) {
 
 // The file bytes that back an RVA range, when a section holds all of them;
 // with partial, as many of them as the section and the file hold.
-std::optional<ByteSpan> BytesAtRva(ByteSpan file, const PeLayout &layout, std::uint32_t rva, std::uint32_t size,
-                                   bool partial = false) {
+std::optional<ByteSpan> BytesAtRva(ByteSpan file, const PeLayout &layout, std::uint32_t rva,
+                                   std::uint32_t size, bool partial = false) {
   for (const Section &section : layout.Sections) {
     if (rva < section.VirtualAddress || rva - section.VirtualAddress >= section.RawSize)
       continue;
@@ -114,7 +117,8 @@ std::optional<ByteSpan> BytesAtRva(ByteSpan file, const PeLayout &layout, std::u
     const std::uint64_t available = std::min<std::uint64_t>(section.RawSize - delta, file.size() - start);
     if (available < size && !partial)
       return std::nullopt;
-    return file.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(std::min<std::uint64_t>(available, size)));
+    return file.subspan(static_cast<std::size_t>(start),
+                        static_cast<std::size_t>(std::min<std::uint64_t>(available, size)));
   }
   return std::nullopt;
 }
@@ -156,8 +160,8 @@ std::optional<Node> ReadNode(ByteSpan data, std::uint64_t start, std::uint64_t l
   Node node;
   node.Start = start;
   std::uint16_t length = 0;
-  if (start + 6 > limit || !Read16(data, start, length) || length < 6 || !Read16(data, start + 2, node.ValueLength) ||
-      !Read16(data, start + 4, node.Type))
+  if (start + 6 > limit || !Read16(data, start, length) || length < 6 ||
+      !Read16(data, start + 2, node.ValueLength) || !Read16(data, start + 4, node.Type))
     return std::nullopt;
   node.End = std::min<std::uint64_t>(start + length, limit);
   std::u16string key;
@@ -222,8 +226,9 @@ const Node *FirstChildNamed(const std::vector<Node> &nodes, std::string_view key
 bool IsPe64ImageBytes(ByteSpan file) {
   std::uint16_t mz = 0, magic = 0;
   std::uint32_t peOffset = 0, signature = 0;
-  return Read16(file, 0, mz) && mz == 0x5A4D && Read32(file, 0x3C, peOffset) && Read32(file, peOffset, signature) &&
-         signature == 0x00004550 && Read16(file, std::uint64_t{peOffset} + 24, magic) && magic == 0x20B;
+  return Read16(file, 0, mz) && mz == 0x5A4D && Read32(file, 0x3C, peOffset) &&
+         Read32(file, peOffset, signature) && signature == 0x00004550 &&
+         Read16(file, std::uint64_t{peOffset} + 24, magic) && magic == 0x20B;
 }
 
 std::optional<ByteSpan> FindVersionResource(ByteSpan file) {
@@ -247,8 +252,8 @@ std::optional<ByteSpan> FindVersionResource(ByteSpan file) {
     directory = *offset & ~kSubdirectoryFlag;
   }
   std::uint32_t dataRva = 0, dataSize = 0;
-  if (!Read32(*resources, directory, dataRva) || !Read32(*resources, std::uint64_t{directory} + 4, dataSize) ||
-      dataSize == 0)
+  if (!Read32(*resources, directory, dataRva) ||
+      !Read32(*resources, std::uint64_t{directory} + 4, dataSize) || dataSize == 0)
     return std::nullopt;
   return BytesAtRva(file, *layout, dataRva, dataSize);
 }

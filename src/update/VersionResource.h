@@ -32,7 +32,7 @@ struct VersionFixedInfo {
 };
 
 struct VersionStringTable {
-  std::string Name; // eight hexadecimal digits: language and code page
+  std::string Name;                                        // eight hexadecimal digits: language and code page
   std::vector<std::pair<std::string, std::string>> Values; // key, text (Windows-1252)
 };
 

@@ -11,7 +11,9 @@
 
 namespace vanix::test {
 
-inline std::string FixturePath(const std::string &name) { return std::string(VANIX_TALLIX_FIXTURES) + name + ".exe"; }
+inline std::string FixturePath(const std::string &name) {
+  return std::string(VANIX_TALLIX_FIXTURES) + name + ".exe";
+}
 
 inline std::vector<std::uint8_t> FixtureBytes(const std::string &name) {
   std::ifstream file(FixturePath(name), std::ios::binary);

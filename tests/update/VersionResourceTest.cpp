@@ -40,11 +40,20 @@ const std::vector<FixtureCase> &Cases() {
       {"noresource64", true, nullptr, "", {}, {}},
       {"toolbetareg", false, "1.0.0.0", "040904E4", {{"ProductName", "Tool\xAE Suite"}}, {0x04E40409}},
       {"tool64bit", false, "1.0.0.0", "040904E4", {{"ProductName", "Tool (64-bit)"}}, {0x04E40409}},
-      {"fileversion203", false, "2.0.0.0", "040904E4", {{"FileVersion", "2.0.3"}, {"ProductVersion", ""}}, {0x04E40409}},
+      {"fileversion203",
+       false,
+       "2.0.0.0",
+       "040904E4",
+       {{"FileVersion", "2.0.3"}, {"ProductVersion", ""}},
+       {0x04E40409}},
       {"fileversion42", true, "1.0.0.0", "040904E4", {{"FileVersion", "4.2"}}, {0x04E40409}},
       {"secondtable", true, "3.1.0.7", "040904E4", {{"ProductName", "First Table"}}, {0x04B00407}},
       {"notranslation", true, "5.0.0.0", "040904E4", {{"InternalName", "lonely"}}, {}},
-      {"unmappable", true, "1.2.3.4", "040904E4", {{"FileDescription", "Caf\xE9 ?"}, {"FileVersion", "1, 2, 3, 4"}},
+      {"unmappable",
+       true,
+       "1.2.3.4",
+       "040904E4",
+       {{"FileDescription", "Caf\xE9 ?"}, {"FileVersion", "1, 2, 3, 4"}},
        {0x04E40409}},
   };
   return cases;
@@ -91,7 +100,8 @@ TEST(VersionResourceTest, TruncatedImagesGiveNothingOrTheWholeAnswer) {
     SCOPED_TRACE(c.name);
     const auto bytes = FixtureBytes(c.name);
     const auto full = FindVersionResource(bytes);
-    const std::size_t resourceEnd = full ? static_cast<std::size_t>(full->data() - bytes.data()) + full->size() : 0;
+    const std::size_t resourceEnd =
+        full ? static_cast<std::size_t>(full->data() - bytes.data()) + full->size() : 0;
     for (std::size_t length = 0; length < bytes.size(); ++length) {
       // A copy of its own, so that the sanitizer sees any read past the cut.
       const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
