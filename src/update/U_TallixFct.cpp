@@ -242,8 +242,10 @@ FileVersionInfoRec ReadFileVersionInfo(TallixHost &host, const std::string &path
 }
 
 std::string FindXmlElementText(std::string_view element, const std::vector<std::string> &lines) {
-  const std::string opening = "<" + std::string(element) + ">";
-  const std::string closing = "</" + std::string(element) + ">";
+  std::string opening = "<";
+  opening.append(element).append(">");
+  std::string closing = "</";
+  closing.append(element).append(">");
   std::string result;
   for (const std::string &line : lines) {
     if (!ContainsText(opening, line))

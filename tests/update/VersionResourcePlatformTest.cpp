@@ -73,12 +73,15 @@ const char *const kFixtures[] = {"vanix32",     "vanix64",        "noresource32"
 const char *const kKeys[] = {"FileDescription",  "CompanyName", "FileVersion",    "InternalName", "LegalCopyRight",
                              "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
 
-void ExpectSameAnswers(const std::string &path, const std::vector<std::uint8_t> &bytes) {
+// With whole files both must find the same; with truncated ones see below.
+void ExpectSameAnswers(const std::string &path, const std::vector<std::uint8_t> &bytes, bool whole = true) {
   PlatformVersionInfo platform(path);
   const auto resource = FindVersionResource(bytes);
   const auto parsed = resource ? ParseVersionResource(*resource) : std::nullopt;
-  ASSERT_EQ(platform.Found(), parsed.has_value());
-  if (!parsed)
+  if (whole) {
+    ASSERT_EQ(platform.Found(), parsed.has_value());
+  }
+  if (!parsed || !platform.Found())
     return;
   const auto fixed = platform.Fixed();
   ASSERT_EQ(fixed.has_value(), parsed->Fixed.has_value());
@@ -105,6 +108,11 @@ TEST(VersionResourcePlatformTest, SameAnswersOnTheFixtureImages) {
   }
 }
 
+// A cut file is where the two may differ by design: the platform wants the
+// whole resource section in the file, and on the other hand takes version data
+// that the end of the file cuts off (the missing part reads as zeros from the
+// mapped page). This reader wants exactly the version data, all of it. Where
+// both find one, they must agree.
 TEST(VersionResourcePlatformTest, SameAnswersOnTruncatedCopies) {
   test::TempFolder folder;
   for (const char *name : {"vanix64", "secondtable"}) {
@@ -122,7 +130,10 @@ TEST(VersionResourcePlatformTest, SameAnswersOnTruncatedCopies) {
       const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
       const std::string path = folder / (std::string(name) + "-" + std::to_string(length) + ".exe");
       test::WriteFileBytes(path, cut);
-      ExpectSameAnswers(path, cut);
+      ExpectSameAnswers(path, cut, false);
+      if (length < resourceEnd) {
+        EXPECT_FALSE(FindVersionResource(cut));
+      }
     }
   }
 }
