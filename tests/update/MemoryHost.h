@@ -22,8 +22,10 @@ private:
   std::vector<std::uint8_t> bytes_;
 };
 
+enum class ValueKind { String, ExpandString, Dword };
+
 struct MemoryValue {
-  bool isString = true;
+  ValueKind kind = ValueKind::String;
   std::string text;
   std::uint32_t number = 0;
 };
@@ -36,17 +38,17 @@ public:
   bool ValueExists(const std::string &name) override { return values_.count(name) != 0; }
   bool IsStringValue(const std::string &name) override {
     const auto it = values_.find(name);
-    return it != values_.end() && it->second.isString;
+    return it != values_.end() && it->second.kind == ValueKind::String;
   }
   std::string ReadString(const std::string &name) override {
     const auto it = values_.find(name);
     if (it == values_.end())
       return {};
-    return it->second.isString ? it->second.text : std::to_string(it->second.number);
+    return it->second.kind == ValueKind::Dword ? std::to_string(it->second.number) : it->second.text;
   }
   std::optional<std::uint32_t> ReadInteger(const std::string &name) override {
     const auto it = values_.find(name);
-    if (it == values_.end() || it->second.isString)
+    if (it == values_.end() || it->second.kind != ValueKind::Dword)
       return std::nullopt;
     return it->second.number;
   }

@@ -47,7 +47,8 @@ public:
     std::vector<std::uint32_t> result;
     if (::VerQueryValueW(data_.data(), L"\\VarFileInfo\\Translation", &value, &length))
       for (UINT i = 0; i + 4 <= length; i += 4)
-        result.push_back(*reinterpret_cast<const std::uint32_t *>(static_cast<const std::uint8_t *>(value) + i));
+        result.push_back(
+            *reinterpret_cast<const std::uint32_t *>(static_cast<const std::uint8_t *>(value) + i));
     return result;
   }
 
@@ -70,8 +71,9 @@ private:
 const char *const kFixtures[] = {"vanix32",     "vanix64",        "noresource32",  "noresource64",
                                  "toolbetareg", "fileversion203", "secondtable",   "notranslation",
                                  "unmappable",  "setup",          "fileversion42", "tool64bitpro"};
-const char *const kKeys[] = {"FileDescription",  "CompanyName", "FileVersion",    "InternalName", "LegalCopyRight",
-                             "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
+const char *const kKeys[] = {"FileDescription", "CompanyName",    "FileVersion",
+                             "InternalName",    "LegalCopyRight", "OriginalFileName",
+                             "ProductName",     "ProductVersion", "Comments"};
 
 // With whole files both must find the same; with truncated ones see below.
 void ExpectSameAnswers(const std::string &path, const std::vector<std::uint8_t> &bytes, bool whole = true) {
@@ -121,8 +123,8 @@ TEST(VersionResourcePlatformTest, SameAnswersOnTruncatedCopies) {
     ASSERT_TRUE(full);
     const std::size_t resourceEnd = static_cast<std::size_t>(full->data() - bytes.data()) + full->size();
     // Cuts in the headers, in the resource and just around its end.
-    std::vector<std::size_t> lengths = {0, 2, 0x3C, 0x40, 0x80, 0x100, 0x200, 0x400, resourceEnd - 1,
-                                        resourceEnd, resourceEnd + 1};
+    std::vector<std::size_t> lengths = {
+        0, 2, 0x3C, 0x40, 0x80, 0x100, 0x200, 0x400, resourceEnd - 1, resourceEnd, resourceEnd + 1};
     for (std::size_t length = resourceEnd - full->size(); length < resourceEnd; length += 16)
       lengths.push_back(length);
     for (std::size_t length : lengths) {
