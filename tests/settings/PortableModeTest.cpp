@@ -127,6 +127,31 @@ TEST_F(PortableMode, ExportWritesStringsAndSignedDwordsOnly) {
   EXPECT_EQ(ReadText(ini_).find("default"), std::string::npos);
 }
 
+TEST_F(PortableMode, ExportFailsRatherThanChangeATextTheFileCannotHold) {
+  // The file is ANSI text (code page 1252 here): what it cannot spell would
+  // come back changed, and the original goes with the key.
+  struct Case {
+    const wchar_t *name;
+    const wchar_t *text;
+    bool exported;
+  } const cases[] = {
+      {L"BaseUrl", L"http://caf\u00e9.example", true},
+      {L"BaseUrl", L"http://\u4e2d\u6587.example", false},
+      {L"Name\u4e2d", L"plain", false},
+  };
+  for (const Case &c : cases) {
+    DeleteProductKey(kProductName);
+    ::DeleteFileA(ini_.c_str());
+    const RegistryKey key = RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
+    const std::wstring text = c.text;
+    ASSERT_EQ(::RegSetValueExW(key.get(), c.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ExportSettingsToIniInView(kProductName, ini_, 0), c.exported) << WideToAnsi(c.text);
+  }
+  EXPECT_FALSE(FileExistsA(ini_)) << "nothing written for the last case";
+}
+
 TEST_F(PortableMode, ExportOfAnEmptyKeyCreatesNoFile) {
   EXPECT_TRUE(ExportSettingsToIniInView(kProductName, ini_, 0));
   EXPECT_FALSE(FileExistsA(ini_));
