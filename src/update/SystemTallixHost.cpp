@@ -5,6 +5,7 @@
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "update/Cp1252.h"
+#include "update/TallixProgramOutput.h"
 #include "update/U_TallixFct.h"
 
 #include <windows.h>
@@ -53,7 +54,8 @@ public:
     for (DWORD index = 0;; ++index) {
       wchar_t name[256];
       DWORD length = 256;
-      const LSTATUS status = ::RegEnumKeyExW(key_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      const LSTATUS status =
+          ::RegEnumKeyExW(key_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
       if (status == ERROR_NO_MORE_ITEMS)
         break;
       if (status == ERROR_SUCCESS)
@@ -108,7 +110,8 @@ private:
     for (int attempt = 0; attempt < 3; ++attempt) {
       data->assign(size + sizeof(wchar_t), 0);
       DWORD got = size;
-      const LSTATUS status = ::RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, type, data->data(), &got);
+      const LSTATUS status =
+          ::RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, type, data->data(), &got);
       if (status == ERROR_SUCCESS) {
         data->resize(got);
         return true;
@@ -139,8 +142,8 @@ public:
   bool FileHasContent(const std::string &path) override { return WideFileHasContent(AnsiToWide(path)); }
 
   std::unique_ptr<FileBytes> OpenFile(const std::string &path) override {
-    FileHandle file(::CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(::CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
       return nullptr;
     LARGE_INTEGER size{};
@@ -168,6 +171,34 @@ public:
     return list;
   }
 
+  std::vector<std::string> ListFilesInFolder(const std::string &folder) override {
+    std::vector<std::string> list;
+    vanix::ListFilesInFolder(folder, list);
+    return list;
+  }
+
+  std::vector<std::string> FindFilesByNameRecursive(const std::string &folder,
+                                                    const std::string &name) override {
+    std::vector<std::string> list;
+    vanix::FindFilesByNameRecursive(folder, name, list);
+    return list;
+  }
+
+  std::vector<std::string> FindFilesByExtension(const std::string &folder,
+                                                const std::string &extension) override {
+    std::vector<std::string> list;
+    vanix::FindFilesByExtension(folder, extension, list);
+    return list;
+  }
+
+  bool IsProgramInstalled(const std::string &displayNamePrefix) override {
+    return vanix::IsProgramInstalled(displayNamePrefix);
+  }
+
+  std::string ProgramOutput(const std::string &exe, const std::vector<std::string> &args) override {
+    return RunProgramForOutput(exe, args);
+  }
+
   std::unique_ptr<RegistryKeyReader> OpenRegistryKey(RegistryHive hive, const std::string &path) override {
     const HKEY root = hive == RegistryHive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     const REGSAM view = vanix::IsWindows64() ? KEY_WOW64_64KEY : 0;
@@ -189,8 +220,8 @@ TDisplayedFileInfo GetDisplayedFileInfo(const std::string &path) {
   return GetDisplayedFileInfo(SystemTallixHost(), path);
 }
 
-std::string GetProductVersionText(const std::string &path, const std::string &name, const std::string &company,
-                                  bool raw) {
+std::string GetProductVersionText(const std::string &path, const std::string &name,
+                                  const std::string &company, bool raw) {
   return GetProductVersionText(SystemTallixHost(), path, name, company, raw);
 }
 
