@@ -144,8 +144,8 @@ TEST_F(SingleInstance, SimultaneousStartsEndWithOneInstanceHoldingEveryArgument)
   constexpr int kStarts = 8;
   KernelHandle go(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   KernelHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  KernelHandle allHandedOver(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  std::atomic<int> handedOver{0};
+  KernelHandle allDecided(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::atomic<int> decided{0};
   std::atomic<int> primaries{0};
   std::wstring primaryArgument;
   std::vector<std::thread> starts;
@@ -154,22 +154,26 @@ TEST_F(SingleInstance, SimultaneousStartsEndWithOneInstanceHoldingEveryArgument)
       const std::wstring argument = L"C:\\file" + std::to_wstring(index) + L".txt";
       ::WaitForSingleObject(go.get(), INFINITE);
       InstanceClaim claim = ClaimSingleInstance(identity_, {argument});
+      // A hand-over has been delivered when the claim returns.
+      const bool last = ++decided == kStarts;
       if (claim.handedOver) {
-        if (++handedOver == kStarts - 1)
-          ::SetEvent(allHandedOver.get());
+        if (last)
+          ::SetEvent(allDecided.get());
         return;
       }
-      ++primaries;
-      primaryArgument = argument;
+      if (++primaries == 1)
+        primaryArgument = argument;
       HWND window = CreateReceiver(identity_);
       claim.lock.Release();
+      if (last)
+        ::SetEvent(allDecided.get());
       HANDLE stopHandle = stop.get();
       PumpUntil(stopHandle);
       ::DestroyWindow(window);
     });
   }
   ::SetEvent(go.get());
-  ::WaitForSingleObject(allHandedOver.get(), INFINITE);
+  ::WaitForSingleObject(allDecided.get(), INFINITE);
   ::SetEvent(stop.get());
   for (std::thread &start : starts)
     start.join();
