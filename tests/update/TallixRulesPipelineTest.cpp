@@ -6,6 +6,7 @@
 
 #include "support/TempFolder.h"
 #include "update/SystemTallixHost.h"
+#include "update/TallixRuleEngine.h"
 #include "update/U_TallixFct.h"
 
 #include <gtest/gtest.h>
@@ -95,15 +96,17 @@ TEST(RulesInPipeline, NodeReleaseLine) {
 }
 
 TEST(RulesInPipeline, NodeRunForItsOutput) {
+  // The stand-ins are built like the product as 64-bit images.
   test::TempFolder temp;
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  for (const auto &[fixture, expected] : {std::pair{"rule_fixture_node_current", "Node.js (Current)"},
-                                          std::pair{"rule_fixture_node_lts", "Node.js (LTS)"}}) {
+  for (const auto &[fixture, expected] :
+       {std::pair{"rule_fixture_node_current", "Node.js (Current) (64 bits)"},
+        std::pair{"rule_fixture_node_lts", "Node.js (LTS) (64 bits)"}}) {
     const std::string folder = temp / fixture;
     CreateDirectoryA(folder.c_str(), nullptr);
     const std::string node = folder + "\\node.exe";
-    ASSERT_TRUE(CopyFileA((FolderOfPath(self) + fixture + ".exe").c_str(), node.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((FolderPartOf(self) + fixture + ".exe").c_str(), node.c_str(), FALSE));
     EXPECT_EQ(Identify(node).name, expected);
   }
 }
