@@ -1,0 +1,239 @@
+// The update check end to end under Wine: a fixture executable identified
+// for real, a real local server answering GET /tallix/check.php, the log
+// lines at their levels and the two result flags.
+#include "update/U_Tallix_Lite.h"
+#include "log/U_Log.h"
+#include "update/U_HTTP_Custo.h"
+
+#include "CheckServer.h"
+#include "MessageLoop.h"
+#include "RootStoreGuard.h"
+#include "TallixLiteSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace vanix {
+namespace {
+
+using test::CheckServer;
+using test::CheckRun;
+
+constexpr char kQuery[] =
+    "/tallix/check.php?uid=0&ProductName=My%20Tool&Company=Acme%20%26%20Co%20%E9&VH=262144&VL=65536";
+
+TEST(TallixLiteTest, StartsIdleAndEmpty) {
+  TTallixLite updater(nullptr, "Vanix");
+  EXPECT_FALSE(updater.CheckRunning);
+  EXPECT_FALSE(updater.NewVersionAvailable);
+  EXPECT_FALSE(updater.ReplyValid);
+  EXPECT_FALSE(updater.UseProxy);
+  EXPECT_TRUE(updater.Reply.empty());
+  EXPECT_FALSE(updater.HttpClient);
+}
+
+TEST(TallixLiteTest, SendsTheIdentityAsPercentEncodedAnsi) {
+  CheckServer server({"--body", "4.0.1.0"});
+  ASSERT_TRUE(server.Started());
+  CheckRun run(server.Port());
+  run.Check();
+  std::string request = server.LastRequest();
+  EXPECT_EQ(request.substr(0, request.find("\r\n")), std::string("GET ") + kQuery + " HTTP/1.1");
+  EXPECT_NE(request.find("\r\nUser-Agent: Mozilla/5.0\r\n"), std::string::npos);
+}
+
+struct ReplyCase {
+  const char *name;
+  std::vector<std::string> server;
+  bool valid;
+  bool newer;
+  const char *replied; // the version as the Info line prints it
+  const char *verbose; // the Verbose line, when one is expected
+};
+
+TEST(TallixLiteTest, RepliesSetTheFlags) {
+  // The running version is 4.0.1.0.
+  const ReplyCase cases[] = {
+      {"newer", {"--body", "4.0.2.0"}, true, true, "4.0.2.0", nullptr},
+      {"equal", {"--body", "4.0.1.0"}, true, false, "4.0.1.0", nullptr},
+      {"older", {"--body", "4.0.0.9"}, true, false, "4.0.0.9", nullptr},
+      {"newer in the fourth number, lost to the line break", {"--body", "4.0.1.5\\r\\n"}, true, false, "4.0.1.0",
+       nullptr},
+      {"newer with a line break", {"--body", "4.0.2.5\\r\\n"}, true, true, "4.0.2.0", nullptr},
+      {"chunked", {"--body", "4.0.2.0", "--framing", "chunked"}, true, true, "4.0.2.0", nullptr},
+      {"close-delimited", {"--body", "4.0.2.0", "--framing", "close"}, true, true, "4.0.2.0", nullptr},
+      {"error page",
+       {"--status", "404 Not Found", "--body", "<html><head><title>404 Not Found</title></head></html>"},
+       false,
+       false,
+       "0.0.0.0",
+       "Vanix Update self check : Server error (0 Cause : Not Found)"},
+      {"empty body", {"--body", ""}, false, false, "0.0.0.0", "Vanix Update self check : Server error (0 Cause : OK)"},
+  };
+  for (const ReplyCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckServer server(c.server);
+    ASSERT_TRUE(server.Started());
+    CheckRun run(server.Port());
+    run.Check();
+    EXPECT_EQ(run.updater.ReplyValid, c.valid);
+    EXPECT_EQ(run.updater.NewVersionAvailable, c.newer);
+    std::vector<test::LogLine> lines = run.Lines();
+    ASSERT_EQ(lines.size(), c.verbose ? 3u : 2u);
+    EXPECT_EQ(lines[0], (test::LogLine{1, "Vanix Update self check : Initialization"}));
+    EXPECT_EQ(lines[1].level, 1);
+    EXPECT_TRUE(std::regex_match(lines[1].message, std::regex(std::string("Vanix Update self check : Server replied ") +
+                                                             c.replied + " in [0-9]+ms")))
+        << lines[1].message;
+    if (c.verbose)
+      EXPECT_EQ(lines[2], (test::LogLine{0, c.verbose}));
+  }
+}
+
+struct FailureCase {
+  const char *name;
+  std::vector<std::string> server; // empty: nothing listens
+  HttpError error;
+};
+
+TEST(TallixLiteTest, FailuresLeaveOneErrorLineAndNoResult) {
+  const FailureCase cases[] = {
+      {"nothing listening", {}, HttpError::kConnect},
+      {"reply above the cap", {"--body-size", "70000"}, HttpError::kTooLarge},
+      {"accepts and never answers", {"--silent"}, HttpError::kTimeout},
+  };
+  for (const FailureCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CheckServer> server;
+    if (!c.server.empty()) {
+      server = std::make_unique<CheckServer>(c.server);
+      ASSERT_TRUE(server->Started());
+    }
+    CheckRun run(server ? server->Port() : test::UnusedPort());
+    run.Check();
+    EXPECT_FALSE(run.updater.ReplyValid);
+    EXPECT_FALSE(run.updater.NewVersionAvailable);
+    std::vector<test::LogLine> lines = run.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], (test::LogLine{2, "Vanix Update self check : Server error (" +
+                                              std::to_string(static_cast<int>(c.error)) + ")"}));
+  }
+}
+
+TEST(TallixLiteTest, CompletionComesOnceAfterTheCheckEnded) {
+  CheckServer server({"--body", "4.0.2.0"});
+  ASSERT_TRUE(server.Started());
+  CheckRun run(server.Port());
+  bool runningSeen = true;
+  run.updater.CheckForUpdate(test::ToolPath(), [&](TTallixLite &sender) {
+    ++run.calls;
+    runningSeen = sender.CheckRunning;
+  });
+  EXPECT_TRUE(run.updater.CheckRunning);
+  ASSERT_TRUE(test::PumpMessagesUntil([&] { return run.calls > 0; }));
+  test::PumpMessagesUntil([] { return false; }, 300);
+  EXPECT_EQ(run.calls, 1);
+  EXPECT_FALSE(runningSeen);
+  EXPECT_TRUE(run.updater.HttpClient); // kept until the next check
+}
+
+TEST(TallixLiteTest, ANewCheckDropsTheRunningOne) {
+  CheckServer silent({"--silent"});
+  CheckServer answering({"--body", "4.0.2.0"});
+  ASSERT_TRUE(silent.Started() && answering.Started());
+  CheckRun run(silent.Port());
+  int firstCalls = 0;
+  run.updater.CheckForUpdate(test::ToolPath(), [&](TTallixLite &) { ++firstCalls; });
+  run.updater.BaseUrl = "http://127.0.0.1:" + std::to_string(answering.Port());
+  run.Check();
+  EXPECT_EQ(firstCalls, 0);
+  EXPECT_TRUE(run.updater.NewVersionAvailable);
+}
+
+TEST(TallixLiteTest, DestroyedWhileRunningCallsNobody) {
+  CheckServer server({"--silent"});
+  ASSERT_TRUE(server.Started());
+  int calls = 0;
+  {
+    TTallixLite updater(nullptr, "Vanix");
+    updater.BaseUrl = "http://127.0.0.1:" + std::to_string(server.Port());
+    updater.CheckForUpdate(test::ToolPath(), [&](TTallixLite &) { ++calls; });
+  }
+  test::PumpMessagesUntil([] { return false; }, 500);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(TallixLiteTest, ProxyFieldsReachTheClientOnlyWhenAsked) {
+  CheckServer proxy({"--proxy", "--body", "4.0.2.0"});
+  ASSERT_TRUE(proxy.Started());
+  CheckRun run(test::UnusedPort()); // the origin is never contacted
+  run.updater.BaseUrl = "http://update.example";
+  run.updater.UseProxy = true;
+  run.updater.ProxyHostName = "127.0.0.1";
+  run.updater.ProxyPortNumber = proxy.Port();
+  run.updater.ProxyUserName = "user";
+  run.updater.ProxyUserPassword = "secret";
+  run.Check();
+  EXPECT_TRUE(run.updater.NewVersionAvailable);
+  EXPECT_EQ(run.updater.HttpClient->Proxy, "127.0.0.1");
+  EXPECT_EQ(run.updater.HttpClient->ProxyPort, std::to_string(proxy.Port()));
+  std::string request = proxy.LastRequest();
+  EXPECT_EQ(request.substr(0, request.find("\r\n")), std::string("GET http://update.example") + kQuery + " HTTP/1.1");
+  EXPECT_NE(request.find("Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos);
+
+  run.updater.UseProxy = false;
+  run.updater.CheckForUpdate(test::ToolPath(), nullptr);
+  EXPECT_EQ(run.updater.HttpClient->Proxy, "");
+  EXPECT_EQ(run.updater.HttpClient->ProxyPort, "");
+  EXPECT_EQ(run.updater.HttpClient->ProxyUsername, "");
+  EXPECT_EQ(run.updater.HttpClient->ProxyPassword, "");
+}
+
+class TallixLiteTlsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!IsSslAvailable())
+      GTEST_SKIP() << "no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
+    ASSERT_TRUE(trust_.Added());
+  }
+  static std::vector<std::string> TlsServer(const char *certificate) {
+    std::string folder = test::TestCertificateFolder();
+    return {"--tls", folder + "/" + certificate, folder + "/server.key", "--body", "4.0.2.0"};
+  }
+  test::RootStoreGuard trust_{test::TestCaCertificate()};
+};
+
+struct TlsCase {
+  const char *name;
+  const char *certificate;
+  bool succeeds;
+};
+
+TEST_F(TallixLiteTlsTest, HttpsIsVerifiedAndNeverDowngraded) {
+  const TlsCase cases[] = {
+      {"trusted", "localhost.pem", true},
+      {"untrusted", "untrusted.pem", false},
+      {"wrong host name", "wrong-host.pem", false},
+  };
+  for (const TlsCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckServer server(TlsServer(c.certificate));
+    ASSERT_TRUE(server.Started());
+    CheckRun run(server.Port());
+    run.updater.BaseUrl = "https://localhost:" + std::to_string(server.Port());
+    run.Check();
+    EXPECT_EQ(run.updater.HttpClient->URL.rfind("https://localhost:", 0), 0u);
+    EXPECT_EQ(run.updater.ReplyValid, c.succeeds);
+    EXPECT_EQ(run.updater.NewVersionAvailable, c.succeeds);
+    std::vector<test::LogLine> lines = run.Lines();
+    ASSERT_EQ(lines.size(), 2u); // no downgrade line
+    if (c.succeeds)
+      EXPECT_EQ(lines[1].message.rfind("Vanix Update self check : Server replied 4.0.2.0 in ", 0), 0u);
+    else
+      EXPECT_EQ(lines[1], (test::LogLine{2, "Vanix Update self check : Server error (7)"}));
+  }
+}
+
+} // namespace
+} // namespace vanix
