@@ -24,3 +24,19 @@ if(WIN32)
   vanix_copy_openssl_dlls(http_client_test)
 endif()
 vanix_add_test(http_custo_test SOURCES HttpCustoTest.cpp WINDOWS_ONLY)
+
+# The update check end to end: a fixture executable to identify, built like a
+# product of "Acme & Co é", version 4.0.1.0.
+vanix_pe_fixture(tallix_lite_tool BITS 64 FILEVERSION "4,0,1,0" TRANSLATION "0x0409, 1252" TABLE
+  "040904E4|ProductName=My Tool|CompanyName=Acme & Co \\x00E9|FileVersion=4.0.1.0|ProductVersion=4.0.1.0")
+add_custom_target(tallix_lite_fixture DEPENDS "${VANIX_FIXTURE_DIR}/tallix_lite_tool.exe")
+if(WIN32)
+  string(REPLACE "/" "\\\\" tallix_lite_tool "Z:${VANIX_FIXTURE_DIR}/tallix_lite_tool.exe")
+  vanix_add_test(tallix_lite_test SOURCES TallixLiteTest.cpp WINDOWS_ONLY LIBS update_test_support)
+  vanix_add_test(tallix_lite_nossl_test SOURCES TallixLiteNoSslTest.cpp WINDOWS_ONLY LIBS update_test_support)
+  vanix_copy_openssl_dlls(tallix_lite_test)
+  foreach(test tallix_lite_test tallix_lite_nossl_test)
+    target_compile_definitions(${test} PRIVATE VANIX_TALLIX_TOOL="${tallix_lite_tool}")
+    add_dependencies(${test} tallix_lite_fixture)
+  endforeach()
+endif()

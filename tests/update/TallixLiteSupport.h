@@ -17,7 +17,8 @@
 
 namespace vanix::test {
 
-// The fixture built like a product of the maker "Acme & Co é", version 4.0.1.0.
+// The fixture: a 64-bit "My Tool" of the maker "Acme & Co é", version 4.0.1.0
+// (identified as "My Tool (64 bits)").
 inline std::string ToolPath() { return VANIX_TALLIX_TOOL; }
 
 struct LogLine {
@@ -26,7 +27,9 @@ struct LogLine {
   bool operator==(const LogLine &) const = default;
 };
 
-inline void PrintTo(const LogLine &line, std::ostream *out) { *out << line.level << " \"" << line.message << '"'; }
+inline void PrintTo(const LogLine &line, std::ostream *out) {
+  *out << line.level << " \"" << line.message << '"';
+}
 
 struct CheckRun {
   explicit CheckRun(std::uint16_t port) : log(folder / "Vanix.log", true, 1000), updater(&log, "Vanix") {

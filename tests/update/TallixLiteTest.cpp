@@ -17,11 +17,12 @@
 namespace vanix {
 namespace {
 
-using test::CheckServer;
 using test::CheckRun;
+using test::CheckServer;
 
-constexpr char kQuery[] =
-    "/tallix/check.php?uid=0&ProductName=My%20Tool&Company=Acme%20%26%20Co%20%E9&VH=262144&VL=65536";
+constexpr char kQuery[] = "/tallix/"
+                          "check.php?uid=0&ProductName=My%20Tool%20%2864%20bits%29&Company=Acme%20%26%20Co%"
+                          "20%E9&VH=262144&VL=65536";
 
 TEST(TallixLiteTest, StartsIdleAndEmpty) {
   TTallixLite updater(nullptr, "Vanix");
@@ -58,7 +59,11 @@ TEST(TallixLiteTest, RepliesSetTheFlags) {
       {"newer", {"--body", "4.0.2.0"}, true, true, "4.0.2.0", nullptr},
       {"equal", {"--body", "4.0.1.0"}, true, false, "4.0.1.0", nullptr},
       {"older", {"--body", "4.0.0.9"}, true, false, "4.0.0.9", nullptr},
-      {"newer in the fourth number, lost to the line break", {"--body", "4.0.1.5\\r\\n"}, true, false, "4.0.1.0",
+      {"newer in the fourth number, lost to the line break",
+       {"--body", "4.0.1.5\\r\\n"},
+       true,
+       false,
+       "4.0.1.0",
        nullptr},
       {"newer with a line break", {"--body", "4.0.2.5\\r\\n"}, true, true, "4.0.2.0", nullptr},
       {"chunked", {"--body", "4.0.2.0", "--framing", "chunked"}, true, true, "4.0.2.0", nullptr},
@@ -69,7 +74,12 @@ TEST(TallixLiteTest, RepliesSetTheFlags) {
        false,
        "0.0.0.0",
        "Vanix Update self check : Server error (0 Cause : Not Found)"},
-      {"empty body", {"--body", ""}, false, false, "0.0.0.0", "Vanix Update self check : Server error (0 Cause : OK)"},
+      {"empty body",
+       {"--body", ""},
+       false,
+       false,
+       "0.0.0.0",
+       "Vanix Update self check : Server error (0 Cause : OK)"},
   };
   for (const ReplyCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,11 +93,13 @@ TEST(TallixLiteTest, RepliesSetTheFlags) {
     ASSERT_EQ(lines.size(), c.verbose ? 3u : 2u);
     EXPECT_EQ(lines[0], (test::LogLine{1, "Vanix Update self check : Initialization"}));
     EXPECT_EQ(lines[1].level, 1);
-    EXPECT_TRUE(std::regex_match(lines[1].message, std::regex(std::string("Vanix Update self check : Server replied ") +
-                                                             c.replied + " in [0-9]+ms")))
+    EXPECT_TRUE(std::regex_match(
+        lines[1].message,
+        std::regex(std::string("Vanix Update self check : Server replied ") + c.replied + " in [0-9]+ms")))
         << lines[1].message;
-    if (c.verbose)
+    if (c.verbose) {
       EXPECT_EQ(lines[2], (test::LogLine{0, c.verbose}));
+    }
   }
 }
 
@@ -179,7 +191,8 @@ TEST(TallixLiteTest, ProxyFieldsReachTheClientOnlyWhenAsked) {
   EXPECT_EQ(run.updater.HttpClient->Proxy, "127.0.0.1");
   EXPECT_EQ(run.updater.HttpClient->ProxyPort, std::to_string(proxy.Port()));
   std::string request = proxy.LastRequest();
-  EXPECT_EQ(request.substr(0, request.find("\r\n")), std::string("GET http://update.example") + kQuery + " HTTP/1.1");
+  EXPECT_EQ(request.substr(0, request.find("\r\n")),
+            std::string("GET http://update.example") + kQuery + " HTTP/1.1");
   EXPECT_NE(request.find("Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos);
 
   run.updater.UseProxy = false;
@@ -228,10 +241,11 @@ TEST_F(TallixLiteTlsTest, HttpsIsVerifiedAndNeverDowngraded) {
     EXPECT_EQ(run.updater.NewVersionAvailable, c.succeeds);
     std::vector<test::LogLine> lines = run.Lines();
     ASSERT_EQ(lines.size(), 2u); // no downgrade line
-    if (c.succeeds)
+    if (c.succeeds) {
       EXPECT_EQ(lines[1].message.rfind("Vanix Update self check : Server replied 4.0.2.0 in ", 0), 0u);
-    else
+    } else {
       EXPECT_EQ(lines[1], (test::LogLine{2, "Vanix Update self check : Server error (7)"}));
+    }
   }
 }
 
