@@ -15,7 +15,6 @@
 
 namespace vanix {
 
-
 void TMainDlg::SetTimer(bool on) {
   if (on)
     ::SetTimer(handle_, kTimerId, kTimerInterval, nullptr);

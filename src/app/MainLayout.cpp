@@ -12,14 +12,14 @@ struct Design {
 // The design table at 96 dpi (x, y, width, height; anchors). The title label
 // sizes itself in the designer; it gets room for its text here.
 constexpr Design kDesign[] = {
-    {{-12, 0, 588, 70}, true, true, true, false},    // top_pnl
-    {{23, 8, 330, 14}, true, true, false, false},    // Label2
-    {{32, 25, 321, 40}, true, true, true, false},    // Label1
-    {{516, 3, 64, 64}, false, true, true, false},    // Image1
-    {{361, 8, 137, 49}, false, true, true, false},   // drivers_btn
-    {{0, 72, 576, 257}, true, true, true, true},     // lst
-    {{10, 334, 93, 38}, true, false, false, true},   // delete_btn
-    {{112, 348, 456, 16}, true, false, true, true},  // pb
+    {{-12, 0, 588, 70}, true, true, true, false},   // top_pnl
+    {{23, 8, 330, 14}, true, true, false, false},   // Label2
+    {{32, 25, 321, 40}, true, true, true, false},   // Label1
+    {{516, 3, 64, 64}, false, true, true, false},   // Image1
+    {{361, 8, 137, 49}, false, true, true, false},  // drivers_btn
+    {{0, 72, 576, 257}, true, true, true, true},    // lst
+    {{10, 334, 93, 38}, true, false, false, true},  // delete_btn
+    {{112, 348, 456, 16}, true, false, true, true}, // pb
 };
 static_assert(sizeof kDesign / sizeof kDesign[0] == static_cast<std::size_t>(MainControl::Count));
 

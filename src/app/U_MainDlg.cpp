@@ -138,18 +138,20 @@ bool TMainDlg::RegisterClasses() {
 bool TMainDlg::Create(int showCommand) {
   if (handle_ || !RegisterClasses())
     return false;
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   // A fixed single border at first; the set-up makes it resizable.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+  const DWORD style =
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
   const int dpi = SystemDpi();
-  const SIZE outer = OuterSizeForClient(ScaleToDpi(kDesignClientWidth, dpi), ScaleToDpi(kDesignClientHeight, dpi),
-                                        style, 0, dpi);
+  const SIZE outer = OuterSizeForClient(ScaleToDpi(kDesignClientWidth, dpi),
+                                        ScaleToDpi(kDesignClientHeight, dpi), style, 0, dpi);
   mainMenu_ = ::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_MAINMENU));
   accelerators_ = ::LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
   popupMenu_ = ::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_POPUPMENU));
-  const HWND window = ::CreateWindowExW(0, kClassName, L"Vanix", style, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
-                                        outer.cy, nullptr, mainMenu_, instance_, this);
+  const HWND window = ::CreateWindowExW(0, kClassName, L"Vanix", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        outer.cx, outer.cy, nullptr, mainMenu_, instance_, this);
   if (!window)
     return false;
   ::ShowWindow(window, showCommand);
@@ -317,17 +319,20 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TMainDlg::CreateControls() {
   whiteBrush_ = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-  const auto make = [this](DWORD exStyle, const wchar_t *className, const char *text, DWORD style, HWND parent,
-                           int id) {
-    return ::CreateWindowExW(exStyle, className, AnsiToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
-                             0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, this);
+  const auto make = [this](DWORD exStyle, const wchar_t *className, const char *text, DWORD style,
+                           HWND parent, int id) {
+    return ::CreateWindowExW(exStyle, className, AnsiToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
+                             0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                             this);
   };
   // Tab order: panel, list, Delete, progress bar, Clean Disk.
   topPnl_ = make(0, kPanelClassName, "", WS_CLIPCHILDREN, handle_, IDC_TOP_PNL);
   label2_ = make(0, L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, topPnl_, IDC_LABEL2);
   label1_ = make(0, L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, topPnl_, IDC_LABEL1);
-  lst_ = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, handle_, IDC_LST);
-  deleteBtn_ = make(0, L"BUTTON", "Delete", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, handle_, IDC_DELETE_BTN);
+  lst_ =
+      make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, handle_, IDC_LST);
+  deleteBtn_ =
+      make(0, L"BUTTON", "Delete", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, handle_, IDC_DELETE_BTN);
   pb_ = make(0, PROGRESS_CLASSW, "", PBS_SMOOTH, handle_, IDC_PB);
   driversBtn_ = make(0, L"BUTTON", "Clean Disk", BS_PUSHBUTTON | WS_TABSTOP, handle_, IDC_DRIVERS_BTN);
 
@@ -399,8 +404,9 @@ void TMainDlg::SizeColumns() {
   // Size and Message fit their texts; File takes the rest of the width.
   ListView_SetColumnWidth(lst_, 1, LVSCW_AUTOSIZE_USEHEADER);
   const int sizeWidth = ListView_GetColumnWidth(lst_, 1);
-  const int messageWidth = std::max(ListView_GetStringWidth(lst_, L"Message"), ListView_GetStringWidth(lst_, L"Failed")) +
-                           ScaleToDpi(16, dpi_);
+  const int messageWidth =
+      std::max(ListView_GetStringWidth(lst_, L"Message"), ListView_GetStringWidth(lst_, L"Failed")) +
+      ScaleToDpi(16, dpi_);
   ListView_SetColumnWidth(lst_, 2, messageWidth);
   RECT client;
   ::GetClientRect(lst_, &client);
@@ -413,7 +419,8 @@ void TMainDlg::MakeResizable() {
   RECT client;
   ::GetClientRect(handle_, &client);
   ::SetWindowLongPtrW(handle_, GWL_STYLE, style | WS_THICKFRAME);
-  const SIZE outer = OuterSizeForClient(client.right, client.bottom, static_cast<DWORD>(style | WS_THICKFRAME), 0, dpi_);
+  const SIZE outer =
+      OuterSizeForClient(client.right, client.bottom, static_cast<DWORD>(style | WS_THICKFRAME), 0, dpi_);
   ::SetWindowPos(handle_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }

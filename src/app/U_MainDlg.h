@@ -22,10 +22,10 @@ inline constexpr char kAppTitle[] = "Vanix";
 
 // Private messages of the main window.
 enum AppMessage : UINT {
-  kMsgSetUp = WM_APP,  // the first activation's set-up, posted at creation
-  kMsgJobTerminated,   // sent by a worker: its job has ended (lParam: TVanyxThd*)
-  kMsgWorkerEnded,     // posted by a worker as its last act (lParam: TVanyxThd*)
-  kMsgQueueTick,       // an extra queue tick, so a run is not paced by the timer
+  kMsgSetUp = WM_APP, // the first activation's set-up, posted at creation
+  kMsgJobTerminated,  // sent by a worker: its job has ended (lParam: TVanyxThd*)
+  kMsgWorkerEnded,    // posted by a worker as its last act (lParam: TVanyxThd*)
+  kMsgQueueTick,      // an extra queue tick, so a run is not paced by the timer
 };
 
 class TMainDlg {

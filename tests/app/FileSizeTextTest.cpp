@@ -26,8 +26,8 @@ TEST(FormatFileSize, BoundaryTable) {
       {1024, "1 Kb."},
       {1536, "1.5 Kb."},
       {10000, "9.77 Kb."},
-      {1023487, "999 Kb."},        // just below 999.5 KiB
-      {1023488, "1E003 Kb."},      // 999.5 KiB: three digits round to 1000
+      {1023487, "999 Kb."},   // just below 999.5 KiB
+      {1023488, "1E003 Kb."}, // 999.5 KiB: three digits round to 1000
       {1023999, "1E003 Kb."},
       {1024000, "1000 Kb."},
       {1048575, "1023 Kb."},
@@ -40,7 +40,7 @@ TEST(FormatFileSize, BoundaryTable) {
       {TiB, "1 Tb."},
       {999 * TiB, "999 Tb."},
       {1000 * TiB, "1000 Tb."},
-      {5000 * TiB, "5000 Tb."},            // Tb. is the last unit, however large
+      {5000 * TiB, "5000 Tb."}, // Tb. is the last unit, however large
       {INT64_MAX, "8388608 Tb."},
   };
   for (const SizeCase &c : cases)

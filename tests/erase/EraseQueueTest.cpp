@@ -65,7 +65,7 @@ TEST(EraseQueue, WaitsWhileAJobRuns) {
 TEST(EraseQueue, RemovalsDuringAJobSkipNothingAndRepeatNothing) {
   struct Case {
     const char *name;
-    std::vector<int> removeIndexes; // removed one after another, while job 1 runs
+    std::vector<int> removeIndexes;   // removed one after another, while job 1 runs
     std::vector<int> laterDispatches; // original row numbers dispatched after job 1
     bool runningRowSurvives;
   };
