@@ -2,8 +2,8 @@
 // the file utilities, in one place.
 #include "app/U_MainDlg.h"
 
+#include "settings/U_OrmandUtils.h"
 #include "shell/U_UnicodeUtils.h"
-#include "version.h"
 
 namespace vanix {
 
@@ -17,21 +17,12 @@ std::string TMainDlg::BaseUrl() const { return kDefaultBaseUrl; }
 
 std::string TMainDlg::DiskCleanerLocation() const { return ""; }
 
-std::string TMainDlg::VersionOfExecutable(const std::string &) { return VANIX_VERSION_TEXT; }
-
-std::int64_t TMainDlg::SizeOfFile(const std::wstring &path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-    return 0;
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                                   data.nFileSizeLow);
+std::string TMainDlg::VersionOfExecutable(const std::string &path) {
+  return WideToAnsi(GetFileVersionText(AnsiToWide(path)));
 }
 
-bool TMainDlg::FileHasContent(const std::string &path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExW(AnsiToWide(path).c_str(), GetFileExInfoStandard, &data))
-    return false;
-  return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.nFileSizeHigh || data.nFileSizeLow);
-}
+std::int64_t TMainDlg::SizeOfFile(const std::wstring &path) { return WideFileSize(path); }
+
+bool TMainDlg::FileHasContent(const std::string &path) { return WideFileHasContent(AnsiToWide(path)); }
 
 } // namespace vanix

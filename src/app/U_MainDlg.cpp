@@ -403,7 +403,9 @@ void TMainDlg::LayOut() {
 void TMainDlg::SizeColumns() {
   // Size and Message fit their texts; File takes the rest of the width.
   ListView_SetColumnWidth(lst_, 1, LVSCW_AUTOSIZE_USEHEADER);
-  const int sizeWidth = ListView_GetColumnWidth(lst_, 1);
+  const int sizeWidth = std::max(ListView_GetColumnWidth(lst_, 1),
+                                 ListView_GetStringWidth(lst_, L"1023 Kb.") + ScaleToDpi(16, dpi_));
+  ListView_SetColumnWidth(lst_, 1, sizeWidth);
   const int messageWidth =
       std::max(ListView_GetStringWidth(lst_, L"Message"), ListView_GetStringWidth(lst_, L"Failed")) +
       ScaleToDpi(16, dpi_);
