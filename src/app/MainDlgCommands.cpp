@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "app/OpenFileNames.h"
+#include "log/U_Log.h"
 #include "resource.h"
 #include "shell/U_UnicodeUtils.h"
 
@@ -87,7 +88,10 @@ void TMainDlg::About1Click() {
   // The About dialog is shown here, modally.
 }
 
-void TMainDlg::Openlogfile1Click() {}
+void TMainDlg::Openlogfile1Click() {
+  if (log_)
+    log_->OpenInViewer();
+}
 
 void TMainDlg::Checkforupdate1Click() {
   // The update check starts here.

@@ -6,9 +6,12 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "app/MainLayout.h"
 #include "erase/U_VanyxThd.h"
+#include "log/U_Log.h"
+#include "settings/U_OrmandUtils.h"
 #include "resource.h"
 #include "shell/U_UnicodeUtils.h"
 
@@ -436,6 +439,13 @@ void TMainDlg::ShowVersionInCaption() {
 void TMainDlg::FormCreate() {
   // In portable mode the settings travel in settings.ini beside the program:
   // they are copied into the registry before anything reads them.
+  if (ProgramIsInstalled())
+    return;
+  try {
+    ImportSettingsFromIni(kProductName, programFolder_ + kSettingsFileName);
+  } catch (const std::exception &) {
+    // A refused registry write leaves the defaults; the program still starts.
+  }
 }
 
 void TMainDlg::AppEvtActivate() {
@@ -446,6 +456,11 @@ void TMainDlg::AppEvtActivate() {
   // 2. From here on the user may resize the window.
   MakeResizable();
   // 3. The program's location under the maker key.
+  try {
+    WriteProgramLocation(kAppTitle, exePath_);
+  } catch (const std::exception &) {
+    // Not recorded this time; nothing of this run depends on it.
+  }
   // 4. The caption with the version.
   ShowVersionInCaption();
   // 5. The drop list.
@@ -455,20 +470,70 @@ void TMainDlg::AppEvtActivate() {
   // 7. The header panel repaints in its own white.
   ::InvalidateRect(topPnl_, nullptr, TRUE);
   // 8-10. The activity log.
+  CreateLog();
   // 11. The log header.
+  WriteLogHeader();
   // 12. The drop target.
   // 13. The command line.
   // 14-16. The update client and the silent start-up check.
+}
+
+void TMainDlg::CreateLog() {
+  const bool enabled = ReadFullLoggingSetting();
+  logFileName_ = GetDataFolder(exePath_, kAppTitle) + kAppTitle + ".log";
+  log_ = std::make_unique<TVexLog>(logFileName_, enabled, 10000);
+}
+
+void TMainDlg::WriteLogHeader() {
+  WriteLog("Starting", 1);
+  WriteLog(exePath_, 1);
+  char caption[512] = {};
+  ::GetWindowTextA(handle_, caption, sizeof caption);
+  WriteLog(caption, 1);
+  WriteLog("Windows : " + GetWindowsVersionText(), 1);
+  bool windows64 = false;
+  try {
+    windows64 = IsWindows64();
+  } catch (const std::exception &) {
+    // The kernel could not say: logged as a 32-bit system.
+  }
+  WriteLog("64Bits : " + YesNoText(windows64), 1);
+  WriteLog("Administrator : " + YesNoText(IsAdministrator()), 1);
+  WriteLog("Portable : " + YesNoText(!ProgramIsInstalled()), 1);
+  int count = 0;
+  if (wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    if (count > 1)
+      WriteLog(WideToAnsi(arguments[1]), 1);
+    ::LocalFree(arguments);
+  }
+  // The OpenSSL line follows here.
 }
 
 bool TMainDlg::FormCloseQuery() { return !queue_.Busy(); }
 
 void TMainDlg::FormClose() {
   // 1. The VirtualStore mirror of the program folder.
-  // 2. Wipe the log file.
-  Cleanlogfile1Click();
+  const std::string mirror = CleanVirtualStore(programFolder_);
+  if (!mirror.empty())
+    WriteLog("Cleaning VirtualStore : " + mirror, 0);
+  // 2. Wipe the log file. A failed pass leaves the file partly overwritten;
+  // the close goes on, so the log is still emptied below.
+  try {
+    Cleanlogfile1Click();
+  } catch (const std::exception &) {
+  }
   // 3. Empty the log.
-  // 4. Portable mode: remove the data folder and move the settings out of the registry.
+  if (log_)
+    log_->Clear();
+  // 4. Portable mode: remove the data folder, move the settings out of the
+  // registry (kept there when the export fails).
+  if (!ProgramIsInstalled()) {
+    try {
+      FinishPortableClose(exePath_, kAppTitle);
+    } catch (const std::exception &) {
+      // The 64-bit probe failed: nothing exported, the registry stays.
+    }
+  }
 }
 
 void TMainDlg::FormDestroy() {
@@ -481,7 +546,9 @@ void TMainDlg::FormDestroy() {
     worker_->WaitPumpingSentMessages();
     worker_.reset();
   }
+  // The taskbar progress first, the log last (it saves once more).
   taskProgress_.reset();
+  log_.reset();
   if (font_)
     ::DeleteObject(font_);
   if (boldFont_)

@@ -15,6 +15,7 @@
 namespace vanix {
 
 class TVanyxThd;
+class TVexLog;
 
 // The application title: names the log file, the data folder, the program
 // location value and the caption.
@@ -94,6 +95,7 @@ public:
   void SelectRow(int row, bool selected);
   const std::string &ExecutablePath() const { return exePath_; }
   const std::string &LogFileName() const { return logFileName_; }
+  TVexLog *Log() const { return log_.get(); }
 
 private:
   struct Row {
@@ -114,6 +116,8 @@ private:
   void FormClose();
   void FormDestroy();
   void ShowVersionInCaption();
+  void CreateLog();
+  void WriteLogHeader();
   void MakeResizable();
 
   // Controls, fonts, pictures and layout.
@@ -151,6 +155,7 @@ private:
   static std::string VersionOfExecutable(const std::string &path);
   static std::int64_t SizeOfFile(const std::wstring &path);
   static bool FileHasContent(const std::string &path);
+  static bool ProgramIsInstalled();
 
   HINSTANCE instance_;
   HWND handle_ = nullptr;
@@ -177,6 +182,7 @@ private:
   bool timerOn_ = false;
   std::unique_ptr<TVanyxThd> worker_;
   std::unique_ptr<TTaskProgressBar> taskProgress_;
+  std::unique_ptr<TVexLog> log_;
 };
 
 } // namespace vanix

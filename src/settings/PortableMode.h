@@ -1,3 +1,71 @@
 #pragma once
 
-// Filled in as this part of the unit is written.
+// Portable mode: the settings travel in settings.ini beside the executable.
+// The file is copied into the product key when the main window is created and
+// the key is copied back at close, after which the registry data and the data
+// folder of the run are removed. settings.ini is read and written through the
+// platform's profile functions, so it follows the platform's rules (sections
+// "Settings" for REG_SZ values and "Settings_DWORD" for REG_DWORD values).
+//
+// Call points of the main window (folder = executable's folder with a
+// trailing backslash):
+//   FormCreate, when IsProgramInstalled("Trelvik Vanix") is false:
+//     ImportSettingsFromIni(kProductName, folder + kSettingsFileName)
+//       (may throw ERegistryError; do it before the first ReadProductSetting)
+//   FormClose, in this order:
+//     1. mirror = CleanVirtualStore(folder); when not empty, log
+//        "Cleaning VirtualStore : " + mirror at level 0
+//     2. wipe the log file and clear the log
+//     3. when IsProgramInstalled("Trelvik Vanix") is false:
+//        FinishPortableClose(executable path, kProductName)
+#include <string>
+
+#include "settings/SettingsStore.h"
+
+namespace vanix {
+
+inline constexpr char kSettingsFileName[] = "settings.ini";
+inline constexpr char kStringSection[] = "Settings";
+inline constexpr char kDwordSection[] = "Settings_DWORD";
+
+// Copies both sections of the INI file into the product key (created when
+// missing); values the file does not name stay. Throws ERegistryError when a
+// registry write fails.
+void ImportSettingsFromIni(const std::string &productName, const std::string &iniPath);
+
+// Copies the product key's REG_SZ and REG_DWORD values into the INI file
+// (other types are skipped), in the 64-bit registry view on 64-bit Windows.
+// True when every write succeeded and the file reads back what was written;
+// stops at the first failed write. A key without values leaves the file
+// untouched. Throws std::system_error when the 64-bit probe fails.
+bool ExportSettingsToIni(const std::string &productName, const std::string &iniPath);
+// The same in a given registry view (0, KEY_WOW64_64KEY or KEY_WOW64_32KEY).
+bool ExportSettingsToIniInView(const std::string &productName, const std::string &iniPath, REGSAM view);
+
+// Deletes the files whose extension matches the mask ("*" for every file) in
+// the folder and in its matching subfolders, read-only, hidden and system
+// files included, then removes the folder when it has become empty. Links to
+// folders elsewhere (reparse points) are removed, never followed. Always true.
+bool DeleteFolderTree(const std::string &folder, const std::string &mask);
+
+// Removes the "SPK" files of the program folder's VirtualStore mirror. Returns
+// the mirror folder when it existed (whether or not anything was deleted),
+// else the empty string.
+std::string CleanVirtualStore(const std::string &programFolder);
+
+// Removes %APPDATA%\Trelvik\ when no program of the maker keeps a subfolder.
+void RemoveMakerDataFolderIfEmpty();
+
+// Removes the run's data folder. When the data folder is the executable's own
+// folder (the per-user folder could not be made) or holds the executable, only
+// the log file (<title>.log) is deleted there: nothing else is ours.
+void RemoveDataFolder(const std::string &executablePath, const std::string &title);
+
+// The portable steps at close: RemoveDataFolder, RemoveMakerDataFolderIfEmpty,
+// then ExportSettingsToIni into settings.ini beside the executable and, only
+// when that succeeded, DeleteProductKey, DeleteProgramLocation and
+// DeleteMakerKeyIfEmpty. When the export fails the registry stays as it was,
+// so no setting is lost. Returns the export's result.
+bool FinishPortableClose(const std::string &executablePath, const std::string &title);
+
+} // namespace vanix

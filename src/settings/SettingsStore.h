@@ -1,3 +1,68 @@
 #pragma once
 
-// Filled in as this part of the unit is written.
+// Where the program keeps its state between runs: the maker key
+// HKEY_CURRENT_USER\SOFTWARE\Trelvik (one program-location value per program
+// of the maker), the product key ...\Trelvik\Vanix (the settings) and the
+// per-user data folder %APPDATA%\Trelvik\Vanix\ (the activity log). Nothing is
+// cached: every call reads the registry afresh. Main thread only.
+//
+// Call points of the main window:
+//   first activation:
+//     WriteProgramLocation(kProductName, executable path)   may throw ERegistryError
+//     ReadFullLoggingSetting()                               LogMode is exactly "1"
+//     GetDataFolder(executable path, kProductName) + "Vanix.log"   the log file
+//   "Clean Disk":  ReadProgramLocation("Dustrel")
+//   portable close: see PortableMode.h (FinishPortableClose does the rest).
+//
+// Tests that touch the maker key or %APPDATA%\Trelvik take the ctest resource
+// lock "vanix_maker_data", so that they never run side by side.
+#include <string>
+
+#include "settings/RegistryKey.h"
+
+namespace vanix {
+
+inline constexpr char kMakerKeyPath[] = "SOFTWARE\\Trelvik";
+inline constexpr char kProductName[] = "Vanix";
+
+// "SOFTWARE\Trelvik\" followed by the product name.
+std::string ProductKeyPath(const std::string &productName);
+
+// The text of a value of the product key (created when missing, so a first
+// start leaves it empty); the empty string when the value or the key is not
+// there. Throws EInvalidRegistryDataType when the value is not a string.
+std::string ReadProductSetting(const std::string &valueName);
+
+// Full logging is on when LogMode is exactly "1". A LogMode that is not a
+// string (for instance a DWORD imported from settings.ini) counts as off.
+bool ReadFullLoggingSetting();
+
+// Deletes the product key with everything in it; failure is ignored.
+void DeleteProductKey(const std::string &productName);
+
+// Records where a program's executable lives, as a REG_SZ value of the maker
+// key (created when missing). Throws ERegistryError when the write fails; does
+// nothing when the key cannot be opened.
+void WriteProgramLocation(const std::string &valueName, const std::string &path);
+
+// The program-location value's text, or the empty string. Throws
+// EInvalidRegistryDataType when the value is not a string.
+std::string ReadProgramLocation(const std::string &valueName);
+
+// Removes a program-location value; failure is ignored.
+void DeleteProgramLocation(const std::string &valueName);
+
+// Deletes the maker key when no program of the maker keeps a subkey or a value
+// in it any more.
+void DeleteMakerKeyIfEmpty();
+
+// A shell special folder (CSIDL_*) with a trailing backslash, or the empty
+// string when the shell has none.
+std::string ShellFolderPath(int csidl);
+
+// The data folder with a trailing backslash: %APPDATA%\Trelvik\<title>\,
+// created on the way; the executable's own folder when that cannot be made.
+// Never fails.
+std::string GetDataFolder(const std::string &executablePath, const std::string &title);
+
+} // namespace vanix

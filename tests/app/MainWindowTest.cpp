@@ -13,6 +13,7 @@
 #include "app/FileSizeText.h"
 #include "app/MainLayout.h"
 #include "app/U_MainDlg.h"
+#include "log/U_Log.h"
 #include "resource.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
@@ -50,6 +51,9 @@ public: // the row-removal table reaches in from lambdas
     if (dlg_->Handle())
       ::DestroyWindow(dlg_->Handle());
     PumpPending();
+    // A close between jobs ran the portable close: its settings.ini goes.
+    const std::string program = dlg_->ExecutablePath();
+    ::DeleteFileA((program.substr(0, program.find_last_of('\\') + 1) + "settings.ini").c_str());
     dlg_.reset();
     ::OleUninitialize();
   }
@@ -142,6 +146,14 @@ TEST_F(MainWindow, RunOverSeveralFiles) {
             (std::vector<RowView>{
                 {"plain.txt", "OK"}, {"held.txt", "Failed"}, {"readonly.txt", "OK"}, {"empty.txt", "OK"}}));
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"held.txt"});
+  // One log line per job, in the order of the jobs (the log is newest first).
+  std::vector<std::string> processed;
+  for (const std::string &line : dlg_->Log()->Lines())
+    if (line.find("Processing : ") != std::string::npos)
+      processed.insert(processed.begin(), line.substr(line.find("Processing : ")));
+  EXPECT_EQ(processed, (std::vector<std::string>{
+                           "Processing : " + plain + " [OK]", "Processing : " + held + " [Failed]",
+                           "Processing : " + readOnly + " [OK]", "Processing : " + empty + " [OK]"}));
   ASSERT_GE(boxes_.Count(), 1u);
   const test::SeenBox done = boxes_.Seen().back();
   EXPECT_EQ(done.caption, "Vanix");

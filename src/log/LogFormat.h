@@ -1,0 +1,40 @@
+#pragma once
+
+// The text of the activity log: line format and file contents, free of any
+// platform call so that they can be checked byte for byte anywhere.
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace vanix {
+
+// A local date and time, as the clock gives it.
+struct LogTime {
+  int year = 0; // full year, such as 2024
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// Where the log takes the time and the user's time separator from.
+class LogClock {
+public:
+  virtual ~LogClock() = default;
+  virtual LogTime Now() = 0;
+  virtual std::string TimeSeparator() = 0;
+};
+
+// 0 Verbose, 1 Info, 2 Error: levels above 2 count as 2, below 0 as 0.
+int ClampLogLevel(int level);
+const char *LogLevelPrefix(int level);
+
+// prefix TAB [yy-mm-dd hh:mm:ss] TAB message, with the given time separator.
+std::string FormatLogLine(int level, const LogTime &time, std::string_view timeSeparator,
+                          std::string_view message);
+
+// Every line followed by CR LF (the last one too), in list order.
+std::string LogFileText(const std::deque<std::string> &lines);
+
+} // namespace vanix

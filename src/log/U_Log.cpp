@@ -1,0 +1,106 @@
+#include "log/U_Log.h"
+
+#include "shell/Handles.h"
+#include "shell/U_UnicodeUtils.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace vanix {
+namespace {
+
+class SystemLogClock final : public LogClock {
+public:
+  LogTime Now() override {
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  }
+
+  std::string TimeSeparator() override {
+    char separator[8] = {};
+    if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, separator, sizeof separator) <= 1)
+      return ":";
+    return separator;
+  }
+};
+
+// The folder part of a path, up to and including its last separator.
+std::string FolderOf(const std::string &path) {
+  const auto separator = path.find_last_of("\\/:");
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+bool FolderExists(const std::string &folder) {
+  if (folder.empty())
+    return false;
+  const DWORD attributes = ::GetFileAttributesW(AnsiToWide(folder).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void WriteWholeFile(const std::string &path, const std::string &bytes) {
+  const FileHandle file(::CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file)
+    return;
+  std::size_t offset = 0;
+  while (offset < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - offset, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), bytes.data() + offset, chunk, &written, nullptr) || written == 0)
+      return;
+    offset += written;
+  }
+}
+
+} // namespace
+
+TVexLog::TVexLog(std::string fileName, bool enabled, int maxLines, std::unique_ptr<LogClock> clock)
+    : fileName_(std::move(fileName)), maxLines_(maxLines), enabled_(enabled), clock_(std::move(clock)) {
+  if (!clock_)
+    clock_ = std::make_unique<SystemLogClock>();
+}
+
+TVexLog::~TVexLog() { Save(); }
+
+void TVexLog::Write(std::string_view message, int level) {
+  if (ClampLogLevel(level) == 0 && !enabled_)
+    return;
+  lines_.push_front(FormatLogLine(level, clock_->Now(), clock_->TimeSeparator(), message));
+  if (static_cast<long long>(lines_.size()) > maxLines_)
+    lines_.pop_back();
+  if (enabled_)
+    Save();
+}
+
+void TVexLog::Save() {
+  try {
+    if (FolderExists(FolderOf(fileName_)))
+      WriteWholeFile(fileName_, LogFileText(lines_));
+  } catch (...) {
+    // A log that cannot be written must never stop the program; the next save tries again.
+  }
+}
+
+void TVexLog::Clear() {
+  lines_.clear();
+  Save();
+}
+
+void TVexLog::OpenInViewer() {
+  Save();
+  const std::wstring file = AnsiToWide(fileName_);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_DOENVSUBST | SEE_MASK_FLAG_NO_UI;
+  info.lpFile = file.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  ::ShellExecuteExW(&info); // nothing to report when no program opens it
+}
+
+void LogWrite(TVexLog *log, std::string_view message, int level) {
+  if (log != nullptr)
+    log->Write(message, level);
+}
+
+} // namespace vanix

@@ -1,0 +1,53 @@
+#pragma once
+
+// The activity log of one run: lines held newest first and mirrored to a
+// plain text file in the ANSI code page.
+#include "log/LogFormat.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vanix {
+
+class TVexLog {
+public:
+  // Nothing is read or written yet. enabled = full logging: Verbose lines are
+  // kept and the file is rewritten after every line. Without a clock the
+  // system's local time and the user's time separator are used.
+  TVexLog(std::string fileName, bool enabled, int maxLines, std::unique_ptr<LogClock> clock = nullptr);
+  // Saves once more.
+  ~TVexLog();
+  TVexLog(const TVexLog &) = delete;
+  TVexLog &operator=(const TVexLog &) = delete;
+
+  // Records one line: level 0 Verbose (only with full logging), 1 Info,
+  // 2 Error (higher levels count as 2, lower ones as 0). Beyond MaxLines the
+  // oldest line goes, one per write.
+  void Write(std::string_view message, int level);
+  // Writes the lines to the file when its folder exists (it is never created
+  // here); a failure to write is ignored and tried again at the next save.
+  void Save();
+  // Empties the lines, then saves (an empty file).
+  void Clear();
+  // Saves, then has the shell open the file with its default program.
+  void OpenInViewer();
+
+  const std::deque<std::string> &Lines() const { return lines_; } // index 0 is the newest
+  const std::string &FileName() const { return fileName_; }
+  int MaxLines() const { return maxLines_; }
+  bool Enabled() const { return enabled_; }
+
+private:
+  std::deque<std::string> lines_;
+  std::string fileName_;
+  int maxLines_;
+  bool enabled_;
+  std::unique_ptr<LogClock> clock_;
+};
+
+// TVexLog::Write for a log that may not exist yet: does nothing without one.
+void LogWrite(TVexLog *log, std::string_view message, int level);
+
+} // namespace vanix

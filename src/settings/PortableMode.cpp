@@ -1,0 +1,249 @@
+#include "settings/PortableMode.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "settings/IniValues.h"
+#include "settings/OrmandFiles.h"
+#include "settings/OrmandProbes.h"
+#include "settings/RegistryKey.h"
+#include "shell/Handles.h"
+#include "shell/U_UnicodeUtils.h"
+
+namespace vanix {
+
+namespace {
+
+// The platform's limits for a section's name list and for one value.
+constexpr DWORD kNameListSize = 16384;
+constexpr DWORD kValueSize = 2048;
+
+std::vector<std::string> IniSectionNames(const std::string &iniPath, const char *section) {
+  std::vector<char> buffer(kNameListSize, '\0');
+  ::GetPrivateProfileStringA(section, nullptr, "", buffer.data(), kNameListSize, iniPath.c_str());
+  return SplitNullList(buffer.data(), buffer.size());
+}
+
+std::string IniValue(const std::string &iniPath, const char *section, const std::string &name) {
+  char buffer[kValueSize] = {};
+  const DWORD length =
+      ::GetPrivateProfileStringA(section, name.c_str(), "", buffer, kValueSize, iniPath.c_str());
+  return std::string(buffer, std::min(length, kValueSize - 1));
+}
+
+bool WriteIniValue(const std::string &iniPath, const char *section, const std::string &name,
+                   const std::string &text) {
+  return ::WritePrivateProfileStringA(section, name.c_str(), text.c_str(), iniPath.c_str()) != FALSE;
+}
+
+struct ExportedValue {
+  const char *section = nullptr;
+  std::string name;
+  std::string text;
+};
+
+// A text the profile functions give back unchanged: they trim blanks, strip
+// one pair of quotes and cut long values.
+bool ReadsBackUnchanged(const std::string &text) {
+  if (text.size() >= kValueSize || text.find_first_of("\r\n") != std::string::npos)
+    return false;
+  if (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' ||
+                        text.back() == '\t' || text.front() == '"' || text.front() == '\''))
+    return false;
+  return true;
+}
+
+bool SameNameIgnoringCase(const std::string &a, const std::string &b) {
+  return a.size() == b.size() &&
+         ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                          b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+// True when the file holds the value as written (as far as the profile rules
+// let the text be compared).
+bool ReadsBack(const std::string &iniPath, const ExportedValue &value) {
+  // A name the file format cannot hold as it is (blanks at its ends, an equal
+  // sign, a leading bracket or semicolon) is written but cannot be checked.
+  if (!ReadsBackUnchanged(value.name) || value.name.find('=') != std::string::npos ||
+      value.name.front() == '[' || value.name.front() == ';')
+    return true;
+  const std::vector<std::string> names = IniSectionNames(iniPath, value.section);
+  if (std::none_of(names.begin(), names.end(),
+                   [&](const std::string &name) { return SameNameIgnoringCase(name, value.name); }))
+    return false;
+  if (!ReadsBackUnchanged(value.text))
+    return true;
+  return IniValue(iniPath, value.section, value.name) == value.text;
+}
+
+// The long, upper-cased, absolute wide form of a folder, ending with a
+// backslash, for comparing two folders.
+std::wstring ComparableFolder(const std::string &folder) {
+  std::wstring path = AnsiToWide(WithTrailingBackslash(folder));
+  wchar_t buffer[4096];
+  DWORD length = ::GetFullPathNameW(path.c_str(), 4096, buffer, nullptr);
+  if (length > 0 && length < 4096)
+    path.assign(buffer, length);
+  length = ::GetLongPathNameW(path.c_str(), buffer, 4096);
+  if (length > 0 && length < 4096)
+    path.assign(buffer, length);
+  if (!path.empty())
+    ::CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+  if (path.empty() || path.back() != L'\\')
+    path += L'\\';
+  return path;
+}
+
+// True when inner is the folder outer or lies somewhere below it.
+bool FolderIsWithin(const std::string &inner, const std::string &outer) {
+  const std::wstring a = ComparableFolder(inner);
+  const std::wstring b = ComparableFolder(outer);
+  return a.compare(0, b.size(), b) == 0;
+}
+
+void DeleteOneFile(const std::string &path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return;
+  if (attributes != FILE_ATTRIBUTE_ARCHIVE)
+    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  ::DeleteFileA(path.c_str());
+}
+
+} // namespace
+
+void ImportSettingsFromIni(const std::string &productName, const std::string &iniPath) {
+  const RegistryKey key =
+      RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(productName), KEY_ALL_ACCESS);
+  if (!key.valid())
+    return;
+  for (const std::string &name : IniSectionNames(iniPath, kStringSection))
+    key.WriteString(name, IniValue(iniPath, kStringSection, name));
+  for (const std::string &name : IniSectionNames(iniPath, kDwordSection))
+    key.WriteDword(name, static_cast<std::uint32_t>(ParseIniInteger(IniValue(iniPath, kDwordSection, name))));
+}
+
+bool ExportSettingsToIniInView(const std::string &productName, const std::string &iniPath, REGSAM view) {
+  const RegistryKey key =
+      RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(productName), KEY_READ | view);
+  if (!key.valid())
+    return false;
+  std::vector<ExportedValue> written;
+  for (const std::string &name : key.ValueNames()) {
+    // The unnamed default value would become a line without a name, which
+    // ends the name list when the file is read back: it is not a setting.
+    if (name.empty())
+      continue;
+    const std::optional<DWORD> type = key.ValueType(name);
+    ExportedValue value;
+    if (type == REG_SZ)
+      value = {kStringSection, name, key.ReadString(name)};
+    else if (type == REG_DWORD)
+      value = {kDwordSection, name, FormatIniDword(key.ReadDword(name))};
+    else
+      continue;
+    if (!WriteIniValue(iniPath, value.section, value.name, value.text))
+      return false;
+    written.push_back(std::move(value));
+  }
+  // The caller deletes the registry data when this says true, so a write the
+  // system reported as done but did not keep (a full disk) must show here.
+  return std::all_of(written.begin(), written.end(),
+                     [&](const ExportedValue &value) { return ReadsBack(iniPath, value); });
+}
+
+bool ExportSettingsToIni(const std::string &productName, const std::string &iniPath) {
+  return ExportSettingsToIniInView(productName, iniPath, IsWindows64() ? KEY_WOW64_64KEY : 0);
+}
+
+bool DeleteFolderTree(const std::string &folder, const std::string &mask) {
+  // An empty folder would make the pattern name the root of the current drive.
+  if (folder.empty() || mask.empty())
+    return true;
+  const std::string base = WithTrailingBackslash(folder);
+  WIN32_FIND_DATAA record;
+  {
+    FindHandle search(::FindFirstFileA((base + "*." + mask).c_str(), &record));
+    if (search) {
+      do {
+        const std::string name = record.cFileName;
+        if (name == "." || name == "..")
+          continue;
+        // The system's pattern also matches longer extensions ("a.SPKX" for
+        // "*.SPK") through short names: only the exact extension is ours.
+        if (!NameMatchesExtensionMask(name, mask))
+          continue;
+        const std::string full = base + name;
+        if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          // A link to a folder elsewhere: remove the link, never what it shows.
+          if (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            ::RemoveDirectoryA(full.c_str());
+          else
+            DeleteFolderTree(full, mask);
+        } else {
+          DeleteOneFile(full);
+        }
+      } while (::FindNextFileA(search.get(), &record));
+    }
+  }
+  ::RemoveDirectoryA(base.c_str());
+  return true;
+}
+
+std::string CleanVirtualStore(const std::string &programFolder) {
+  const std::string localAppData = ShellFolderPath(CSIDL_LOCAL_APPDATA);
+  if (localAppData.empty())
+    return {};
+  const std::string mirror = VirtualStoreMirrorPath(localAppData, programFolder);
+  std::string probe = mirror;
+  while (!probe.empty() && probe.back() == '\\')
+    probe.pop_back();
+  if (!WideDirectoryExists(AnsiToWide(probe)))
+    return {};
+  DeleteFolderTree(mirror, "SPK");
+  return mirror;
+}
+
+void RemoveDataFolder(const std::string &executablePath, const std::string &title) {
+  const std::string dataFolder = GetDataFolder(executablePath, title);
+  const std::string executableFolder = WithTrailingBackslash(FolderOfPath(executablePath));
+  if (executableFolder.empty() || FolderIsWithin(executableFolder, dataFolder)) {
+    DeleteOneFile(dataFolder + title + ".log");
+    return;
+  }
+  DeleteFolderTree(dataFolder, "*");
+}
+
+void RemoveMakerDataFolderIfEmpty() {
+  const std::string appData = ShellFolderPath(CSIDL_APPDATA);
+  if (appData.empty())
+    return;
+  const std::string maker = appData + "Trelvik\\";
+  std::vector<std::string> subfolders;
+  ListSubfolders(maker, subfolders);
+  if (subfolders.empty())
+    ::RemoveDirectoryA(maker.c_str());
+}
+
+bool FinishPortableClose(const std::string &executablePath, const std::string &title) {
+  RemoveDataFolder(executablePath, title);
+  RemoveMakerDataFolderIfEmpty();
+  bool exported = false;
+  try {
+    exported =
+        ExportSettingsToIni(title, WithTrailingBackslash(FolderOfPath(executablePath)) + kSettingsFileName);
+  } catch (const std::exception &) {
+    exported = false; // the probe failed: keep the registry data
+  }
+  if (!exported)
+    return false;
+  DeleteProductKey(title);
+  DeleteProgramLocation(title);
+  DeleteMakerKeyIfEmpty();
+  return true;
+}
+
+} // namespace vanix
