@@ -45,7 +45,7 @@ int main(int argc, char **argv) {
   const double full = Seconds(start, Now());
 
   std::vector<double> once;
-  for (int run = 0; run < 7; ++run) {
+  for (int run = 0; run < 25; ++run) {
     const LARGE_INTEGER begin = Now();
     log.Save();
     once.push_back(Seconds(begin, Now()));
@@ -61,7 +61,8 @@ int main(int argc, char **argv) {
   std::printf("lines written with full logging: %d (final file %lu bytes, %zu lines held)\n", kLines,
               data.nFileSizeLow, log.Lines().size());
   std::printf("all lines: %.3f s, per line: %.3f ms\n", full, perLine * 1000);
-  std::printf("final file written once (median of %zu): %.3f ms\n", once.size(), baseline * 1000);
+  std::printf("final file written once: median of %zu %.3f ms (fastest %.3f ms)\n", once.size(),
+              baseline * 1000, once.front() * 1000);
   std::printf("per line / final file once: %.2f\n", perLine / baseline);
   std::printf("all lines / final file once: %.0f\n", full / baseline);
   return 0;

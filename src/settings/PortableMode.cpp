@@ -138,10 +138,17 @@ bool ExportSettingsToIniInView(const std::string &productName, const std::string
     if (name.empty())
       continue;
     const std::optional<DWORD> type = key.ValueType(name);
+    // A name the ANSI code page cannot spell no longer finds its value, and a
+    // text it cannot spell would reach the file changed: either way the
+    // setting would be lost with the key, so the export does not succeed.
+    if (!type)
+      return false;
     ExportedValue value;
-    if (type == REG_SZ)
+    if (type == REG_SZ) {
+      if (!key.StringFitsAnsi(name))
+        return false;
       value = {kStringSection, name, key.ReadString(name)};
-    else if (type == REG_DWORD)
+    } else if (type == REG_DWORD)
       value = {kDwordSection, name, FormatIniDword(key.ReadDword(name))};
     else
       continue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/U_UnicodeUtils.h"
+
 namespace vanix {
 
 RegistryKey RegistryKey::Open(HKEY root, const std::string &path, REGSAM access) {
@@ -87,6 +89,25 @@ std::string RegistryKey::ReadString(const std::string &name) const {
   if (end != std::string::npos)
     text.resize(end);
   return text;
+}
+
+bool RegistryKey::StringFitsAnsi(const std::string &name) const {
+  const std::wstring wideName = AnsiToWide(name);
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  if (!valid() ||
+      ::RegQueryValueExW(get(), wideName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    return false;
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  if (::RegQueryValueExW(get(), wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(text.data()),
+                         &size) != ERROR_SUCCESS)
+    return false;
+  text.resize(std::min<std::size_t>(size / sizeof(wchar_t), text.size()));
+  const std::size_t end = text.find(L'\0');
+  if (end != std::wstring::npos)
+    text.resize(end);
+  return AnsiToWide(WideToAnsi(text)) == text;
 }
 
 std::uint32_t RegistryKey::ReadDword(const std::string &name) const {

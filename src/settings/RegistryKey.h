@@ -46,6 +46,9 @@ public:
   // string when the value is missing. Throws EInvalidRegistryDataType for a
   // value of any other type.
   std::string ReadString(const std::string &name) const;
+  // True when the string value's text, as the registry holds it (UTF-16),
+  // survives the trip through the ANSI code page unchanged.
+  bool StringFitsAnsi(const std::string &name) const;
   // Raw DWORD; only meaningful when ValueType says REG_DWORD.
   std::uint32_t ReadDword(const std::string &name) const;
 

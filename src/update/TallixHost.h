@@ -64,6 +64,29 @@ public:
   // A key of a hive opened for reading, in the 64-bit view on 64-bit Windows;
   // null when it cannot be opened.
   virtual std::unique_ptr<RegistryKeyReader> OpenRegistryKey(RegistryHive hive, const std::string &path) = 0;
+
+  // ---- Used by the product rules only; a host without them finds nothing. ----
+  // Files (not folders) directly in a folder, full paths, in listing order.
+  virtual std::vector<std::string> ListFilesInFolder(const std::string & /*folder*/) { return {}; }
+  // Files with this name (ignoring case) in the folder and all its subfolders,
+  // depth first in listing order.
+  virtual std::vector<std::string> FindFilesByNameRecursive(const std::string & /*folder*/,
+                                                            const std::string & /*name*/) {
+    return {};
+  }
+  // Files with this extension (given with its dot, ignoring case) in the folder
+  // and all its subfolders, depth first in listing order.
+  virtual std::vector<std::string> FindFilesByExtension(const std::string & /*folder*/,
+                                                        const std::string & /*extension*/) {
+    return {};
+  }
+  // An uninstall entry's display name begins with the text (ignoring case).
+  virtual bool IsProgramInstalled(const std::string & /*displayNamePrefix*/) { return false; }
+  // Runs an executable (path quoted, no window, a time limit) and returns its
+  // standard output and error together, capped; empty when it cannot run.
+  virtual std::string ProgramOutput(const std::string & /*exe*/, const std::vector<std::string> & /*args*/) {
+    return {};
+  }
 };
 
 } // namespace vanix

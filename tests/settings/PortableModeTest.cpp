@@ -78,6 +78,29 @@ TEST_F(PortableMode, ImportFollowsTheProfileLimits) {
   EXPECT_EQ(StringOf(kProductKey, "Long"), std::string(2047, 'v'));
 }
 
+// "N1000000", "N1000001", ...: names of 8 characters.
+std::string NumberedName(int i) {
+  std::string name(1, 'N');
+  name += std::to_string(1000000 + i);
+  return name;
+}
+
+TEST_F(PortableMode, ImportReadsANameListOf16384CharactersAtMost) {
+  // 2000 names of 8 characters: 18000 characters with their separators.
+  std::string text = "[Settings]\r\n";
+  for (int i = 0; i < 2000; ++i)
+    text += NumberedName(i) + "=v\r\n";
+  WriteFileText(ini_, text);
+  ImportSettingsFromIni(kProductName, ini_);
+  const std::vector<std::string> names = ValueNamesOf(kProductKey);
+  const std::size_t whole = 16384 / 9 - 1; // names that surely fit whole
+  EXPECT_GE(names.size(), whole);
+  EXPECT_LE(names.size(), whole + 2);
+  EXPECT_TRUE(TypeOf(kProductKey, "N1000000").has_value());
+  EXPECT_TRUE(TypeOf(kProductKey, NumberedName(static_cast<int>(whole) - 1)).has_value());
+  EXPECT_FALSE(TypeOf(kProductKey, "N1001999").has_value());
+}
+
 TEST_F(PortableMode, ExportWritesStringsAndSignedDwordsOnly) {
   SetString(kProductKey, "LogMode", "1");
   SetDword(kProductKey, "Counter", 4294967295u);
@@ -102,6 +125,31 @@ TEST_F(PortableMode, ExportWritesStringsAndSignedDwordsOnly) {
   EXPECT_EQ(IniText(ini_, "Settings_DWORD", "Small"), "42");
   EXPECT_EQ(ReadText(ini_).find("Expand"), std::string::npos);
   EXPECT_EQ(ReadText(ini_).find("default"), std::string::npos);
+}
+
+TEST_F(PortableMode, ExportFailsRatherThanChangeATextTheFileCannotHold) {
+  // The file is ANSI text (code page 1252 here): what it cannot spell would
+  // come back changed, and the original goes with the key.
+  struct Case {
+    const wchar_t *name;
+    const wchar_t *text;
+    bool exported;
+  } const cases[] = {
+      {L"BaseUrl", L"http://caf\u00e9.example", true},
+      {L"BaseUrl", L"http://\u4e2d\u6587.example", false},
+      {L"Name\u4e2d", L"plain", false},
+  };
+  for (const Case &c : cases) {
+    DeleteProductKey(kProductName);
+    ::DeleteFileA(ini_.c_str());
+    const RegistryKey key = RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
+    const std::wstring text = c.text;
+    ASSERT_EQ(::RegSetValueExW(key.get(), c.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                               static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ExportSettingsToIniInView(kProductName, ini_, 0), c.exported) << WideToAnsi(c.text);
+  }
+  EXPECT_FALSE(FileExistsA(ini_)) << "nothing written for the last case";
 }
 
 TEST_F(PortableMode, ExportOfAnEmptyKeyCreatesNoFile) {

@@ -70,6 +70,11 @@ TEST_F(SettingsStore, ProgramLocationsOfOtherPrograms) {
   DeleteProgramLocation(kProductName); // already gone: nothing happens
 }
 
+TEST_F(SettingsStore, AFailedProgramLocationWriteIsRaised) {
+  // The registry refuses value names longer than 16383 characters.
+  EXPECT_THROW(WriteProgramLocation(std::string(20000, 'n'), "C:\\x.exe"), ERegistryError);
+}
+
 TEST_F(SettingsStore, LongTextsAreReadWhole) {
   const std::string path = "C:\\" + std::string(3000, 'p') + "\\vanix.exe";
   WriteProgramLocation(kProductName, path);
