@@ -29,9 +29,10 @@ public:
   // The names of the subkeys, in the order in which the registry lists them.
   virtual std::vector<std::string> SubkeyNames() = 0;
   virtual bool ValueExists(const std::string &name) = 0;
-  // True when the value exists with a plain string type (REG_SZ, REG_EXPAND_SZ).
+  // True when the value exists with the plain string type (REG_SZ).
   virtual bool IsStringValue(const std::string &name) = 0;
-  // A string value's text; an integer value as decimal digits; otherwise empty.
+  // A string value's text (REG_SZ or REG_EXPAND_SZ, not expanded); an integer
+  // value (REG_DWORD) as decimal digits; otherwise empty.
   virtual std::string ReadString(const std::string &name) = 0;
   // An integer value (REG_DWORD); nothing for other types or a missing value.
   virtual std::optional<std::uint32_t> ReadInteger(const std::string &name) = 0;
