@@ -128,6 +128,44 @@ TEST_F(MainWindow, AddFileKeepsOneRowPerExactPath) {
   EXPECT_EQ(dlg_->RowSize(2), "0    b.");
 }
 
+TEST_F(MainWindow, AddFilesTakesTypedAndChosenNames) {
+  struct Case {
+    std::string typed;             // what the user types into the name box
+    std::vector<std::string> rows; // file names listed afterwards
+  };
+  const std::string a = MakeFile("a.txt", 2048);
+  const Case cases[] = {
+      {a, {"a.txt"}},
+      {folder_ / "typed-missing.txt", {"a.txt", "typed-missing.txt"}}, // no test that it exists
+  };
+  for (const Case &c : cases) {
+    boxes_.AnswerWith([&](HWND dialog) {
+      // The name box of the Explorer-style dialog (a combo box with an edit).
+      ::SetDlgItemTextA(dialog, 0x47C, c.typed.c_str());
+      BoxAnswerer::PressButton(dialog, IDOK);
+    });
+    const std::size_t before = boxes_.Count();
+    ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ADDFILES, 0);
+    EXPECT_EQ(boxes_.Count(), before + 1);
+    std::vector<std::string> names;
+    for (const RowView &row : Rows())
+      names.push_back(row.name);
+    EXPECT_EQ(names, c.rows) << c.typed;
+  }
+  EXPECT_EQ(dlg_->RowSize(0), "2 Kb.");
+  EXPECT_EQ(dlg_->RowSize(1), "0    b.");
+  std::vector<std::string> selected;
+  for (const std::string &line : dlg_->Log()->Lines())
+    if (line.find("File selected : ") != std::string::npos)
+      selected.insert(selected.begin(), line.substr(line.find("File selected : ")));
+  ASSERT_EQ(selected.size(), 2u);
+  EXPECT_EQ(selected[0], "File selected : " + a);
+  EXPECT_EQ(selected[1], "File selected : " + folder_ / "typed-missing.txt");
+  boxes_.AnswerWith(IDCANCEL);
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ADDFILES, 0);
+  EXPECT_EQ(dlg_->RowCount(), 2) << "cancel adds nothing";
+}
+
 TEST_F(MainWindow, RunOverSeveralFiles) {
   const std::string plain = MakeFile("plain.txt", 5000);
   const std::string held = MakeFile("held.txt");
