@@ -1,0 +1,232 @@
+#include "shell/U_DragDrop.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "shell/CidaDecode.h"
+#include "shell/U_UnicodeUtils.h"
+
+namespace vanix {
+
+namespace {
+
+// A file-drop entry is fetched into a buffer this much longer than reported.
+constexpr UINT kNameSlack = 50;
+
+FORMATETC RequestFor(CLIPFORMAT format) {
+  return FORMATETC{format, nullptr, DVASPECT_CONTENT, 0, TYMED_HGLOBAL};
+}
+
+// Asks for a format; true when a memory handle came back (the medium must
+// then be released by the caller).
+bool GetMemory(IDataObject *data, CLIPFORMAT format, STGMEDIUM &medium) {
+  medium = STGMEDIUM{};
+  if (data == nullptr)
+    return false;
+  FORMATETC request = RequestFor(format);
+  data->GetData(&request, &medium);
+  if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal != nullptr)
+    return true;
+  if (medium.tymed != TYMED_NULL)
+    ::ReleaseStgMedium(&medium);
+  return false;
+}
+
+// Owns an obtained medium.
+class MediumOwner {
+public:
+  explicit MediumOwner(STGMEDIUM &medium) : medium_(medium) {}
+  MediumOwner(const MediumOwner &) = delete;
+  MediumOwner &operator=(const MediumOwner &) = delete;
+  ~MediumOwner() { ::ReleaseStgMedium(&medium_); }
+
+private:
+  STGMEDIUM &medium_;
+};
+
+class GlobalLockOwner {
+public:
+  explicit GlobalLockOwner(HGLOBAL memory) : memory_(memory), data_(::GlobalLock(memory)) {}
+  GlobalLockOwner(const GlobalLockOwner &) = delete;
+  GlobalLockOwner &operator=(const GlobalLockOwner &) = delete;
+  ~GlobalLockOwner() {
+    if (data_)
+      ::GlobalUnlock(memory_);
+  }
+  const std::uint8_t *Data() const { return static_cast<const std::uint8_t *>(data_); }
+
+private:
+  HGLOBAL memory_;
+  void *data_;
+};
+
+std::wstring PathOfIdList(const std::uint8_t *idList) {
+  wchar_t path[MAX_PATH + 1] = {};
+  if (!::SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(idList), path))
+    return {};
+  return path;
+}
+
+} // namespace
+
+HRESULT STDMETHODCALLTYPE TMyWideDropTarget::QueryInterface(REFIID iid, void **object) {
+  if (object == nullptr)
+    return E_POINTER;
+  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
+    *object = static_cast<IDropTarget *>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE TMyWideDropTarget::AddRef() {
+  return static_cast<ULONG>(::InterlockedIncrement(&references_));
+}
+
+ULONG STDMETHODCALLTYPE TMyWideDropTarget::Release() {
+  const LONG count = ::InterlockedDecrement(&references_);
+  if (count == 0)
+    delete this;
+  return static_cast<ULONG>(count);
+}
+
+HRESULT STDMETHODCALLTYPE TMyWideDropTarget::DragEnter(IDataObject *data, DWORD, POINTL, DWORD *) {
+  STGMEDIUM medium;
+  HasFileDrop = true;
+  if (GetMemory(data, CF_HDROP, medium)) {
+    ::ReleaseStgMedium(&medium);
+    return S_OK;
+  }
+  HasFileDrop = false;
+  if (GetMemory(data, ShellIdListFormat(), medium)) {
+    ::ReleaseStgMedium(&medium);
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+HRESULT STDMETHODCALLTYPE TMyWideDropTarget::DragOver(DWORD, POINTL point, DWORD *effect) {
+  if (effect == nullptr)
+    return E_INVALIDARG;
+  if (*effect & DROPEFFECT_COPY) {
+    try {
+      if (OnDragOver)
+        OnDragOver(*this, point.x, point.y);
+    } catch (...) {
+      // The drag loop is the platform's: nothing may escape into it.
+    }
+    *effect = DROPEFFECT_COPY;
+  } else {
+    *effect = DROPEFFECT_NONE;
+  }
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TMyWideDropTarget::DragLeave() { return S_OK; }
+
+HRESULT STDMETHODCALLTYPE TMyWideDropTarget::Drop(IDataObject *data, DWORD, POINTL, DWORD *) {
+  try {
+    if (HasFileDrop)
+      DropFiles(data);
+    else
+      DropItemList(data);
+  } catch (...) {
+    // A drop that cannot be completed adds what it had; it never fails the loop.
+  }
+  return S_OK;
+}
+
+void TMyWideDropTarget::DropFiles(IDataObject *data) {
+  STGMEDIUM medium;
+  if (!GetMemory(data, CF_HDROP, medium))
+    return;
+  UINT count = 0;
+  {
+    MediumOwner owner(medium);
+    const auto drop = static_cast<HDROP>(medium.hGlobal);
+    count = WideDragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+      const UINT length = WideDragQueryFile(drop, index, nullptr, 0);
+      if (length == 0)
+        continue;
+      std::wstring name(length + kNameSlack, L'\0');
+      const UINT got = WideDragQueryFile(drop, index, name.data(), static_cast<UINT>(name.size()));
+      name.resize(std::min<std::size_t>(got, name.size()));
+      Names->push_back(std::move(name));
+    }
+  }
+  if (count > 0 && OnDrop)
+    OnDrop(*this);
+}
+
+void TMyWideDropTarget::DropItemList(IDataObject *data) {
+  STGMEDIUM medium;
+  if (!GetMemory(data, ShellIdListFormat(), medium))
+    return;
+  std::size_t count = 0;
+  {
+    MediumOwner owner(medium);
+    std::wstring desktop;
+    std::size_t skip = 0;
+    wchar_t desktopPath[MAX_PATH + 1] = {};
+    if (::SHGetSpecialFolderPathW(nullptr, desktopPath, CSIDL_DESKTOP, FALSE)) {
+      desktop = desktopPath;
+      skip = desktop.size() + 1;
+    }
+    GlobalLockOwner lock(medium.hGlobal);
+    // The block comes from another process: a malformed one names nothing.
+    const auto layout = lock.Data() ? DecodeCida(lock.Data(), ::GlobalSize(medium.hGlobal)) : std::nullopt;
+    if (!layout)
+      return;
+    count = layout->itemOffsets.size();
+    std::wstring parent = PathOfIdList(lock.Data() + layout->parentOffset);
+    if (parent == desktop) {
+      parent.clear();
+      skip = 0;
+    }
+    for (std::size_t offset : layout->itemOffsets) {
+      // A relative list resolves as a child of the desktop.
+      const std::wstring itemPath = PathOfIdList(lock.Data() + offset);
+      if (itemPath.empty())
+        continue;
+      Names->push_back(CidaEntry(parent, itemPath, skip));
+    }
+  }
+  if (count > 0 && OnDrop)
+    OnDrop(*this);
+}
+
+void InitializeOleOnce() {
+  static const HRESULT result = ::OleInitialize(nullptr);
+  (void)result;
+}
+
+TMyWideDropTarget *RegisterWideDropTarget(HWND window, TWideStringList *names,
+                                          TMyWideDropTarget::DropEvent onDrop,
+                                          TMyWideDropTarget::DragOverEvent onDragOver) {
+  auto *target = new TMyWideDropTarget(names);
+  target->AddRef();
+  const HRESULT result = ::RegisterDragDrop(window, target);
+  if (result != S_OK) {
+    target->Release();
+    return nullptr;
+  }
+  target->OnDrop = std::move(onDrop);
+  target->OnDragOver = std::move(onDragOver);
+  // From here the registration's reference keeps the target alive.
+  target->Release();
+  return target;
+}
+
+void RevokeWideDropTarget(HWND window) { ::RevokeDragDrop(window); }
+
+CLIPFORMAT ShellIdListFormat() {
+  static const auto format = static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"Shell IDList Array"));
+  return format;
+}
+
+} // namespace vanix

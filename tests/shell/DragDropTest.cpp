@@ -1,0 +1,298 @@
+// The drop target against the real OLE and shell under Wine: a test window,
+// data objects of the test's own, direct calls of the drag operations, real
+// registrations and a real drag loop (DoDragDrop) onto the window.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "shell/Handles.h"
+#include "shell/U_DragDrop.h"
+#include "support/TempFolder.h"
+#include "DropTestData.h"
+
+namespace vanix {
+namespace {
+
+using test::Bytes;
+using test::Files;
+using test::ItemListBytes;
+using test::Items;
+using test::TempFolder;
+using test::TestDataObject;
+
+class DragDrop : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { InitializeOleOnce(); }
+  void SetUp() override {
+    target_ = new TMyWideDropTarget(&names_);
+    target_->AddRef();
+    target_->OnDrop = [this](TMyWideDropTarget &sender) {
+      EXPECT_EQ(&sender, target_);
+      ++drops_;
+    };
+    target_->OnDragOver = [this](TMyWideDropTarget &, LONG x, LONG y) { dragOvers_.push_back({x, y}); };
+  }
+  void TearDown() override { target_->Release(); }
+
+  // One drag as the platform runs it: enter, over, drop. Answers DragEnter's
+  // result.
+  HRESULT DragAndDrop(std::map<CLIPFORMAT, Bytes> formats) {
+    TestDataObject data(std::move(formats));
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    const HRESULT entered = target_->DragEnter(&data, MK_LBUTTON, POINTL{10, 20}, &effect);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY | DROPEFFECT_MOVE)); // left as it came in
+    if (entered != S_OK)
+      return entered;
+    EXPECT_EQ(target_->DragOver(MK_LBUTTON, POINTL{11, 21}, &effect), S_OK);
+    EXPECT_EQ(target_->Drop(&data, 0, POINTL{11, 21}, &effect), S_OK);
+    return entered;
+  }
+
+  TWideStringList names_;
+  TMyWideDropTarget *target_ = nullptr;
+  int drops_ = 0;
+  std::vector<POINT> dragOvers_;
+};
+
+TEST_F(DragDrop, FileDropAppendsInOrderAndCallsOnDropOnce) {
+  names_ = {L"C:\\earlier.txt"};
+  ASSERT_EQ(DragAndDrop(Files({L"C:\\b.txt", L"C:\\Some Folder", L"C:\\a \x00E9t\x00E9.txt"})), S_OK);
+  EXPECT_TRUE(target_->HasFileDrop);
+  EXPECT_EQ(names_, (TWideStringList{L"C:\\earlier.txt", L"C:\\b.txt", L"C:\\Some Folder",
+                                     L"C:\\a \x00E9t\x00E9.txt"}));
+  EXPECT_EQ(drops_, 1);
+  ASSERT_EQ(dragOvers_.size(), 1u);
+  EXPECT_EQ(dragOvers_[0].x, 11);
+  EXPECT_EQ(dragOvers_[0].y, 21);
+}
+
+TEST_F(DragDrop, FileDropIsPreferredWhenBothFormatsAreOffered) {
+  TempFolder folder;
+  test::WriteFileText(folder / "item.txt", "x");
+  auto formats = Files({L"C:\\from-file-drop.txt"});
+  formats.merge(Items(ItemListBytes(folder.WidePath(), {folder.WidePath() + L"item.txt"})));
+  ASSERT_EQ(DragAndDrop(formats), S_OK);
+  EXPECT_EQ(names_, TWideStringList{L"C:\\from-file-drop.txt"});
+}
+
+TEST_F(DragDrop, DropWithoutNamesCallsNoEvent) {
+  ASSERT_EQ(DragAndDrop(Items(ItemListBytes(L"C:\\", {}))), S_OK);
+  EXPECT_TRUE(names_.empty());
+  EXPECT_EQ(drops_, 0);
+  // An empty file list adds nothing either. (Wine counts it as one empty
+  // name, so whether the event comes is the platform's count to decide.)
+  ASSERT_EQ(DragAndDrop(Files({})), S_OK);
+  EXPECT_TRUE(names_.empty());
+}
+
+TEST_F(DragDrop, DataWithNeitherFormatIsRefused) {
+  EXPECT_EQ(DragAndDrop({{CF_TEXT, Bytes{'a', 0}}}), E_FAIL);
+  EXPECT_FALSE(target_->HasFileDrop);
+  EXPECT_EQ(DragAndDrop({}), E_FAIL);
+}
+
+TEST_F(DragDrop, DragOverAnswersCopyOnlyWhenTheSourceAllowsIt) {
+  struct Case {
+    DWORD in, out;
+    bool called;
+  };
+  const Case cases[] = {
+      {DROPEFFECT_COPY, DROPEFFECT_COPY, true},
+      {DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_COPY, true},
+      {DROPEFFECT_MOVE, DROPEFFECT_NONE, false},
+      {DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_NONE, false},
+      {DROPEFFECT_NONE, DROPEFFECT_NONE, false},
+  };
+  for (const Case &c : cases) {
+    dragOvers_.clear();
+    DWORD effect = c.in;
+    EXPECT_EQ(target_->DragOver(0, POINTL{1, 2}, &effect), S_OK);
+    EXPECT_EQ(effect, c.out) << c.in;
+    EXPECT_EQ(dragOvers_.size(), c.called ? 1u : 0u) << c.in;
+  }
+  target_->OnDragOver = nullptr;
+  DWORD effect = DROPEFFECT_COPY;
+  EXPECT_EQ(target_->DragOver(0, POINTL{1, 2}, &effect), S_OK);
+  EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+  EXPECT_EQ(target_->DragLeave(), S_OK);
+}
+
+TEST_F(DragDrop, ItemListFromAFolderJoinsFolderAndNames) {
+  TempFolder folder;
+  test::WriteFileText(folder / "one.txt", "1");
+  test::WriteFileText(folder / "two words.txt", "2");
+  ::CreateDirectoryA((folder / "sub").c_str(), nullptr);
+  const std::wstring base = folder.WidePath(); // ends with a backslash
+  const std::wstring parent = base.substr(0, base.size() - 1);
+  names_ = {L"kept"};
+  ASSERT_EQ(
+      DragAndDrop(Items(ItemListBytes(parent, {base + L"two words.txt", base + L"sub", base + L"one.txt"}))),
+      S_OK);
+  EXPECT_FALSE(target_->HasFileDrop);
+  EXPECT_EQ(names_, (TWideStringList{L"kept", base + L"two words.txt", base + L"sub", base + L"one.txt"}));
+  EXPECT_EQ(drops_, 1);
+}
+
+TEST_F(DragDrop, ItemListFromADriveRootHasNoDoubleBackslash) {
+  const std::wstring name = L"C:\\vanix-drop-root-" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+  KernelHandle created(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ASSERT_TRUE(created);
+  created.reset();
+  ASSERT_EQ(DragAndDrop(Items(ItemListBytes(L"C:\\", {name}))), S_OK);
+  ::DeleteFileW(name.c_str());
+  EXPECT_EQ(names_, TWideStringList{name});
+}
+
+TEST_F(DragDrop, MalformedItemListNamesNothing) {
+  TempFolder folder;
+  test::WriteFileText(folder / "one.txt", "1");
+  const std::wstring base = folder.WidePath();
+  Bytes good = ItemListBytes(base.substr(0, base.size() - 1), {base + L"one.txt"});
+  struct Case {
+    const char *what;
+    Bytes bytes;
+  };
+  Bytes hugeCount = good;
+  hugeCount[0] = hugeCount[1] = hugeCount[2] = hugeCount[3] = 0xFF;
+  Bytes offsetOutside = good;
+  offsetOutside[8] = offsetOutside[9] = offsetOutside[10] = 0x7F;
+  const Case cases[] = {
+      {"count outside the block", hugeCount},
+      {"item offset outside the block", offsetOutside},
+      {"cut block", Bytes(good.begin(), good.begin() + 6)},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(DragAndDrop(Items(c.bytes)), S_OK) << c.what;
+    EXPECT_TRUE(names_.empty()) << c.what;
+    EXPECT_EQ(drops_, 0) << c.what;
+  }
+}
+
+// A window of this thread to register targets on; shown, so that a real drag
+// loop finds it under the cursor.
+class WindowFixture : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InitializeOleOnce();
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = ::DefWindowProcW;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"VanixDropTest";
+    ::RegisterClassW(&windowClass);
+  }
+  void SetUp() override {
+    window_ = ::CreateWindowExW(WS_EX_TOPMOST, L"VanixDropTest", L"drop here", WS_POPUP | WS_VISIBLE, 100,
+                                100, 300, 200, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(window_);
+  }
+  void TearDown() override {
+    RevokeWideDropTarget(window_);
+    ::DestroyWindow(window_);
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(WindowFixture, RegistrationLifecycle) {
+  TWideStringList names;
+  auto alive = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = alive;
+  TMyWideDropTarget *first = RegisterWideDropTarget(
+      window_, &names, [alive](TMyWideDropTarget &) {}, nullptr);
+  alive.reset();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Names, &names);
+  EXPECT_FALSE(first->HasFileDrop);
+  EXPECT_FALSE(watch.expired()); // the registration keeps the target
+  // A window takes one registration: the second target is not kept.
+  EXPECT_EQ(RegisterWideDropTarget(window_, &names, nullptr, nullptr), nullptr);
+  RevokeWideDropTarget(window_);
+  EXPECT_TRUE(watch.expired()); // revoking released the only reference
+  EXPECT_NE(RegisterWideDropTarget(window_, &names, nullptr, nullptr), nullptr);
+  // A window that does not exist cannot take one.
+  EXPECT_EQ(RegisterWideDropTarget(nullptr, &names, nullptr, nullptr), nullptr);
+}
+
+// Drops after a few turns of the drag loop; the source's allowed effects
+// decide the outcome.
+class TestDropSource : public IDropSource {
+public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
+      *object = static_cast<IDropSource *>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+    if (escape)
+      return DRAGDROP_S_CANCEL;
+    return ++turns_ < 3 ? S_OK : DRAGDROP_S_DROP;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+  int turns_ = 0;
+};
+
+TEST_F(WindowFixture, RealDragLoopDropsOntoTheRegisteredWindow) {
+  TWideStringList names;
+  int drops = 0;
+  int overs = 0;
+  ASSERT_NE(RegisterWideDropTarget(
+                window_, &names, [&](TMyWideDropTarget &) { ++drops; },
+                [&](TMyWideDropTarget &, LONG, LONG) { ++overs; }),
+            nullptr);
+  ASSERT_TRUE(::SetCursorPos(250, 200));
+  struct Case {
+    const char *what;
+    std::map<CLIPFORMAT, Bytes> formats;
+    DWORD allowed;
+    bool copies;
+    TWideStringList names;
+    int drops;
+  };
+  TempFolder folder;
+  test::WriteFileText(folder / "listed.txt", "1");
+  const std::wstring base = folder.WidePath();
+  const Case cases[] = {
+      {"file drop",
+       Files({L"C:\\x.txt", L"C:\\y.txt"}),
+       DROPEFFECT_COPY | DROPEFFECT_MOVE,
+       DROPEFFECT_COPY,
+       {L"C:\\x.txt", L"C:\\y.txt"},
+       1},
+      {"item list",
+       Items(ItemListBytes(base.substr(0, base.size() - 1), {base + L"listed.txt"})),
+       DROPEFFECT_COPY,
+       DROPEFFECT_COPY,
+       {base + L"listed.txt"},
+       1},
+      {"source without copy", Files({L"C:\\z.txt"}), DROPEFFECT_MOVE, false, {}, 0},
+  };
+  for (const Case &c : cases) {
+    names.clear();
+    drops = 0;
+    overs = 0;
+    TestDataObject data(c.formats);
+    TestDropSource source;
+    DWORD effect = 0xFF;
+    EXPECT_EQ(::DoDragDrop(&data, &source, c.allowed, &effect), DRAGDROP_S_DROP) << c.what;
+    // Drop leaves the effect as the loop passed it in: the allowed effects.
+    EXPECT_EQ(effect, c.copies ? c.allowed : DWORD(DROPEFFECT_NONE)) << c.what;
+    EXPECT_EQ(names, c.names) << c.what;
+    EXPECT_EQ(drops, c.drops) << c.what;
+    EXPECT_EQ(overs > 0, c.copies) << c.what;
+  }
+}
+
+} // namespace
+} // namespace vanix
