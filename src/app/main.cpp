@@ -1,41 +1,62 @@
-// Program entry. The main window grows with the application shell; for now it
-// is an empty window under the application title.
+// Program entry: OLE for the shell's objects, then the main window and its
+// message loop until the program ends.
 #include <windows.h>
+#include <ole2.h>
+
+#include <string>
+
+#include "app/SingleInstance.h"
+#include "app/U_MainDlg.h"
 
 namespace {
 
-constexpr wchar_t kTitle[] = L"Vanix";
-constexpr wchar_t kWindowClass[] = L"TMainDlg";
-
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    ::PostQuitMessage(0);
-    return 0;
+// OLE stays initialised for the whole run (taskbar list, drop target).
+class OleSession {
+public:
+  OleSession() : ok_(SUCCEEDED(::OleInitialize(nullptr))) {}
+  ~OleSession() {
+    if (ok_)
+      ::OleUninitialize();
   }
-  return ::DefWindowProcW(window, message, wParam, lParam);
+  OleSession(const OleSession &) = delete;
+  OleSession &operator=(const OleSession &) = delete;
+
+private:
+  bool ok_;
+};
+
+std::wstring ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
 }
 
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  if (!::RegisterClassExW(&windowClass))
+  try {
+    // One instance per program file: a later start hands its arguments to
+    // the running one and ends before it has a window.
+    const vanix::InstanceIdentity identity =
+        vanix::InstanceIdentityFor(ExecutablePath(), vanix::TMainDlg::kClassName);
+    vanix::InstanceClaim claim = vanix::ClaimSingleInstance(identity, vanix::CommandLineArguments());
+    if (claim.handedOver)
+      return 0;
+    OleSession ole;
+    vanix::TMainDlg mainDlg(instance);
+    if (!mainDlg.Create(showCommand))
+      return 1;
+    // Starts waiting for the lock find this window from now on.
+    vanix::MarkInstanceWindow(mainDlg.Handle(), identity);
+    claim.lock.Release();
+    return mainDlg.Run();
+  } catch (...) {
     return 1;
-  HWND window = ::CreateWindowExW(0, kWindowClass, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  594, 435, nullptr, nullptr, instance, nullptr);
-  if (!window)
-    return 1;
-  ::ShowWindow(window, showCommand);
-  MSG message;
-  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
   }
-  return static_cast<int>(message.wParam);
 }

@@ -1,0 +1,145 @@
+// Menu commands of the main window that belong neither to the file list nor
+// to the erase run: files from the dialog, the log, the web pages, Clean Disk.
+#include "app/U_MainDlg.h"
+
+#include "dialogs/U_about.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include "app/OpenFileNames.h"
+#include "log/U_Log.h"
+#include "resource.h"
+#include "shell/U_UnicodeUtils.h"
+
+namespace vanix {
+
+namespace {
+
+constexpr char kDownloadPage[] = "/?download";
+constexpr char kDiskCleanerPage[] = "/?dustrel";
+constexpr char kChangeLogPage[] = "/bugs/changelog_page.php?project_id=14";
+constexpr char kIssueListPage[] = "/bugs/view_all_bug_page.php?project_id=14";
+
+// Opens a document, program or web address with its default handler; the
+// shell's own error dialogs stay away, and failures are ignored.
+void ShellOpen(const std::string &target) {
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_DOENVSUBST | SEE_MASK_FLAG_NO_UI;
+  info.lpFile = target.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  ::ShellExecuteExA(&info);
+}
+
+} // namespace
+
+void TMainDlg::OnCommand(WORD id) {
+  switch (id) {
+  case IDM_ADDFILES:
+    Addfiles1Click();
+    break;
+  case IDM_CLOSE:
+    Close1Click();
+    break;
+  case IDM_REMOVEFROMLIST:
+  case IDM_REMOVE1:
+    Removefromlist1Click();
+    break;
+  case IDM_EMPTYLIST:
+    Emptylist1Click();
+    break;
+  case IDM_SELECTALL:
+    SelectAll1Click();
+    break;
+  case IDM_SELECTNONE:
+    Selectnone1Click();
+    break;
+  case IDM_OPENLOGFILE:
+    Openlogfile1Click();
+    break;
+  case IDM_CLEANLOGFILE:
+    Cleanlogfile1Click();
+    break;
+  case IDM_CHECKFORUPDATE:
+    Checkforupdate1Click();
+    break;
+  case IDM_CHANGELOG:
+    ChangeLog1Click();
+    break;
+  case IDM_BUGREPORT:
+    BugreportFeaturerequestKnownissues1Click();
+    break;
+  case IDM_ABOUT:
+    About1Click();
+    break;
+  case IDC_DELETE_BTN:
+    delete_btnClick();
+    break;
+  case IDC_DRIVERS_BTN:
+    drivers_btnClick();
+    break;
+  default:
+    break;
+  }
+}
+
+void TMainDlg::Close1Click() { ::PostMessageW(handle_, WM_CLOSE, 0, 0); }
+
+void TMainDlg::About1Click() {
+  if (aboutDlg_)
+    aboutDlg_->Execute();
+}
+
+void TMainDlg::Openlogfile1Click() {
+  if (log_)
+    log_->OpenInViewer();
+}
+
+void TMainDlg::Checkforupdate1Click() {
+  // The update check starts here.
+}
+
+void TMainDlg::OpenWebPage(const std::string &path, bool withOwner) {
+  const std::string address = BaseUrl() + path;
+  if (withOwner)
+    ::ShellExecuteA(handle_, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  else
+    ShellOpen(address);
+}
+
+void TMainDlg::ChangeLog1Click() { OpenWebPage(kChangeLogPage, true); }
+
+void TMainDlg::BugreportFeaturerequestKnownissues1Click() { OpenWebPage(kIssueListPage, true); }
+
+void TMainDlg::OfferDownload() { OpenWebPage(kDownloadPage, false); }
+
+void TMainDlg::Addfiles1Click() {
+  // Room for many names: the dialog answers a folder and bare names.
+  std::string buffer(64 * 1024, '\0');
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = handle_;
+  dialog.lpstrFilter = "All Files\0*.*\0";
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  // A typed name is taken as it is, without a test that the file exists.
+  dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  if (!::GetOpenFileNameA(&dialog))
+    return;
+  for (const std::string &name : SplitOpenFileNames(buffer)) {
+    WriteLog("File selected : " + name, 1);
+    AddFile(AnsiToWide(name));
+  }
+}
+
+void TMainDlg::drivers_btnClick() {
+  const std::string path = DiskCleanerLocation();
+  if (!path.empty() && FileHasContent(path))
+    ShellOpen(path);
+  else
+    OpenWebPage(kDiskCleanerPage, false);
+}
+
+} // namespace vanix

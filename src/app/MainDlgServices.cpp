@@ -1,0 +1,49 @@
+// What the main window takes from the activity log, the settings store and
+// the file utilities, in one place.
+#include "app/U_MainDlg.h"
+
+#include "log/U_Log.h"
+#include "settings/U_OrmandUtils.h"
+#include "shell/U_UnicodeUtils.h"
+
+namespace vanix {
+
+namespace {
+// The maker's web site until its real host is known; the product key's
+// BaseUrl value replaces it (tests point it at a local server).
+constexpr char kDefaultBaseUrl[] = "https://www.trelvik.example";
+constexpr char kInstalledName[] = "Trelvik Vanix";
+} // namespace
+
+void TMainDlg::WriteLog(const std::string &message, int level) { LogWrite(log_.get(), message, level); }
+
+std::string TMainDlg::BaseUrl() const {
+  try {
+    std::string url = ReadProductSetting("BaseUrl");
+    if (!url.empty())
+      return url;
+  } catch (const ERegistryError &) {
+    // A BaseUrl of another type than text is not an address.
+  }
+  return kDefaultBaseUrl;
+}
+
+std::string TMainDlg::DiskCleanerLocation() const {
+  try {
+    return ReadProgramLocation("Dustrel");
+  } catch (const ERegistryError &) {
+    return ""; // unreadable: the web page instead
+  }
+}
+
+bool TMainDlg::ProgramIsInstalled() { return IsProgramInstalled(kInstalledName); }
+
+std::string TMainDlg::VersionOfExecutable(const std::string &path) {
+  return WideToAnsi(GetFileVersionText(AnsiToWide(path)));
+}
+
+std::int64_t TMainDlg::SizeOfFile(const std::wstring &path) { return WideFileSize(path); }
+
+bool TMainDlg::FileHasContent(const std::string &path) { return WideFileHasContent(AnsiToWide(path)); }
+
+} // namespace vanix

@@ -1,0 +1,578 @@
+// The main window itself: creation, the window procedure, controls, layout
+// and DPI, and the start-up and close sequences.
+#include "app/U_MainDlg.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/MainLayout.h"
+#include "dialogs/U_about.h"
+#include "erase/U_VanyxThd.h"
+#include "log/U_Log.h"
+#include "settings/U_OrmandUtils.h"
+#include "resource.h"
+#include "shell/U_DragDrop.h"
+#include "shell/U_UnicodeUtils.h"
+
+namespace vanix {
+
+namespace {
+
+constexpr wchar_t kPanelClassName[] = L"TVanixPanel";
+constexpr char kLabel2Text[] = "Vanix - Secured file deletion made easy";
+constexpr char kLabel1Text[] =
+    "Drag'n'Drop files you want to delete onto Vanix. Then, click on \"Delete\" to delete these file. "
+    "WARNING : Secured deletion, this action can NOT be undone";
+
+// DPI functions of newer systems, looked up once; older systems have one DPI.
+template <class Function> Function User32Function(const char *name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+}
+
+int SystemDpi() {
+  using GetDpiForSystemFn = UINT(WINAPI *)();
+  static const auto getDpiForSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
+  if (getDpiForSystem)
+    return static_cast<int>(getDpiForSystem());
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDesignDpi;
+}
+
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI *)(HWND);
+  static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+  if (getDpiForWindow) {
+    const UINT dpi = getDpiForWindow(window);
+    if (dpi)
+      return static_cast<int>(dpi);
+  }
+  return SystemDpi();
+}
+
+SIZE OuterSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) {
+  using AdjustForDpiFn = BOOL(WINAPI *)(RECT *, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
+  RECT rect{0, 0, width, height};
+  if (adjustForDpi)
+    adjustForDpi(&rect, style, TRUE, exStyle, static_cast<UINT>(dpi));
+  else
+    ::AdjustWindowRectEx(&rect, style, TRUE, exStyle);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::string ModulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return WideToAnsi(path);
+}
+
+HICON LoadPicture(HINSTANCE instance, int id, int size) {
+  return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+}
+
+HIMAGELIST ButtonImages(HINSTANCE instance, int id, int size) {
+  HIMAGELIST list = ::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 0);
+  if (HICON icon = LoadPicture(instance, id, size)) {
+    ::ImageList_AddIcon(list, icon);
+    ::DestroyIcon(icon);
+  }
+  return list;
+}
+
+void MoveControl(HWND control, const LayoutRect &rect) {
+  ::MoveWindow(control, rect.x, rect.y, rect.w, rect.h, TRUE);
+}
+
+} // namespace
+
+TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance) {
+  exePath_ = ModulePath();
+  programFolder_ = exePath_.substr(0, exePath_.find_last_of('\\') + 1);
+}
+
+TMainDlg::~TMainDlg() {
+  if (handle_)
+    ::DestroyWindow(handle_);
+  if (worker_)
+    worker_->Join();
+  if (popupMenu_)
+    ::DestroyMenu(popupMenu_);
+}
+
+bool TMainDlg::RegisterClasses() {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.hInstance = instance_;
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  if (!::GetClassInfoExW(instance_, kClassName, &windowClass)) {
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    windowClass.hIcon = LoadPicture(instance_, IDI_VANIX, ::GetSystemMetrics(SM_CXICON));
+    windowClass.hIconSm = LoadPicture(instance_, IDI_VANIX, ::GetSystemMetrics(SM_CXSMICON));
+    if (!::RegisterClassExW(&windowClass))
+      return false;
+  }
+  WNDCLASSEXW panelClass{};
+  panelClass.cbSize = sizeof panelClass;
+  if (!::GetClassInfoExW(instance_, kPanelClassName, &panelClass)) {
+    panelClass.cbSize = sizeof panelClass;
+    panelClass.hInstance = instance_;
+    panelClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    panelClass.lpfnWndProc = PanelProc;
+    panelClass.lpszClassName = kPanelClassName;
+    if (!::RegisterClassExW(&panelClass))
+      return false;
+  }
+  return true;
+}
+
+bool TMainDlg::Create(int showCommand) {
+  if (handle_ || !RegisterClasses())
+    return false;
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  // A fixed single border at first; the set-up makes it resizable.
+  const DWORD style =
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+  const int dpi = SystemDpi();
+  const SIZE outer = OuterSizeForClient(ScaleToDpi(kDesignClientWidth, dpi),
+                                        ScaleToDpi(kDesignClientHeight, dpi), style, 0, dpi);
+  mainMenu_ = ::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_MAINMENU));
+  accelerators_ = ::LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+  popupMenu_ = ::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_POPUPMENU));
+  const HWND window = ::CreateWindowExW(0, kClassName, L"Vanix", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        outer.cx, outer.cy, nullptr, mainMenu_, instance_, this);
+  if (!window)
+    return false;
+  CreateAboutDialog();
+  ::ShowWindow(window, showCommand);
+  ::UpdateWindow(window);
+  // The set-up runs once the message loop has shown and activated the window.
+  ::PostMessageW(window, kMsgSetUp, 0, 0);
+  return true;
+}
+
+int TMainDlg::Run() {
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (TranslateShortcut(message))
+      continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+bool TMainDlg::TranslateShortcut(MSG &message) {
+  // The shortcuts work from every control of the window.
+  if (!handle_ || !accelerators_ || (message.hwnd != handle_ && !::IsChild(handle_, message.hwnd)))
+    return false;
+  return ::TranslateAcceleratorW(handle_, accelerators_, &message) != 0;
+}
+
+LRESULT CALLBACK TMainDlg::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto *self = reinterpret_cast<TMainDlg *>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<TMainDlg *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+    self->handle_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (!self)
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  try {
+    const LRESULT result = self->HandleMessage(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      self->handle_ = nullptr;
+    }
+    return result;
+  } catch (...) {
+    // Nothing may leave a window procedure; the command simply ends here.
+    return 0;
+  }
+}
+
+LRESULT CALLBACK TMainDlg::PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto *self = reinterpret_cast<TMainDlg *>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<TMainDlg *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (self) {
+    switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      self->PaintPanel(window);
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      const HDC dc = reinterpret_cast<HDC>(wParam);
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(self->whiteBrush_);
+    }
+    default:
+      break;
+    }
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void TMainDlg::PaintPanel(HWND panel) {
+  PAINTSTRUCT paint;
+  const HDC dc = ::BeginPaint(panel, &paint);
+  RECT client;
+  ::GetClientRect(panel, &client);
+  ::FillRect(dc, &client, whiteBrush_);
+  ::DrawEdge(dc, &client, BDR_SUNKENINNER, BF_RECT | BF_FLAT);
+  RECT clientOfWindow;
+  ::GetClientRect(handle_, &clientOfWindow);
+  const MainLayout layout = LayoutMainDlg(clientOfWindow.right, clientOfWindow.bottom, dpi_);
+  const LayoutRect &image = At(layout, MainControl::Image1);
+  if (picture_)
+    ::DrawIconEx(dc, image.x, image.y, picture_, image.w, image.h, 0, nullptr, DI_NORMAL);
+  ::EndPaint(panel, &paint);
+}
+
+LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_CREATE:
+    dpi_ = WindowDpi(handle_);
+    CreateControls();
+    FormCreate();
+    return 0;
+  case kMsgSetUp:
+  case WM_ACTIVATEAPP:
+    if (message == kMsgSetUp || wParam)
+      AppEvtActivate();
+    break;
+  case WM_SIZE:
+    LayOut();
+    return 0;
+  case WM_GETMINMAXINFO: {
+    auto *info = reinterpret_cast<MINMAXINFO *>(lParam);
+    info->ptMinTrackSize.x = ScaleToDpi(kMinOuterWidth, dpi_);
+    info->ptMinTrackSize.y = ScaleToDpi(kMinOuterHeight, dpi_);
+    return 0;
+  }
+  case WM_DPICHANGED: {
+    ApplyDpi(HIWORD(wParam));
+    const RECT *suggested = reinterpret_cast<const RECT *>(lParam);
+    ::SetWindowPos(handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+  }
+  case WM_COMMAND:
+    if (lParam == 0 || HIWORD(wParam) == BN_CLICKED)
+      OnCommand(LOWORD(wParam));
+    return 0;
+  case WM_NOTIFY: {
+    const auto *header = reinterpret_cast<const NMHDR *>(lParam);
+    if (header->hwndFrom == lst_ && header->code == LVN_KEYDOWN)
+      OnListKeyDown(reinterpret_cast<const NMLVKEYDOWN *>(lParam)->wVKey);
+    break;
+  }
+  case WM_CONTEXTMENU:
+    if (reinterpret_cast<HWND>(wParam) == lst_) {
+      OnContextMenu(lst_, lParam);
+      return 0;
+    }
+    break;
+  case WM_TIMER:
+    if (wParam == kTimerId)
+      tmrTimer();
+    return 0;
+  case kMsgQueueTick:
+    if (timerOn_)
+      tmrTimer();
+    return 0;
+  case kMsgJobTerminated:
+    JobTerminated(*reinterpret_cast<TVanyxThd *>(lParam));
+    return 0;
+  case kMsgWorkerEnded:
+    WorkerEnded(reinterpret_cast<TVanyxThd *>(lParam));
+    return 0;
+  case WM_CLOSE:
+    if (FormCloseQuery()) {
+      FormClose();
+      ::DestroyWindow(handle_);
+    }
+    return 0;
+  case WM_COPYDATA:
+    return HandOverReceived(lParam);
+  case WM_DESTROY:
+    RevokeWideDropTarget(handle_);
+    FormDestroy();
+    ::PostQuitMessage(0);
+    return 0;
+  default:
+    break;
+  }
+  return ::DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+void TMainDlg::CreateControls() {
+  whiteBrush_ = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+  const auto make = [this](DWORD exStyle, const wchar_t *className, const char *text, DWORD style,
+                           HWND parent, int id) {
+    return ::CreateWindowExW(exStyle, className, AnsiToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
+                             0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                             this);
+  };
+  // Tab order: panel, list, Delete, progress bar, Clean Disk.
+  topPnl_ = make(0, kPanelClassName, "", WS_CLIPCHILDREN, handle_, IDC_TOP_PNL);
+  label2_ = make(0, L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, topPnl_, IDC_LABEL2);
+  label1_ = make(0, L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, topPnl_, IDC_LABEL1);
+  lst_ =
+      make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, handle_, IDC_LST);
+  deleteBtn_ =
+      make(0, L"BUTTON", "Delete", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, handle_, IDC_DELETE_BTN);
+  pb_ = make(0, PROGRESS_CLASSW, "", PBS_SMOOTH, handle_, IDC_PB);
+  driversBtn_ = make(0, L"BUTTON", "Clean Disk", BS_PUSHBUTTON | WS_TABSTOP, handle_, IDC_DRIVERS_BTN);
+
+  ListView_SetExtendedListViewStyle(lst_, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+  const wchar_t *const titles[] = {L"File", L"Size", L"Message"};
+  for (int column = 0; column < 3; ++column) {
+    LVCOLUMNW info{};
+    info.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    info.pszText = const_cast<wchar_t *>(titles[column]);
+    info.cx = 100;
+    info.iSubItem = column;
+    ListView_InsertColumn(lst_, column, &info);
+  }
+  ApplyDpi(dpi_);
+}
+
+void TMainDlg::ApplyDpi(int dpi) {
+  dpi_ = dpi;
+  if (font_)
+    ::DeleteObject(font_);
+  if (boldFont_)
+    ::DeleteObject(boldFont_);
+  LOGFONTW face{};
+  face.lfHeight = -ScaleToDpi(kFontHeight, dpi_);
+  face.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(face.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
+  font_ = ::CreateFontIndirectW(&face);
+  face.lfWeight = FW_BOLD;
+  boldFont_ = ::CreateFontIndirectW(&face);
+  for (HWND control : {label1_, lst_, deleteBtn_, pb_, driversBtn_})
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  ::SendMessageW(label2_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), TRUE);
+
+  if (picture_)
+    ::DestroyIcon(picture_);
+  picture_ = LoadPicture(instance_, IDI_VANIX, ScaleToDpi(64, dpi_));
+  if (deleteImages_)
+    ::ImageList_Destroy(deleteImages_);
+  if (driversImages_)
+    ::ImageList_Destroy(driversImages_);
+  deleteImages_ = ButtonImages(instance_, IDI_DELETE, ScaleToDpi(24, dpi_));
+  driversImages_ = ButtonImages(instance_, IDI_CLEANDISK, ScaleToDpi(32, dpi_));
+  const int margin = ScaleToDpi(4, dpi_);
+  BUTTON_IMAGELIST images{deleteImages_, {margin, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+  ::SendMessageW(deleteBtn_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+  images.himl = driversImages_;
+  ::SendMessageW(driversBtn_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+  LayOut();
+}
+
+void TMainDlg::LayOut() {
+  if (!lst_)
+    return;
+  RECT client;
+  ::GetClientRect(handle_, &client);
+  const MainLayout layout = LayoutMainDlg(client.right, client.bottom, dpi_);
+  MoveControl(topPnl_, At(layout, MainControl::TopPanel));
+  MoveControl(label2_, At(layout, MainControl::Label2));
+  MoveControl(label1_, At(layout, MainControl::Label1));
+  MoveControl(driversBtn_, At(layout, MainControl::DriversBtn));
+  MoveControl(lst_, At(layout, MainControl::List));
+  MoveControl(deleteBtn_, At(layout, MainControl::DeleteBtn));
+  MoveControl(pb_, At(layout, MainControl::Progress));
+  ::InvalidateRect(topPnl_, nullptr, TRUE);
+  SizeColumns();
+}
+
+void TMainDlg::SizeColumns() {
+  // Size and Message fit their texts; File takes the rest of the width.
+  ListView_SetColumnWidth(lst_, 1, LVSCW_AUTOSIZE_USEHEADER);
+  const int sizeWidth = std::max(ListView_GetColumnWidth(lst_, 1),
+                                 ListView_GetStringWidth(lst_, L"1023 Kb.") + ScaleToDpi(16, dpi_));
+  ListView_SetColumnWidth(lst_, 1, sizeWidth);
+  const int messageWidth =
+      std::max(ListView_GetStringWidth(lst_, L"Message"), ListView_GetStringWidth(lst_, L"Failed")) +
+      ScaleToDpi(16, dpi_);
+  ListView_SetColumnWidth(lst_, 2, messageWidth);
+  RECT client;
+  ::GetClientRect(lst_, &client);
+  const int fileWidth = client.right - sizeWidth - messageWidth;
+  ListView_SetColumnWidth(lst_, 0, std::max(fileWidth, ScaleToDpi(100, dpi_)));
+}
+
+void TMainDlg::MakeResizable() {
+  const LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
+  RECT client;
+  ::GetClientRect(handle_, &client);
+  ::SetWindowLongPtrW(handle_, GWL_STYLE, style | WS_THICKFRAME);
+  const SIZE outer =
+      OuterSizeForClient(client.right, client.bottom, static_cast<DWORD>(style | WS_THICKFRAME), 0, dpi_);
+  ::SetWindowPos(handle_, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TMainDlg::ShowVersionInCaption() {
+  ::SetWindowTextA(handle_, (std::string(kAppTitle) + " v" + VersionOfExecutable(exePath_)).c_str());
+}
+
+// ---- Start-up and close ----
+
+void TMainDlg::FormCreate() {
+  // In portable mode the settings travel in settings.ini beside the program:
+  // they are copied into the registry before anything reads them.
+  if (ProgramIsInstalled())
+    return;
+  try {
+    ImportSettingsFromIni(kProductName, programFolder_ + kSettingsFileName);
+  } catch (const std::exception &) {
+    // A refused registry write leaves the defaults; the program still starts.
+  }
+}
+
+void TMainDlg::AppEvtActivate() {
+  // 1. Once only: later activations find the set-up done.
+  if (setUpDone_)
+    return;
+  setUpDone_ = true;
+  // 2. From here on the user may resize the window.
+  MakeResizable();
+  // 3. The program's location under the maker key.
+  try {
+    WriteProgramLocation(kAppTitle, exePath_);
+  } catch (const std::exception &) {
+    // Not recorded this time; nothing of this run depends on it.
+  }
+  // 4. The caption with the version.
+  ShowVersionInCaption();
+  // 5. The drop list.
+  DropList.clear();
+  // 6. The taskbar button's progress.
+  taskProgress_ = std::make_unique<TTaskProgressBar>(handle_);
+  // 7. The header panel repaints in its own white.
+  ::InvalidateRect(topPnl_, nullptr, TRUE);
+  // 8-10. The activity log.
+  CreateLog();
+  // 11. The log header.
+  WriteLogHeader();
+  // 12. The drop target.
+  RegisterDropTarget();
+  // 13. The command line, then what later starts handed over meanwhile.
+  ProcessCommandLine();
+  commandLineDone_ = true;
+  JvAppInstancesCmdLineReceived(std::exchange(pendingHandOver_, {}));
+  // 14-16. The update client and the silent start-up check.
+}
+
+void TMainDlg::CreateLog() {
+  const bool enabled = ReadFullLoggingSetting();
+  logFileName_ = GetDataFolder(exePath_, kAppTitle) + kAppTitle + ".log";
+  log_ = std::make_unique<TVexLog>(logFileName_, enabled, 10000);
+}
+
+void TMainDlg::WriteLogHeader() {
+  WriteLog("Starting", 1);
+  WriteLog(exePath_, 1);
+  char caption[512] = {};
+  ::GetWindowTextA(handle_, caption, sizeof caption);
+  WriteLog(caption, 1);
+  WriteLog("Windows : " + GetWindowsVersionText(), 1);
+  bool windows64 = false;
+  try {
+    windows64 = IsWindows64();
+  } catch (const std::exception &) {
+    // The kernel could not say: logged as a 32-bit system.
+  }
+  WriteLog("64Bits : " + YesNoText(windows64), 1);
+  WriteLog("Administrator : " + YesNoText(IsAdministrator()), 1);
+  WriteLog("Portable : " + YesNoText(!ProgramIsInstalled()), 1);
+  int count = 0;
+  if (wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    if (count > 1)
+      WriteLog(WideToAnsi(arguments[1]), 1);
+    ::LocalFree(arguments);
+  }
+  // The OpenSSL line follows here.
+}
+
+bool TMainDlg::FormCloseQuery() { return !queue_.Busy(); }
+
+void TMainDlg::FormClose() {
+  // 1. The VirtualStore mirror of the program folder.
+  const std::string mirror = CleanVirtualStore(programFolder_);
+  if (!mirror.empty())
+    WriteLog("Cleaning VirtualStore : " + mirror, 0);
+  // 2. Wipe the log file. A failed pass leaves the file partly overwritten;
+  // the close goes on, so the log is still emptied below.
+  try {
+    Cleanlogfile1Click();
+  } catch (const std::exception &) {
+  }
+  // 3. Empty the log.
+  if (log_)
+    log_->Clear();
+  // 4. Portable mode: remove the data folder, move the settings out of the
+  // registry (kept there when the export fails).
+  if (!ProgramIsInstalled()) {
+    try {
+      FinishPortableClose(exePath_, kAppTitle);
+    } catch (const std::exception &) {
+      // The 64-bit probe failed: nothing exported, the registry stays.
+    }
+  }
+}
+
+void TMainDlg::FormDestroy() {
+  destroying_ = true;
+  ::KillTimer(handle_, kTimerId);
+  timerOn_ = false;
+  // A window destroyed while a job runs (not by a close request, which is
+  // refused then) waits for its worker, still answering its completion.
+  if (worker_) {
+    worker_->WaitPumpingSentMessages();
+    worker_.reset();
+  }
+  // The taskbar progress first, the log last (it saves once more).
+  taskProgress_.reset();
+  log_.reset();
+  if (font_)
+    ::DeleteObject(font_);
+  if (boldFont_)
+    ::DeleteObject(boldFont_);
+  if (picture_)
+    ::DestroyIcon(picture_);
+  if (deleteImages_)
+    ::ImageList_Destroy(deleteImages_);
+  if (driversImages_)
+    ::ImageList_Destroy(driversImages_);
+  font_ = boldFont_ = nullptr;
+  picture_ = nullptr;
+  deleteImages_ = driversImages_ = nullptr;
+}
+
+} // namespace vanix

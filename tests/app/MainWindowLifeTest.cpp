@@ -1,0 +1,166 @@
+// Start-up and close of the real main window: the log header, and what the
+// close leaves on disk and in the registry in installed and in portable mode.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/U_MainDlg.h"
+#include "log/U_Log.h"
+#include "settings/OrmandProbes.h"
+#include "settings/PortableMode.h"
+#include "settings/SettingsFixture.h"
+#include "resource.h"
+#include "support/GuiDriver.h"
+
+namespace vanix {
+namespace {
+
+using test::PumpPending;
+using test::PumpUntil;
+
+const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TrelvikVanixTest";
+
+// The messages of a log file's lines, oldest first.
+std::vector<std::string> MessagesOf(const std::string &logFile) {
+  std::vector<std::string> messages;
+  const std::vector<std::uint8_t> bytes = test::ReadFileBytes(logFile);
+  std::string text(bytes.begin(), bytes.end());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    const std::string line = text.substr(start, end - start);
+    messages.insert(messages.begin(), line.substr(line.find('\t', line.find('\t') + 1) + 1));
+    start = end + 2;
+  }
+  return messages;
+}
+
+class MainWindowLife : public test::MakerDataTest {
+protected:
+  void SetUp() override {
+    test::MakerDataTest::SetUp();
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    iniPath_ = ProgramFolder() + kSettingsFileName;
+    ::DeleteFileA(iniPath_.c_str());
+  }
+  void TearDown() override {
+    if (dlg_ && dlg_->Handle())
+      ::DestroyWindow(dlg_->Handle());
+    PumpPending();
+    dlg_.reset();
+    ::OleUninitialize();
+    ::DeleteFileA(iniPath_.c_str());
+    DeleteRegistryTree(HKEY_CURRENT_USER, kUninstallKey);
+    test::MakerDataTest::TearDown();
+  }
+
+  static std::string ProgramFolder() {
+    char path[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+  }
+
+  void Start() {
+    dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
+    ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone(); }));
+  }
+
+  void Close() {
+    const HWND window = dlg_->Handle();
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_FALSE(::IsWindow(window));
+    PumpPending();
+  }
+
+  std::string DataFolder() const { return AppData() + "Trelvik\\Vanix\\"; }
+
+  std::string iniPath_;
+  std::unique_ptr<TMainDlg> dlg_;
+};
+
+TEST_F(MainWindowLife, LogHeaderInOrderWithFullLogging) {
+  SetString(test::kProductKey, "LogMode", "1");
+  Start();
+  ASSERT_NE(dlg_->Log(), nullptr);
+  EXPECT_TRUE(dlg_->Log()->Enabled());
+  EXPECT_EQ(dlg_->LogFileName(), DataFolder() + "Vanix.log");
+  const std::vector<std::string> messages = MessagesOf(dlg_->LogFileName());
+  char caption[256] = {};
+  ::GetWindowTextA(dlg_->Handle(), caption, sizeof caption);
+  ASSERT_GE(messages.size(), 7u);
+  EXPECT_EQ(messages[0], "Starting");
+  EXPECT_EQ(messages[1], dlg_->ExecutablePath());
+  EXPECT_EQ(messages[2], caption);
+  EXPECT_EQ(messages[3], "Windows : " + GetWindowsVersionText());
+  EXPECT_EQ(messages[4], "64Bits : Yes");
+  EXPECT_EQ(messages[5].rfind("Administrator : ", 0), 0u);
+  EXPECT_EQ(messages[6], "Portable : Yes");
+  EXPECT_EQ(StringOf(kMakerKeyPath, "Vanix"), dlg_->ExecutablePath());
+  EXPECT_EQ(std::string(caption), "Vanix v0.9.2.14"); // the version resource of this program
+}
+
+TEST_F(MainWindowLife, ActivatingAgainDoesNotRepeatTheSetUp) {
+  SetString(test::kProductKey, "LogMode", "1");
+  Start();
+  const std::size_t lines = dlg_->Log()->Lines().size();
+  ::SendMessageW(dlg_->Handle(), WM_ACTIVATEAPP, TRUE, 0);
+  ::SendMessageW(dlg_->Handle(), kMsgSetUp, 0, 0);
+  EXPECT_EQ(dlg_->Log()->Lines().size(), lines);
+}
+
+TEST_F(MainWindowLife, PortableStartImportsSettingsBeforeTheLogReadsThem) {
+  test::WriteFileText(iniPath_, "[Settings]\r\nLogMode=1\r\n");
+  Start();
+  EXPECT_TRUE(dlg_->Log()->Enabled());
+}
+
+TEST_F(MainWindowLife, PortableCloseLeavesNoTrace) {
+  SetString(test::kProductKey, "LogMode", "1");
+  Start();
+  dlg_->AddFile(L"C:\\nothing-here.txt");
+  ASSERT_TRUE(test::FileExistsA(dlg_->LogFileName()));
+  Close();
+  EXPECT_FALSE(test::FileExistsA(DataFolder() + "Vanix.log"));
+  EXPECT_EQ(::GetFileAttributesA(DataFolder().c_str()), INVALID_FILE_ATTRIBUTES) << "data folder gone";
+  EXPECT_EQ(::GetFileAttributesA((AppData() + "Trelvik").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(KeyExists(test::kProductKey));
+  EXPECT_FALSE(KeyExists(kMakerKeyPath)) << "nothing else of the maker: the key goes too";
+  char logMode[16] = {};
+  ::GetPrivateProfileStringA("Settings", "LogMode", "", logMode, sizeof logMode, iniPath_.c_str());
+  EXPECT_STREQ(logMode, "1") << "the settings went to settings.ini";
+}
+
+TEST_F(MainWindowLife, InstalledCloseLeavesAnEmptyLogAndTheRegistry) {
+  SetString(kUninstallKey, "DisplayName", "Trelvik Vanix 0.9");
+  SetString(test::kProductKey, "LogMode", "1");
+  Start();
+  ASSERT_TRUE(test::FileExistsA(dlg_->LogFileName()));
+  Close();
+  const std::string log = DataFolder() + "Vanix.log";
+  ASSERT_TRUE(test::FileExistsA(log));
+  EXPECT_TRUE(test::ReadFileBytes(log).empty());
+  EXPECT_EQ(StringOf(test::kProductKey, "LogMode"), "1");
+  EXPECT_FALSE(StringOf(kMakerKeyPath, "Vanix").empty());
+  EXPECT_FALSE(test::FileExistsA(iniPath_));
+}
+
+TEST_F(MainWindowLife, CleanLogFileWipesTheFileButKeepsTheLines) {
+  SetString(test::kProductKey, "LogMode", "1");
+  Start();
+  const std::size_t lines = dlg_->Log()->Lines().size();
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_CLEANLOGFILE, 0);
+  EXPECT_FALSE(test::FileExistsA(dlg_->LogFileName()));
+  EXPECT_EQ(dlg_->Log()->Lines().size(), lines);
+  dlg_->Cleanlogfile1Click(); // no file: nothing happens
+  EXPECT_FALSE(test::FileExistsA(dlg_->LogFileName()));
+}
+
+} // namespace
+} // namespace vanix

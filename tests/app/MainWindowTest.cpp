@@ -1,0 +1,408 @@
+// The real main window, created in this process under Wine and Xvfb, driven
+// with messages; its modal boxes are answered from a helper thread.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/FileSizeText.h"
+#include "app/MainLayout.h"
+#include "app/U_MainDlg.h"
+#include "log/U_Log.h"
+#include "resource.h"
+#include "shell/Handles.h"
+#include "shell/U_UnicodeUtils.h"
+#include "support/GuiDriver.h"
+#include "support/TempFolder.h"
+
+namespace vanix {
+namespace {
+
+using test::BoxAnswerer;
+using test::PumpPending;
+using test::PumpSentUntil;
+using test::PumpUntil;
+
+struct RowView {
+  std::string name; // file name without its folder
+  std::string message;
+  bool operator==(const RowView &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const RowView &row) {
+  return out << row.name << "=" << (row.message.empty() ? "''" : row.message);
+}
+
+class MainWindow : public ::testing::Test {
+public: // the row-removal table reaches in from lambdas
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
+    ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone(); }));
+  }
+
+  void TearDown() override {
+    if (dlg_->Handle())
+      ::DestroyWindow(dlg_->Handle());
+    PumpPending();
+    // A close between jobs ran the portable close: its settings.ini goes.
+    const std::string program = dlg_->ExecutablePath();
+    ::DeleteFileA((program.substr(0, program.find_last_of('\\') + 1) + "settings.ini").c_str());
+    dlg_.reset();
+    ::OleUninitialize();
+  }
+
+  std::string MakeFile(const std::string &name, std::size_t size = 100) {
+    const std::string path = folder_ / name;
+    test::WriteFileBytes(path, std::vector<std::uint8_t>(size, 'x'));
+    return path;
+  }
+
+  void Add(const std::string &path) { dlg_->AddFile(AnsiToWide(path)); }
+
+  void ClickDelete() { ::SendMessageW(dlg_->DeleteButton(), BM_CLICK, 0, 0); }
+
+  int Position() const { return static_cast<int>(::SendMessageW(dlg_->ProgressBar(), PBM_GETPOS, 0, 0)); }
+
+  // Presses Delete and pumps until "Done !" has been answered.
+  void RunToDone() {
+    const std::size_t before = boxes_.Count();
+    ClickDelete();
+    ASSERT_TRUE(PumpUntil([&] { return boxes_.Count() > before && !dlg_->TimerOn(); }));
+  }
+
+  std::vector<RowView> Rows() const {
+    std::vector<RowView> rows;
+    for (int row = 0; row < dlg_->RowCount(); ++row) {
+      const std::string file = dlg_->RowFile(row);
+      rows.push_back({file.substr(file.find_last_of('\\') + 1), dlg_->RowMessage(row)});
+    }
+    return rows;
+  }
+
+  bool SelectionMenuEnabled() const {
+    return !(::GetMenuState(dlg_->MainMenu(), 1, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+  }
+
+  test::TempFolder folder_;
+  BoxAnswerer boxes_;
+  std::unique_ptr<TMainDlg> dlg_;
+};
+
+TEST_F(MainWindow, StartsWithAnEmptyListAndTheDeleteButtonDisabled) {
+  EXPECT_TRUE(::IsWindow(dlg_->Handle()));
+  char className[64] = {};
+  ::GetClassNameA(dlg_->Handle(), className, sizeof className);
+  EXPECT_STREQ(className, "TMainDlg");
+  EXPECT_EQ(dlg_->RowCount(), 0);
+  EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton()));
+  EXPECT_TRUE(SelectionMenuEnabled());
+  char caption[128] = {};
+  ::GetWindowTextA(dlg_->Handle(), caption, sizeof caption);
+  EXPECT_EQ(std::string(caption).rfind("Vanix v", 0), 0u) << caption;
+  EXPECT_TRUE(::GetWindowLongPtrW(dlg_->Handle(), GWL_STYLE) & WS_THICKFRAME) << "resizable after set-up";
+  ASSERT_NE(dlg_->TaskProgress(), nullptr);
+  EXPECT_EQ(dlg_->TaskProgress()->Handle(), dlg_->Handle());
+}
+
+TEST_F(MainWindow, AddFileKeepsOneRowPerExactPath) {
+  const std::string a = MakeFile("a.txt", 1536);
+  Add(a);
+  Add(a);
+  ASSERT_EQ(dlg_->RowCount(), 1);
+  EXPECT_EQ(dlg_->RowSize(0), "1.5 Kb.");
+  EXPECT_EQ(dlg_->RowMessage(0), "");
+  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+  std::string upper = a;
+  upper.replace(upper.size() - 5, 5, "A.TXT");
+  Add(upper); // another letter case is another path
+  EXPECT_EQ(dlg_->RowCount(), 2);
+  Add(folder_ / "missing.txt"); // the file dialog adds typed names unchecked
+  ASSERT_EQ(dlg_->RowCount(), 3);
+  EXPECT_EQ(dlg_->RowSize(2), "0    b.");
+}
+
+TEST_F(MainWindow, AddFilesTakesTypedAndChosenNames) {
+  struct Case {
+    std::string typed;             // what the user types into the name box
+    std::vector<std::string> rows; // file names listed afterwards
+  };
+  const std::string a = MakeFile("a.txt", 2048);
+  const Case cases[] = {
+      {a, {"a.txt"}},
+      {folder_ / "typed-missing.txt", {"a.txt", "typed-missing.txt"}}, // no test that it exists
+  };
+  for (const Case &c : cases) {
+    boxes_.AnswerWith([&](HWND dialog) {
+      // The name box of the Explorer-style dialog (a combo box with an edit).
+      ::SetDlgItemTextA(dialog, 0x47C, c.typed.c_str());
+      BoxAnswerer::PressButton(dialog, IDOK);
+    });
+    const std::size_t before = boxes_.Count();
+    ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ADDFILES, 0);
+    EXPECT_EQ(boxes_.Count(), before + 1);
+    std::vector<std::string> names;
+    for (const RowView &row : Rows())
+      names.push_back(row.name);
+    EXPECT_EQ(names, c.rows) << c.typed;
+  }
+  EXPECT_EQ(dlg_->RowSize(0), "2 Kb.");
+  EXPECT_EQ(dlg_->RowSize(1), "0    b.");
+  std::vector<std::string> selected;
+  for (const std::string &line : dlg_->Log()->Lines())
+    if (line.find("File selected : ") != std::string::npos)
+      selected.insert(selected.begin(), line.substr(line.find("File selected : ")));
+  ASSERT_EQ(selected.size(), 2u);
+  EXPECT_EQ(selected[0], "File selected : " + a);
+  EXPECT_EQ(selected[1], "File selected : " + folder_ / "typed-missing.txt");
+  boxes_.AnswerWith(IDCANCEL);
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ADDFILES, 0);
+  EXPECT_EQ(dlg_->RowCount(), 2) << "cancel adds nothing";
+}
+
+TEST_F(MainWindow, RunOverSeveralFiles) {
+  const std::string plain = MakeFile("plain.txt", 5000);
+  const std::string held = MakeFile("held.txt");
+  const std::string readOnly = MakeFile("readonly.txt", 3000);
+  const std::string empty = MakeFile("empty.txt", 0);
+  ASSERT_TRUE(::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  // Held open elsewhere without sharing: it can be neither moved nor opened.
+  FileHandle holder(::CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder.valid());
+  for (const auto &path : {plain, held, readOnly, empty})
+    Add(path);
+
+  RunToDone();
+
+  EXPECT_EQ(Rows(),
+            (std::vector<RowView>{
+                {"plain.txt", "OK"}, {"held.txt", "Failed"}, {"readonly.txt", "OK"}, {"empty.txt", "OK"}}));
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"held.txt"});
+  // One log line per job, in the order of the jobs (the log is newest first).
+  std::vector<std::string> processed;
+  for (const std::string &line : dlg_->Log()->Lines())
+    if (line.find("Processing : ") != std::string::npos)
+      processed.insert(processed.begin(), line.substr(line.find("Processing : ")));
+  EXPECT_EQ(processed, (std::vector<std::string>{
+                           "Processing : " + plain + " [OK]", "Processing : " + held + " [Failed]",
+                           "Processing : " + readOnly + " [OK]", "Processing : " + empty + " [OK]"}));
+  ASSERT_GE(boxes_.Count(), 1u);
+  const test::SeenBox done = boxes_.Seen().back();
+  EXPECT_EQ(done.caption, "Vanix");
+  EXPECT_EQ(done.text, "Done !");
+  EXPECT_EQ(done.buttonIds, std::vector<int>{IDOK});
+  EXPECT_EQ(Position(), 0);
+  EXPECT_EQ(dlg_->TaskProgress()->Max(), 4);
+  EXPECT_EQ(dlg_->TaskProgress()->Position(), 0);
+  EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton())) << "enabled again only by an added file";
+  EXPECT_TRUE(SelectionMenuEnabled());
+
+  // Failed rows are processed again by the next run; adding a file first
+  // removes the OK rows.
+  holder.reset();
+  const std::string later = MakeFile("later.txt");
+  Add(later);
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", "Failed"}, {"later.txt", ""}}));
+  RunToDone();
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", "OK"}, {"later.txt", "OK"}}));
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
+TEST_F(MainWindow, DeleteWithAnEmptyListShowsDoneAtOnce) {
+  Add(MakeFile("a.txt"));
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_EMPTYLIST, 0);
+  ASSERT_EQ(dlg_->RowCount(), 0);
+  ASSERT_TRUE(::IsWindowEnabled(dlg_->DeleteButton())) << "removing rows leaves Delete enabled";
+  RunToDone();
+  EXPECT_EQ(boxes_.Seen().back().text, "Done !");
+  EXPECT_EQ(Position(), 0);
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(MainWindow, ProgressFollowsTheRun) {
+  // One row: the bar is full from the dispatch until "Done !" is dismissed.
+  Add(MakeFile("a.txt"));
+  ClickDelete();
+  ASSERT_TRUE(PumpUntil([&] { return dlg_->Busy(); }));
+  EXPECT_EQ(Position(), 1);
+  EXPECT_EQ(::SendMessageW(dlg_->ProgressBar(), PBM_GETRANGE, FALSE, 0), 1);
+  EXPECT_EQ(dlg_->TaskProgress()->Position(), 1);
+  ASSERT_TRUE(PumpSentUntil([&] { return !dlg_->Busy(); }));
+  EXPECT_EQ(Position(), 1) << "clamped to the maximum";
+  EXPECT_EQ(dlg_->TaskProgress()->Position(), 2) << "the taskbar gets the unclamped value";
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.Count() > 0 && !dlg_->TimerOn(); }));
+  EXPECT_EQ(Position(), 0);
+}
+
+TEST_F(MainWindow, CloseIsRefusedWhileAJobRunsAndAllowedBetweenJobs) {
+  const std::string first = MakeFile("first.txt");
+  const std::string second = MakeFile("second.txt");
+  Add(first);
+  Add(second);
+  ClickDelete();
+  // The worker cannot complete while this thread does not pump: the job runs.
+  ASSERT_TRUE(PumpUntil([&] { return dlg_->Busy(); }));
+  ::SendMessageW(dlg_->Handle(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(::IsWindow(dlg_->Handle())) << "refused while Busy";
+  EXPECT_EQ(boxes_.Count(), 0u) << "a refused close shows nothing";
+
+  // Let only the completion in: now the window is between two jobs.
+  ASSERT_TRUE(PumpSentUntil([&] { return !dlg_->Busy(); }));
+  EXPECT_EQ(dlg_->RowMessage(0), "OK");
+  const HWND window = dlg_->Handle();
+  ::SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_FALSE(test::FileExistsA(first));
+  EXPECT_TRUE(test::FileExistsA(second)) << "the remaining rows stay unprocessed";
+}
+
+// Rows removed while the job of the second of four rows runs.
+TEST_F(MainWindow, RowRemovalsDuringARun) {
+  struct Case {
+    const char *name;
+    void (*act)(MainWindow &self, const std::vector<std::string> &paths);
+    std::vector<RowView> rows;      // at the end of the run
+    std::vector<std::string> files; // left in the folder
+  };
+  const Case cases[] = {
+      {"an added file purges the OK row above",
+       [](MainWindow &self, const std::vector<std::string> &) { self.Add(self.MakeFile("added.txt")); },
+       {{"f1.txt", "OK"}, {"f2.txt", "OK"}, {"f3.txt", "OK"}, {"added.txt", "OK"}},
+       {}},
+      {"a drop removes a vanished row and adds a file",
+       [](MainWindow &self, const std::vector<std::string> &paths) {
+         // The running job has moved its file away (without this thread
+         // pumping, its completion stays pending): the drop sees it vanished.
+         while (test::FileExistsA(paths[1]))
+           ::Sleep(5);
+         ::DeleteFileA(paths[2].c_str());
+         self.dlg_->DropList = {AnsiToWide(self.MakeFile("dropped.txt"))};
+         self.dlg_->FilesDropped();
+       },
+       {{"f3.txt", "OK"}, {"dropped.txt", "OK"}},
+       {}},
+      {"Remove takes the running row away",
+       [](MainWindow &self, const std::vector<std::string> &) {
+         self.dlg_->SelectRow(1, true);
+         self.dlg_->Removefromlist1Click();
+       },
+       {{"f0.txt", "OK"}, {"f2.txt", "OK"}, {"f3.txt", "OK"}},
+       {}},
+      {"Remove takes a done row above away",
+       [](MainWindow &self, const std::vector<std::string> &) {
+         self.dlg_->SelectRow(0, true);
+         self.dlg_->Removefromlist1Click();
+       },
+       {{"f1.txt", "OK"}, {"f2.txt", "OK"}, {"f3.txt", "OK"}},
+       {}},
+      {"Remove takes the next row away",
+       [](MainWindow &self, const std::vector<std::string> &) {
+         self.dlg_->SelectRow(2, true);
+         self.dlg_->Removefromlist1Click();
+       },
+       {{"f0.txt", "OK"}, {"f1.txt", "OK"}, {"f3.txt", "OK"}},
+       {"f2.txt"}},
+      {"Empty list ends the run after the running job",
+       [](MainWindow &self, const std::vector<std::string> &) { self.dlg_->Emptylist1Click(); },
+       {},
+       {"f2.txt", "f3.txt"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg_->Emptylist1Click();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i)
+      paths.push_back(MakeFile(std::string("f").append(std::to_string(i)).append(".txt")));
+    for (const auto &path : paths)
+      Add(path);
+    const std::size_t boxesBefore = boxes_.Count();
+    ClickDelete();
+    // Pump until the second job has been dispatched (the first is done).
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->RowMessage(0) == "OK" && dlg_->Busy(); }));
+    c.act(*this, paths);
+    ASSERT_TRUE(PumpUntil([&] { return boxes_.Count() > boxesBefore && !dlg_->TimerOn(); }));
+    EXPECT_EQ(Rows(), c.rows);
+    EXPECT_EQ(folder_.Names(), c.files);
+    for (const auto &name : folder_.Names())
+      ::DeleteFileA((folder_ / name).c_str());
+  }
+}
+
+TEST_F(MainWindow, DeleteKeyAndPopupRemoveSelectedRows) {
+  for (const char *name : {"a.txt", "b.txt", "c.txt"})
+    Add(MakeFile(name));
+  dlg_->PopupMenu1Popup();
+  EXPECT_TRUE(::GetMenuState(dlg_->PopupMenu(), IDM_REMOVE1, MF_BYCOMMAND) & MF_GRAYED);
+  ::SendMessageW(dlg_->List(), WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(dlg_->RowCount(), 3) << "no selection: nothing removed";
+
+  dlg_->SelectRow(0, true);
+  dlg_->SelectRow(2, true);
+  dlg_->PopupMenu1Popup();
+  EXPECT_FALSE(::GetMenuState(dlg_->PopupMenu(), IDM_REMOVE1, MF_BYCOMMAND) & MF_GRAYED);
+  ::SendMessageW(dlg_->List(), WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"b.txt", ""}}));
+
+  dlg_->SelectRow(0, true);
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_REMOVE1, 0); // the popup's item
+  EXPECT_EQ(dlg_->RowCount(), 0);
+  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+}
+
+TEST_F(MainWindow, ShortcutsWorkFromAnyControl) {
+  for (const char *name : {"a.txt", "b.txt"})
+    Add(MakeFile(name));
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  ::SetKeyboardState(keys);
+  const auto press = [&](HWND target, WPARAM key) {
+    MSG message{target, WM_KEYDOWN, key, 0, 0, {}};
+    return dlg_->TranslateShortcut(message);
+  };
+  EXPECT_TRUE(press(dlg_->List(), 'A'));
+  EXPECT_TRUE(dlg_->RowSelected(0) && dlg_->RowSelected(1));
+  EXPECT_TRUE(press(dlg_->DriversButton(), 'E'));
+  EXPECT_FALSE(dlg_->RowSelected(0) || dlg_->RowSelected(1));
+  EXPECT_TRUE(press(dlg_->Handle(), 'A'));
+  EXPECT_TRUE(dlg_->RowSelected(1));
+  keys[VK_CONTROL] = 0;
+  ::SetKeyboardState(keys);
+  EXPECT_FALSE(press(dlg_->List(), 'E')) << "without Ctrl the key is the control's own";
+}
+
+TEST_F(MainWindow, ResizingKeepsAnchorsAndTheMinimumSize) {
+  RECT outer;
+  ::SetWindowPos(dlg_->Handle(), nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+  MINMAXINFO info{};
+  ::SendMessageW(dlg_->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, ScaleToDpi(kMinOuterWidth, dlg_->Dpi()));
+  EXPECT_EQ(info.ptMinTrackSize.y, ScaleToDpi(kMinOuterHeight, dlg_->Dpi()));
+
+  ::SetWindowPos(dlg_->Handle(), nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+  ::GetWindowRect(dlg_->Handle(), &outer);
+  RECT client;
+  ::GetClientRect(dlg_->Handle(), &client);
+  const MainLayout layout = LayoutMainDlg(client.right, client.bottom, dlg_->Dpi());
+  const auto placed = [&](HWND control) {
+    RECT rect;
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, dlg_->Handle(), reinterpret_cast<POINT *>(&rect), 2);
+    return LayoutRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  };
+  EXPECT_EQ(placed(dlg_->List()), At(layout, MainControl::List));
+  EXPECT_EQ(placed(dlg_->DeleteButton()), At(layout, MainControl::DeleteBtn));
+  EXPECT_EQ(placed(dlg_->ProgressBar()), At(layout, MainControl::Progress));
+  EXPECT_EQ(placed(dlg_->DriversButton()), At(layout, MainControl::DriversBtn));
+  const LayoutRect list = placed(dlg_->List());
+  EXPECT_EQ(list.x + list.w, client.right - ScaleToDpi(2, dlg_->Dpi())) << "the list keeps its right margin";
+}
+
+} // namespace
+} // namespace vanix

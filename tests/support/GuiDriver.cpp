@@ -1,0 +1,144 @@
+#include "support/GuiDriver.h"
+
+namespace vanix::test {
+
+namespace {
+
+std::string TextOf(HWND window) {
+  char text[1024] = {};
+  ::GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+struct BoxSearch {
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM parameter) {
+  if (::IsWindowVisible(window) && ClassOf(window) == "#32770") {
+    reinterpret_cast<BoxSearch *>(parameter)->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM parameter) {
+  auto *box = reinterpret_cast<SeenBox *>(parameter);
+  const std::string kind = ClassOf(child);
+  if (kind == "Static") {
+    const std::string text = TextOf(child);
+    if (!text.empty())
+      box->text += box->text.empty() ? text : "\n" + text;
+  } else if (kind == "Button") {
+    box->buttonIds.push_back(::GetDlgCtrlID(child));
+  }
+  return TRUE;
+}
+
+} // namespace
+
+bool PumpUntil(const std::function<bool()> &done, DWORD limitMs) {
+  const ULONGLONG start = ::GetTickCount64();
+  while (!done()) {
+    if (::GetTickCount64() - start > limitMs)
+      return false;
+    MSG message;
+    if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT)
+        continue;
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+  }
+  return true;
+}
+
+bool PumpSentUntil(const std::function<bool()> &done, DWORD limitMs) {
+  const ULONGLONG start = ::GetTickCount64();
+  while (!done()) {
+    if (::GetTickCount64() - start > limitMs)
+      return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  return true;
+}
+
+void PumpPending() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT)
+      continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+BoxAnswerer::BoxAnswerer(DWORD threadId) : threadId_(threadId) {
+  AnswerWith(IDOK);
+  watcher_ = std::thread([this] { Watch(); });
+}
+
+BoxAnswerer::~BoxAnswerer() {
+  stop_ = true;
+  watcher_.join();
+}
+
+void BoxAnswerer::AnswerWith(int buttonId) {
+  AnswerWith([buttonId](HWND box) { PressButton(box, buttonId); });
+}
+
+void BoxAnswerer::AnswerWith(Handler handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+std::vector<SeenBox> BoxAnswerer::Seen() const {
+  std::lock_guard lock(mutex_);
+  return seen_;
+}
+
+std::size_t BoxAnswerer::Count() const {
+  std::lock_guard lock(mutex_);
+  return seen_.size();
+}
+
+void BoxAnswerer::PressButton(HWND box, int buttonId) {
+  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(box, buttonId)));
+}
+
+void BoxAnswerer::Watch() {
+  while (!stop_) {
+    BoxSearch search;
+    ::EnumThreadWindows(threadId_, FindBox, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) {
+      ::Sleep(20);
+      continue;
+    }
+    SeenBox box;
+    box.caption = TextOf(search.found);
+    ::EnumChildWindows(search.found, CollectChild, reinterpret_cast<LPARAM>(&box));
+    Handler handler;
+    {
+      std::lock_guard lock(mutex_);
+      seen_.push_back(box);
+      handler = handler_;
+    }
+    handler(search.found);
+    // One answer per box: wait until it has gone.
+    while (!stop_ && ::IsWindow(search.found) && ::IsWindowVisible(search.found))
+      ::Sleep(10);
+  }
+}
+
+} // namespace vanix::test

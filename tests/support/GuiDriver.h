@@ -1,0 +1,63 @@
+#pragma once
+
+// Driving real windows from a test: pumping the test thread's messages until
+// something holds, and answering modal boxes (class #32770) from a helper
+// thread while the test thread sits in their modal loop.
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vanix::test {
+
+// Pumps all messages of the calling thread until `done` holds. A generous
+// limit turns a hang into a failure; it is not a timing check.
+bool PumpUntil(const std::function<bool()> &done, DWORD limitMs = 120000);
+// Handles only messages sent from other threads (a worker's completion), so
+// that no posted message or timer tick runs meanwhile.
+bool PumpSentUntil(const std::function<bool()> &done, DWORD limitMs = 120000);
+// Handles what is already waiting.
+void PumpPending();
+
+struct SeenBox {
+  std::string caption;
+  std::string text;           // the texts of its static controls, joined
+  std::vector<int> buttonIds; // ids of its buttons
+};
+
+// Watches the windows of one thread for modal boxes and answers each one.
+class BoxAnswerer {
+public:
+  using Handler = std::function<void(HWND box)>;
+
+  explicit BoxAnswerer(DWORD threadId = ::GetCurrentThreadId());
+  ~BoxAnswerer();
+  BoxAnswerer(const BoxAnswerer &) = delete;
+  BoxAnswerer &operator=(const BoxAnswerer &) = delete;
+
+  // Press this button in the boxes that follow (IDOK at first).
+  void AnswerWith(int buttonId);
+  // Or do this with them (for example fill in a file dialog).
+  void AnswerWith(Handler handler);
+
+  std::vector<SeenBox> Seen() const;
+  std::size_t Count() const;
+
+  static void PressButton(HWND box, int buttonId);
+
+private:
+  void Watch();
+
+  DWORD threadId_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  Handler handler_;
+  std::vector<SeenBox> seen_;
+  std::thread watcher_;
+};
+
+} // namespace vanix::test
