@@ -223,6 +223,11 @@ bool EndsBlock(Ending e, bool acted, const RuleContext &ctx) {
 
 } // namespace
 
+std::string FolderPartOf(std::string_view path) {
+  const auto k = path.find_last_of('\\');
+  return k == std::string_view::npos ? std::string() : std::string(path.substr(0, k + 1));
+}
+
 bool TakeSiblingVersion(RuleContext &ctx, const std::string &relative, bool allowSelf) {
   const std::string sibling = ctx.facts.folder + relative;
   if (!ctx.host.FileHasContent(sibling))

@@ -197,6 +197,8 @@ std::string ReplaceAllText(const std::string &s, const std::string &from, const 
 std::string CanonicalVersion(const std::string &text);
 int VersionMajor(const std::string &text);
 bool VersionGreater(const std::string &a, const std::string &b);
+// The folder part of a path, up to and including its last backslash.
+std::string FolderPartOf(std::string_view path);
 // A sibling's version when it has content and is not the file itself.
 bool TakeSiblingVersion(RuleContext &ctx, const std::string &relative, bool allowSelf);
 

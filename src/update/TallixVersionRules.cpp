@@ -48,7 +48,7 @@ std::string ParentFolder(const std::string &folder) {
   std::string f = folder;
   if (!f.empty() && f.back() == '\\')
     f.pop_back();
-  return FolderOfPath(f);
+  return FolderPartOf(f);
 }
 
 // ---- Block 1 -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "settings/OrmandFiles.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
+#include "support/BothRoads.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -18,22 +19,9 @@ namespace {
 
 using test::TempFolder;
 
-class BothRoads : public ::testing::TestWithParam<bool> {
-protected:
-  void SetUp() override {
-    saved_ = WideApiAvailable;
-    WideApiAvailable = GetParam();
-  }
-  void TearDown() override { WideApiAvailable = saved_; }
+using test::BothRoads;
 
-private:
-  bool saved_ = true;
-};
-
-INSTANTIATE_TEST_SUITE_P(Roads, BothRoads, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &road) {
-                           return road.param ? "Wide" : "Ansi";
-                         });
+INSTANTIATE_TEST_SUITE_P(Roads, BothRoads, ::testing::Values(true, false), test::RoadName);
 
 constexpr std::int64_t kBigSize = 5LL * 1024 * 1024 * 1024 + 123; // above 4 GiB, high half 1
 

@@ -7,6 +7,7 @@
 
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
+#include "support/BothRoads.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -14,23 +15,9 @@ namespace {
 
 using test::TempFolder;
 
-// Runs a test body once on each road.
-class BothRoads : public ::testing::TestWithParam<bool> {
-protected:
-  void SetUp() override {
-    saved_ = WideApiAvailable;
-    WideApiAvailable = GetParam();
-  }
-  void TearDown() override { WideApiAvailable = saved_; }
+using test::BothRoads;
 
-private:
-  bool saved_ = true;
-};
-
-INSTANTIATE_TEST_SUITE_P(Roads, BothRoads, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &road) {
-                           return road.param ? "Wide" : "Ansi";
-                         });
+INSTANTIATE_TEST_SUITE_P(Roads, BothRoads, ::testing::Values(true, false), test::RoadName);
 
 TEST(WideApiProbe, FindsTheWindowsFolderUnderWine) {
   EXPECT_TRUE(ProbeWideApi());

@@ -26,7 +26,7 @@ using test::RuleTestHost;
 struct Exe {
   std::string path, folder, baseName;
   explicit Exe(const std::string &p)
-      : path(p), folder(FolderOfPath(p)), baseName(FileNameWithoutExtension(p)) {}
+      : path(p), folder(FolderPartOf(p)), baseName(FileNameWithoutExtension(p)) {}
 };
 
 std::string NameBlock(int block, RuleTestHost &host, const std::string &path, const FileVersionInfoRec &rec,

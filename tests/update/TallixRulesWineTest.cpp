@@ -4,6 +4,7 @@
 
 #include "support/TempFolder.h"
 #include "update/TallixProgramOutput.h"
+#include "update/TallixRuleEngine.h"
 #include "update/TallixRules.h"
 #include "update/U_TallixFct.h"
 
@@ -20,7 +21,7 @@ namespace {
 std::string Fixture(const std::string &name) {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  return FolderOfPath(self) + name + ".exe";
+  return FolderPartOf(self) + name + ".exe";
 }
 
 // Copies a fixture program to folder\node.exe (the name the rule asks for).
@@ -44,7 +45,7 @@ public:
 std::string NodeName(RunningHost &host, const std::string &path) {
   FileVersionInfoRec rec;
   rec.ProductVersion = "20.11.0";
-  const std::string folder = FolderOfPath(path), base = "node";
+  const std::string folder = FolderPartOf(path), base = "node";
   std::string name = "Node.js";
   NameRuleContext ctx{host, path, folder, base, rec, 1, 1, name};
   NameRuleBlock1(ctx);

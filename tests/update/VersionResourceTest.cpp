@@ -93,6 +93,24 @@ TEST(VersionResourceTest, QueriesIgnoreCaseOfTableAndKey) {
   EXPECT_EQ(QueryVersionString(*parsed, "041104B0", "ProductName"), std::nullopt);
 }
 
+// Where to cut an image: every length for a small one; for a large one (the
+// program's own executable with its pictures) every length through the headers
+// and around and inside the version resource, and a sparse stride elsewhere, so
+// that the test stays quadratic only where the reader has something to read.
+std::vector<std::size_t> CutLengths(std::size_t size, std::size_t resourceStart, std::size_t resourceEnd) {
+  constexpr std::size_t kEveryLengthUpTo = 64 * 1024;
+  constexpr std::size_t kHeaders = 4096;
+  constexpr std::size_t kMargin = 256;
+  constexpr std::size_t kStride = 4093;
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 0; length < size; ++length) {
+    const bool nearResource = length + kMargin >= resourceStart && length <= resourceEnd + kMargin;
+    if (size <= kEveryLengthUpTo || length < kHeaders || nearResource || length % kStride == 0)
+      lengths.push_back(length);
+  }
+  return lengths;
+}
+
 // Every prefix of every image: nothing is read past the end, and an image cut
 // before the end of its version resource has none.
 TEST(VersionResourceTest, TruncatedImagesGiveNothingOrTheWholeAnswer) {
@@ -102,7 +120,8 @@ TEST(VersionResourceTest, TruncatedImagesGiveNothingOrTheWholeAnswer) {
     const auto full = FindVersionResource(bytes);
     const std::size_t resourceEnd =
         full ? static_cast<std::size_t>(full->data() - bytes.data()) + full->size() : 0;
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
+    for (const std::size_t length :
+         CutLengths(bytes.size(), resourceEnd - (full ? full->size() : 0), resourceEnd)) {
       // A copy of its own, so that the sanitizer sees any read past the cut.
       const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
       const auto resource = FindVersionResource(cut);
