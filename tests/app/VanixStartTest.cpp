@@ -76,6 +76,23 @@ std::wstring Quoted(const std::wstring &argument) {
   return quoted + L"\"";
 }
 
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK MatchMainWindow(HWND window, LPARAM param) {
+  auto &search = *reinterpret_cast<WindowSearch *>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if (owner != search.processId || std::wstring(name) != L"TMainDlg")
+    return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
 // One started vanix.exe process.
 class Instance {
 public:
@@ -104,24 +121,8 @@ public:
   }
   bool Running() const { return ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
   HWND Window() const {
-    struct Search {
-      DWORD id;
-      HWND found;
-    } search{id_, nullptr};
-    ::EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-          auto &s = *reinterpret_cast<Search *>(param);
-          DWORD owner = 0;
-          ::GetWindowThreadProcessId(window, &owner);
-          wchar_t name[64] = {};
-          ::GetClassNameW(window, name, 64);
-          if (owner == s.id && std::wstring(name) == L"TMainDlg") {
-            s.found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{id_, nullptr};
+    ::EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
   HWND List() const { return ::FindWindowExW(Window(), nullptr, WC_LISTVIEWW, nullptr); }
