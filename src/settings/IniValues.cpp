@@ -78,7 +78,7 @@ std::vector<std::string> SplitNullList(const char *buffer, std::size_t length) {
   return names;
 }
 
-std::string FolderOfPath(std::string_view path) {
+std::string ExtractFolderPath(std::string_view path) {
   const std::size_t last = path.find_last_of("\\:");
   return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
 }

@@ -27,7 +27,7 @@ std::vector<std::string> SplitNullList(const char *buffer, std::size_t length);
 
 // The folder part of a path up to and including its last backslash or colon;
 // empty when the path has neither.
-std::string FolderOfPath(std::string_view path);
+std::string ExtractFolderPath(std::string_view path);
 
 // The path with a backslash at its end (an empty path stays empty).
 std::string WithTrailingBackslash(std::string path);

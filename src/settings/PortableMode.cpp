@@ -216,7 +216,7 @@ std::string CleanVirtualStore(const std::string &programFolder) {
 
 void RemoveDataFolder(const std::string &executablePath, const std::string &title) {
   const std::string dataFolder = GetDataFolder(executablePath, title);
-  const std::string executableFolder = WithTrailingBackslash(FolderOfPath(executablePath));
+  const std::string executableFolder = WithTrailingBackslash(ExtractFolderPath(executablePath));
   if (executableFolder.empty() || FolderIsWithin(executableFolder, dataFolder)) {
     DeleteOneFile(dataFolder + title + ".log");
     return;
@@ -241,7 +241,7 @@ bool FinishPortableClose(const std::string &executablePath, const std::string &t
   bool exported = false;
   try {
     exported =
-        ExportSettingsToIni(title, WithTrailingBackslash(FolderOfPath(executablePath)) + kSettingsFileName);
+        ExportSettingsToIni(title, WithTrailingBackslash(ExtractFolderPath(executablePath)) + kSettingsFileName);
   } catch (const std::exception &) {
     exported = false; // the probe failed: keep the registry data
   }

@@ -63,7 +63,7 @@ std::string ShellFolderPath(int csidl) {
 }
 
 std::string GetDataFolder(const std::string &executablePath, const std::string &title) {
-  std::string result = WithTrailingBackslash(FolderOfPath(executablePath));
+  std::string result = WithTrailingBackslash(ExtractFolderPath(executablePath));
   const std::string appData = ShellFolderPath(CSIDL_APPDATA);
   // Without a title the folder would be the maker's own, shared by programs.
   if (appData.empty() || title.empty())

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 namespace vanix {
 
 namespace {
@@ -43,6 +46,38 @@ void Drain(HANDLE pipe, std::string &out, std::size_t cap) {
   }
 }
 
+// The attribute list that lets a child inherit only the handles named here,
+// not whatever else of this process happens to be inheritable.
+class InheritOnly {
+public:
+  explicit InheritOnly(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    buffer_.resize(size);
+    auto *list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    if (!size || !InitializeProcThreadAttributeList(list, 1, 0, &size))
+      return;
+    list_ = list;
+    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                   handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(list_);
+      list_ = nullptr;
+    }
+  }
+  ~InheritOnly() {
+    if (list_)
+      DeleteProcThreadAttributeList(list_);
+  }
+  InheritOnly(const InheritOnly &) = delete;
+  InheritOnly &operator=(const InheritOnly &) = delete;
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+  std::vector<HANDLE> handles_;
+  std::vector<unsigned char> buffer_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
 } // namespace
 
 std::string RunProgramForOutput(const std::string &exe, const std::vector<std::string> &args,
@@ -61,16 +96,25 @@ std::string RunProgramForOutput(const std::string &exe, const std::vector<std::s
   FileHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr));
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = input.valid() ? input.get() : nullptr;
-  startup.hStdOutput = writeEnd.get();
-  startup.hStdError = writeEnd.get();
+  std::vector<HANDLE> passed{writeEnd.get()};
+  if (input.valid())
+    passed.push_back(input.get());
+  const InheritOnly inheritOnly(passed);
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.StartupInfo.wShowWindow = SW_HIDE;
+  startup.StartupInfo.hStdInput = input.valid() ? input.get() : nullptr;
+  startup.StartupInfo.hStdOutput = writeEnd.get();
+  startup.StartupInfo.hStdError = writeEnd.get();
+  startup.lpAttributeList = inheritOnly.get();
+  const DWORD flags = CREATE_NO_WINDOW | (inheritOnly.get() ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  if (!inheritOnly.get())
+    startup.StartupInfo.cb = sizeof startup.StartupInfo;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &info))
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                      &startup.StartupInfo, &info))
     return {};
   KernelHandle process(info.hProcess), thread(info.hThread);
   writeEnd.reset(); // the pipe ends when the program (and its children) close it

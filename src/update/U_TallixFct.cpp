@@ -294,16 +294,34 @@ std::vector<std::string> ReadAirApplicationXml(TallixHost &host, const std::stri
   return ReadTextLines(host, path);
 }
 
-std::string CleanUpProductText(const std::string &input) {
+namespace {
+
+std::string CleanUpProductRound(const std::string &input) {
   std::string t = TrimText(StripTrailingUrls(input));
   t = RemovePrefixText(t, "?");
   t = RemoveSuffixText(t, " -");
   if (t == "@")
     t.clear();
-  return t != input ? CleanUpProductText(t) : t;
+  return t;
 }
 
-std::string CleanUpCopyrightText(const std::string &input) {
+} // namespace
+
+// Rounds until one changes nothing; a loop rather than recursion, since every
+// round may remove a single character of a text up to 32K characters long.
+std::string CleanUpProductText(const std::string &input) {
+  std::string text = input;
+  for (;;) {
+    std::string next = CleanUpProductRound(text);
+    if (next == text)
+      return next;
+    text = std::move(next);
+  }
+}
+
+namespace {
+
+std::string CleanUpCopyrightRound(const std::string &input) {
   std::string t = input;
   // 1.
   if (EndsText(t, ","))
@@ -380,7 +398,20 @@ std::string CleanUpCopyrightText(const std::string &input) {
   t = RemoveSuffixes(
       t, {"All rights reserved.", "All right reserved.", "Some right reserved.", "No rights reserved.",
           "This software is protected by international and romanian copyright and trade laws."});
-  return t != input ? CleanUpCopyrightText(t) : input;
+  return t;
+}
+
+} // namespace
+
+// Rounds until one changes nothing (each round that changes the text shortens it).
+std::string CleanUpCopyrightText(const std::string &input) {
+  std::string text = input;
+  for (;;) {
+    std::string next = CleanUpCopyrightRound(text);
+    if (next == text)
+      return text;
+    text = std::move(next);
+  }
 }
 
 std::string LeadingVersionDigits(std::string_view text) {

@@ -69,9 +69,9 @@ TEST(IniValues, SplitNullListStopsAtTheEmptyName) {
 }
 
 TEST(IniValues, FolderOfPathKeepsTheSeparator) {
-  EXPECT_EQ(FolderOfPath("C:\\Apps\\Vanix\\vanix.exe"), "C:\\Apps\\Vanix\\");
-  EXPECT_EQ(FolderOfPath("C:vanix.exe"), "C:");
-  EXPECT_EQ(FolderOfPath("vanix.exe"), "");
+  EXPECT_EQ(ExtractFolderPath("C:\\Apps\\Vanix\\vanix.exe"), "C:\\Apps\\Vanix\\");
+  EXPECT_EQ(ExtractFolderPath("C:vanix.exe"), "C:");
+  EXPECT_EQ(ExtractFolderPath("vanix.exe"), "");
   EXPECT_EQ(WithTrailingBackslash("C:\\x"), "C:\\x\\");
   EXPECT_EQ(WithTrailingBackslash("C:\\x\\"), "C:\\x\\");
   EXPECT_EQ(WithTrailingBackslash(""), "");

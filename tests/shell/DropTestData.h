@@ -96,7 +96,11 @@ inline Bytes FileDropBytes(const std::vector<std::wstring> &names) {
       put(unit);
     put(0);
   }
+  // The list ends with an empty name; an empty list still gets two nulls, as
+  // the shell writes it, or the platform reads on past the block.
   put(0);
+  if (names.empty())
+    put(0);
   return bytes;
 }
 

@@ -50,6 +50,21 @@ TEST(TallixBlocksTest, CleanUpProductText) {
     EXPECT_EQ(CleanUpProductText(c.input), c.expected) << c.input;
 }
 
+// Each round may take only a few characters of a long hostile text: the
+// clean-ups must not grow the stack with the rounds (a resource string can be
+// 32K characters; these sizes keep the test quick, rounds cost O(length)).
+TEST(TallixBlocksTest, CleanUpsOfLongHostileTexts) {
+  std::string years;
+  for (int i = 0; i < 400; ++i)
+    years += "1999 ";
+  EXPECT_EQ(CleanUpCopyrightText(years + "Acme"), "Acme");
+  EXPECT_EQ(CleanUpProductText(std::string(3000, '?') + "Tool"), "Tool");
+  std::string dashes = "Tool";
+  for (int i = 0; i < 1500; ++i)
+    dashes += " -";
+  EXPECT_EQ(CleanUpProductText(dashes), "Tool");
+}
+
 TEST(TallixBlocksTest, VersionTexts) {
   EXPECT_EQ(LeadingVersionDigits("1, 2, 3, 4"), "1.2.3.4");
   EXPECT_EQ(LeadingVersionDigits("2.5 beta"), "2.5");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
+#include "support/TempFolder.h"
 #include "update/SystemTallixHost.h"
 #else
 #include "MemoryHost.h"
@@ -115,6 +116,26 @@ TEST(TallixPipelineTest, MissingFile) {
   EXPECT_EQ(GetProductVersionText(Host(), MissingPath(), "", "", false), "");
   EXPECT_FALSE(IsPe64Image(Host(), MissingPath()));
   EXPECT_FALSE(IsPe64Image(Host(), ""));
+}
+
+// A file cut after its headers has no resources left: empty texts, the base
+// name, no version; its headers still say 64-bit.
+TEST(TallixPipelineTest, TruncatedImage) {
+  auto bytes = test::FixtureBytes("vanix64");
+  bytes.resize(0x400);
+#if defined(_WIN32)
+  test::TempFolder folder;
+  const std::string path = folder / "cut.exe";
+  test::WriteFileBytes(path, bytes);
+#else
+  const std::string path = "C:\\cut\\cut.exe";
+  static_cast<test::MemoryHost &>(Host()).files[path] = bytes;
+#endif
+  EXPECT_EQ(ReadFileVersionInfo(Host(), path), FileVersionInfoRec{});
+  const TDisplayedFileInfo info = GetDisplayedFileInfo(Host(), path);
+  EXPECT_EQ(info.ProductName, "cut (64 bits)");
+  EXPECT_EQ(info.Company, "");
+  EXPECT_EQ(GetProductVersionText(Host(), path, "", "", false), "");
 }
 
 TEST(TallixPipelineTest, RawVersionIsNotNormalised) {

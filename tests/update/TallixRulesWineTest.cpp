@@ -2,6 +2,7 @@
 // its output, with the runner's limits.
 #include "RuleTestHost.h"
 
+#include "shell/Handles.h"
 #include "support/TempFolder.h"
 #include "update/TallixProgramOutput.h"
 #include "update/TallixRuleEngine.h"
@@ -12,6 +13,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace vanix {
@@ -67,6 +69,18 @@ TEST(ProgramOutput, EndsAProgramAtTheTimeLimitAndCapsItsOutput) {
   EXPECT_EQ(RunProgramForOutput(node, {"hang"}, {500, 1024}), "started");
   EXPECT_LT(GetTickCount64() - start, 60000u); // not the program's ten minutes
   EXPECT_EQ(RunProgramForOutput(node, {"flood"}, {5000, 1000}).size(), 1000u);
+}
+
+TEST(ProgramOutput, PassesTheProgramNoOtherInheritableHandle) {
+  test::TempFolder temp;
+  const std::string node = PlaceAsNode(temp, "rule_fixture_node_lts", "x");
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  KernelHandle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event.valid());
+  char value[32];
+  std::snprintf(value, sizeof value, "%llx",
+                static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(event.get())));
+  EXPECT_EQ(RunProgramForOutput(node, {"probe", value}), "closed");
 }
 
 TEST(NodeRule, RunsNodeForItsReleaseLine) {

@@ -25,6 +25,13 @@ int main(int argc, char **argv) {
       fputs(line, stdout);
     return 0;
   }
+  if (argc == 3 && strcmp(argv[1], "probe") == 0) {
+    /* Is the handle value given an open handle in this process? */
+    DWORD flags = 0;
+    HANDLE handle = (HANDLE)(ULONG_PTR)_strtoui64(argv[2], NULL, 16);
+    fputs(GetHandleInformation(handle, &flags) ? "open" : "closed", stdout);
+    return 0;
+  }
   if (argc == 2 && strcmp(argv[1], "a b\"c") == 0) {
     fputs("quoted", stdout);
     return 0;
