@@ -57,13 +57,14 @@ void TMainDlg::tmrTimer() {
     // The previous worker has delivered its completion; wait for its very end
     // so that only one worker thread ever exists.
     if (worker_) {
-      worker_->Join();
+      worker_->WaitPumpingSentMessages();
       worker_.reset();
     }
     auto thread = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated, kMsgWorkerEnded);
     thread->FilePath = RowFile(job.index);
     thread->ItemIndex = job.index;
     thread->Row = job.id;
+    thread->Serial = ++jobSerial_;
     if (thread->Start()) {
       worker_ = std::move(thread);
     } else {
@@ -100,10 +101,12 @@ void TMainDlg::JobTerminated(TVanyxThd &thread) {
   queue_.FinishJob();
 }
 
-void TMainDlg::WorkerEnded(TVanyxThd *thread) {
-  if (!worker_ || worker_.get() != thread)
+void TMainDlg::WorkerEnded(std::uint64_t serial) {
+  // A late message of a worker already joined by a dispatch is not about the
+  // one running now.
+  if (!worker_ || worker_->Serial != serial)
     return;
-  worker_->Join();
+  worker_->WaitPumpingSentMessages();
   worker_.reset();
   if (timerOn_)
     ::PostMessageW(handle_, kMsgQueueTick, 0, 0);

@@ -306,7 +306,7 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     JobTerminated(*reinterpret_cast<TVanyxThd *>(lParam));
     return 0;
   case kMsgWorkerEnded:
-    WorkerEnded(reinterpret_cast<TVanyxThd *>(lParam));
+    WorkerEnded(static_cast<std::uint64_t>(wParam));
     return 0;
   case WM_CLOSE:
     if (FormCloseQuery()) {

@@ -144,7 +144,7 @@ private:
 
   // Erase run.
   void JobTerminated(TVanyxThd &thread);
-  void WorkerEnded(TVanyxThd *thread);
+  void WorkerEnded(std::uint64_t serial);
   void SetProgressMax(int value);
   void SetProgressPosition(int value);
   void SetTimer(bool on);
@@ -190,6 +190,7 @@ private:
   TEraseQueue queue_;
   bool timerOn_ = false;
   std::unique_ptr<TVanyxThd> worker_;
+  std::uint64_t jobSerial_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;
   std::unique_ptr<TVexLog> log_;
   std::unique_ptr<TAboutDlg> aboutDlg_;

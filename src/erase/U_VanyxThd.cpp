@@ -28,7 +28,7 @@ DWORD WINAPI TVanyxThd::ThreadEntry(void *parameter) {
     // goes on. Succeeded keeps its value false.
   }
   ::SendMessageW(self->notifyWindow_, self->completionMessage_, 0, reinterpret_cast<LPARAM>(self));
-  ::PostMessageW(self->notifyWindow_, self->endedMessage_, 0, reinterpret_cast<LPARAM>(self));
+  ::PostMessageW(self->notifyWindow_, self->endedMessage_, static_cast<WPARAM>(self->Serial), 0);
   return 0;
 }
 

@@ -19,8 +19,9 @@ namespace vanix {
 class TVanyxThd {
 public:
   // `completionMessage` is sent with the thread object in lParam and answered
-  // before the thread goes on; `endedMessage` is posted, with the thread
-  // object in lParam, as the thread's last act.
+  // before the thread goes on; `endedMessage` is posted, with `Serial` in
+  // wParam, as the thread's last act. (A serial, not the object's address: a
+  // later worker may well be given the address of a freed one.)
   TVanyxThd(HWND notifyWindow, UINT completionMessage, UINT endedMessage);
   ~TVanyxThd();
   TVanyxThd(const TVanyxThd &) = delete;
@@ -31,6 +32,7 @@ public:
   std::int32_t ItemIndex = 0;
   RowId Row = 0; // the row's stable identity (see TEraseQueue)
   bool Succeeded = false;
+  std::uint64_t Serial = 0; // names this job in the ended message
 
   // Starts the thread; false when it cannot be created.
   bool Start();

@@ -214,6 +214,17 @@ TEST_F(MainWindow, RunOverSeveralFiles) {
   EXPECT_TRUE(folder_.Names().empty());
 }
 
+TEST_F(MainWindow, RunOverManySmallFilesDispatchesEachOnce) {
+  // Many short jobs one after another: each worker's end message must be told
+  // apart from the next worker's, whose object may reuse the same address.
+  for (int i = 0; i < 60; ++i)
+    Add(MakeFile(std::string("small-").append(std::to_string(i)).append(".bin"), 4096));
+  RunToDone();
+  for (int row = 0; row < dlg_->RowCount(); ++row)
+    EXPECT_EQ(dlg_->RowMessage(row), "OK") << row;
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
 TEST_F(MainWindow, DeleteWithAnEmptyListShowsDoneAtOnce) {
   Add(MakeFile("a.txt"));
   ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_EMPTYLIST, 0);
