@@ -2,6 +2,8 @@
 // to the erase run: files from the dialog, the log, the web pages, Clean Disk.
 #include "app/U_MainDlg.h"
 
+#include "dialogs/U_about.h"
+
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -85,7 +87,8 @@ void TMainDlg::OnCommand(WORD id) {
 void TMainDlg::Close1Click() { ::PostMessageW(handle_, WM_CLOSE, 0, 0); }
 
 void TMainDlg::About1Click() {
-  // The About dialog is shown here, modally.
+  if (aboutDlg_)
+    aboutDlg_->Execute();
 }
 
 void TMainDlg::Openlogfile1Click() {

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "app/MainLayout.h"
+#include "dialogs/U_about.h"
 #include "erase/U_VanyxThd.h"
 #include "log/U_Log.h"
 #include "settings/U_OrmandUtils.h"
 #include "resource.h"
+#include "shell/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace vanix {
@@ -157,6 +160,7 @@ bool TMainDlg::Create(int showCommand) {
                                         outer.cx, outer.cy, nullptr, mainMenu_, instance_, this);
   if (!window)
     return false;
+  CreateAboutDialog();
   ::ShowWindow(window, showCommand);
   ::UpdateWindow(window);
   // The set-up runs once the message loop has shown and activated the window.
@@ -310,7 +314,10 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::DestroyWindow(handle_);
     }
     return 0;
+  case WM_COPYDATA:
+    return HandOverReceived(lParam);
   case WM_DESTROY:
+    RevokeWideDropTarget(handle_);
     FormDestroy();
     ::PostQuitMessage(0);
     return 0;
@@ -474,7 +481,11 @@ void TMainDlg::AppEvtActivate() {
   // 11. The log header.
   WriteLogHeader();
   // 12. The drop target.
-  // 13. The command line.
+  RegisterDropTarget();
+  // 13. The command line, then what later starts handed over meanwhile.
+  ProcessCommandLine();
+  commandLineDone_ = true;
+  JvAppInstancesCmdLineReceived(std::exchange(pendingHandOver_, {}));
   // 14-16. The update client and the silent start-up check.
 }
 

@@ -14,6 +14,7 @@
 
 namespace vanix {
 
+class TAboutDlg;
 class TVanyxThd;
 class TVexLog;
 
@@ -57,6 +58,11 @@ public:
   void SelectAll1Click();
   void Selectnone1Click();
   void PopupMenu1Popup();
+
+  // Files from outside the window (MainDlgOutside.cpp).
+  void ProcessCommandLine();
+  void JvAppInstancesCmdLineReceived(const std::vector<std::wstring> &lines);
+  TAboutDlg *AboutDialog() const { return aboutDlg_.get(); }
 
   // Commands.
   void Close1Click();
@@ -145,6 +151,9 @@ private:
   void EnableSelectionMenu(bool enabled);
 
   void OpenWebPage(const std::string &path, bool withOwner);
+  void CreateAboutDialog();
+  void RegisterDropTarget();
+  LRESULT HandOverReceived(LPARAM data);
   void OfferDownload();
 
   // What the window takes from the log, the settings and the file utilities
@@ -184,6 +193,10 @@ private:
   std::uint64_t jobSerial_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;
   std::unique_ptr<TVexLog> log_;
+  std::unique_ptr<TAboutDlg> aboutDlg_;
+  // Handed-over lines that arrived before the command line was handled.
+  std::vector<std::wstring> pendingHandOver_;
+  bool commandLineDone_ = false;
 };
 
 } // namespace vanix

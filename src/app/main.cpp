@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <string>
+
+#include "app/SingleInstance.h"
 #include "app/U_MainDlg.h"
 
 namespace {
@@ -22,14 +25,36 @@ private:
   bool ok_;
 };
 
+std::wstring ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   try {
+    // One instance per program file: a later start hands its arguments to
+    // the running one and ends before it has a window.
+    const vanix::InstanceIdentity identity =
+        vanix::InstanceIdentityFor(ExecutablePath(), vanix::TMainDlg::kClassName);
+    vanix::InstanceClaim claim = vanix::ClaimSingleInstance(identity, vanix::CommandLineArguments());
+    if (claim.handedOver)
+      return 0;
     OleSession ole;
     vanix::TMainDlg mainDlg(instance);
     if (!mainDlg.Create(showCommand))
       return 1;
+    // Starts waiting for the lock find this window from now on.
+    vanix::MarkInstanceWindow(mainDlg.Handle(), identity);
+    claim.lock.Release();
     return mainDlg.Run();
   } catch (...) {
     return 1;

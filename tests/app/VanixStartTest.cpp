@@ -1,0 +1,413 @@
+// vanix.exe itself under Wine: starts with a file, a folder and the command
+// words, the Explorer verb they write, later starts handing their arguments
+// to the running instance (also several at once), and a real OLE drop into
+// the running window. Each test runs its own copy of the program, so that its
+// instance is its own.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "DropTestData.h"
+#include "app/ExplorerVerb.h"
+#include "dialogs/U_about.h"
+#include "resource.h"
+#include "shell/Handles.h"
+#include "support/TempFolder.h"
+
+namespace vanix {
+namespace {
+
+using test::TempFolder;
+
+// A generous limit on every wait: turns a hang into a failure, measures nothing.
+constexpr DWORD kLimitMs = 60000;
+
+std::wstring BuiltProgram() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring here = path; // build/win64/tests/app/<test>.exe
+  for (int level = 0; level < 3; ++level)
+    here.erase(here.find_last_of(L'\\'));
+  return here + L"\\src\\app\\vanix.exe";
+}
+
+bool WaitFor(const std::function<bool()> &done) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > kLimitMs)
+      return false;
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+      ::DispatchMessageW(&message);
+    ::Sleep(20);
+  }
+  return true;
+}
+
+std::string ReadText(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// An argument in double quotes as the C runtime and CommandLineToArgvW read
+// them back: backslashes before a quote (the closing one too) are doubled.
+std::wstring Quoted(const std::wstring &argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t unit : argument) {
+    if (unit == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(unit == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(unit);
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK MatchMainWindow(HWND window, LPARAM param) {
+  auto &search = *reinterpret_cast<WindowSearch *>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if (owner != search.processId || std::wstring(name) != L"TMainDlg")
+    return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+// One started vanix.exe process.
+class Instance {
+public:
+  Instance(const std::wstring &program, const std::vector<std::wstring> &arguments) {
+    std::wstring commandLine = Quoted(program);
+    for (const std::wstring &argument : arguments)
+      commandLine += L" " + Quoted(argument);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                         &startup, &info)) {
+      process_.reset(info.hProcess);
+      ::CloseHandle(info.hThread);
+      id_ = info.dwProcessId;
+    }
+  }
+  bool Started() const { return process_.valid(); }
+  // The exit code once the process has ended by itself.
+  std::optional<DWORD> WaitForExit() const {
+    if (::WaitForSingleObject(process_.get(), kLimitMs) != WAIT_OBJECT_0)
+      return std::nullopt;
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_.get(), &code);
+    return code;
+  }
+  bool Running() const { return ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+  HWND Window() const {
+    WindowSearch search{id_, nullptr};
+    ::EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  HWND List() const { return ::FindWindowExW(Window(), nullptr, WC_LISTVIEWW, nullptr); }
+  // The File column, read across the process boundary.
+  std::vector<std::wstring> Files() const {
+    std::vector<std::wstring> files;
+    HWND list = List();
+    if (!list)
+      return files;
+    KernelHandle process(
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id_));
+    const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    constexpr SIZE_T kText = 1024;
+    auto *remote = static_cast<std::uint8_t *>(
+        ::VirtualAllocEx(process.get(), nullptr, sizeof(LVITEMW) + kText * 2, MEM_COMMIT, PAGE_READWRITE));
+    for (int row = 0; row < count; ++row) {
+      LVITEMW item{};
+      item.iSubItem = 0;
+      item.cchTextMax = kText;
+      item.pszText = reinterpret_cast<wchar_t *>(remote + sizeof(LVITEMW));
+      ::WriteProcessMemory(process.get(), remote, &item, sizeof item, nullptr);
+      ::SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
+      wchar_t text[kText] = {};
+      ::ReadProcessMemory(process.get(), remote + sizeof(LVITEMW), text, sizeof text, nullptr);
+      files.emplace_back(text);
+    }
+    ::VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+    return files;
+  }
+  // Closes the window and waits for the end of the process.
+  void Close() {
+    if (HWND window = Window())
+      ::PostMessageW(window, WM_CLOSE, 0, 0);
+    if (!WaitForExit())
+      ::TerminateProcess(process_.get(), 1);
+  }
+
+private:
+  KernelHandle process_;
+  DWORD id_ = 0;
+};
+
+class VanixStart : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // A program folder with a blank, as under Program Files.
+    ::CreateDirectoryA((folder_ / "Trelvik Vanix").c_str(), nullptr);
+    program_ = folder_.WidePath() + L"Trelvik Vanix\\vanix.exe";
+    ASSERT_TRUE(::CopyFileW(BuiltProgram().c_str(), program_.c_str(), FALSE)) << "build vanix first";
+    // Full logging, so that the log file shows what was added.
+    HKEY raw = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Trelvik\\Vanix", 0, nullptr, 0, KEY_SET_VALUE,
+                                nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    RegistryKeyHandle key(raw);
+    ::RegSetValueExW(key.get(), L"LogMode", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"1"), 4);
+    UnregisterExplorerVerb();
+  }
+  void TearDown() override {
+    for (auto &instance : instances_)
+      if (instance->Running())
+        instance->Close();
+    UnregisterExplorerVerb();
+  }
+  Instance &Start(const std::vector<std::wstring> &arguments) {
+    instances_.push_back(std::make_unique<Instance>(program_, arguments));
+    EXPECT_TRUE(instances_.back()->Started());
+    return *instances_.back();
+  }
+  // Starts and waits until the window exists and the set-up has listed what
+  // it will list (the log header ends with the OpenSSL line or the argument).
+  Instance &StartAndWait(const std::vector<std::wstring> &arguments) {
+    Instance &instance = Start(arguments);
+    // The set-up runs in one go on the window's thread: once its log header
+    // is there, a message the window answers comes after the whole set-up.
+    EXPECT_TRUE(
+        WaitFor([&] { return LogText().find("Portable : ") != std::string::npos || !instance.Running(); }));
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(instance.Window(), WM_NULL, 0, 0, SMTO_BLOCK, kLimitMs, &answer);
+    return instance;
+  }
+  std::string LogText() const {
+    char appData[MAX_PATH] = {};
+    ::GetEnvironmentVariableA("APPDATA", appData, MAX_PATH);
+    return ReadText(std::string(appData) + "\\Trelvik\\Vanix\\Vanix.log");
+  }
+  std::wstring MakeFile(const std::string &name) {
+    test::WriteFileText(folder_ / name, "data");
+    return folder_.WidePath() + std::wstring(name.begin(), name.end());
+  }
+
+  TempFolder folder_;
+  std::wstring program_;
+  std::vector<std::unique_ptr<Instance>> instances_;
+};
+
+TEST_F(VanixStart, AFileArgumentIsListedAndLogged) {
+  const std::wstring file = MakeFile("first file.txt");
+  const std::wstring second = MakeFile("second.txt");
+  Instance &instance = StartAndWait({file, second});
+  ASSERT_TRUE(WaitFor([&] { return !instance.Files().empty(); }));
+  EXPECT_EQ(instance.Files(), std::vector<std::wstring>{file}); // only the first argument
+  EXPECT_NE(LogText().find("File added (command line) : " + folder_.Path() + "first file.txt"),
+            std::string::npos);
+  EXPECT_TRUE(instance.Running());
+}
+
+TEST_F(VanixStart, AFolderOrAnotherWordAddsNothingAndKeepsRunning) {
+  for (const std::wstring &argument :
+       {folder_.WidePath(), std::wstring(L"Register"), std::wstring(L"REGISTER")}) {
+    Instance &instance = StartAndWait({argument});
+    EXPECT_TRUE(instance.Running());
+    EXPECT_TRUE(instance.Files().empty());
+    instance.Close();
+  }
+  wchar_t value[8];
+  DWORD size = sizeof value;
+  EXPECT_NE(::RegGetValueW(HKEY_CLASSES_ROOT, kExplorerVerbKey, nullptr, RRF_RT_ANY, nullptr, value, &size),
+            ERROR_SUCCESS);
+}
+
+TEST_F(VanixStart, RegisterTwiceThenUnregister) {
+  HKEY raw = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, kLegacyExplorerVerbKey, 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &raw, nullptr),
+            ERROR_SUCCESS);
+  ::RegCloseKey(raw);
+  for (int run = 0; run < 2; ++run) {
+    Instance &instance = Start({L"register"});
+    EXPECT_EQ(instance.WaitForExit(), std::optional<DWORD>(0));
+  }
+  wchar_t command[1024] = {};
+  DWORD size = sizeof command;
+  ASSERT_EQ(::RegGetValueW(HKEY_CLASSES_ROOT, kExplorerVerbCommandKey, nullptr, RRF_RT_REG_SZ, nullptr,
+                           command, &size),
+            ERROR_SUCCESS);
+  // The program's folder has a blank: the quotes keep the path whole.
+  EXPECT_EQ(std::wstring(command), L"\"" + program_ + L"\" \"%1\"");
+  EXPECT_NE(::RegOpenKeyExW(HKEY_CLASSES_ROOT, kLegacyExplorerVerbKey, 0, KEY_READ, &raw), ERROR_SUCCESS);
+
+  Instance &instance = Start({L"unregister"});
+  EXPECT_EQ(instance.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_NE(::RegOpenKeyExW(HKEY_CLASSES_ROOT, kExplorerVerbKey, 0, KEY_READ, &raw), ERROR_SUCCESS);
+}
+
+TEST_F(VanixStart, ALaterStartHandsOverAllItsArgumentsAndEnds) {
+  const std::wstring first = MakeFile("a.txt");
+  const std::wstring second = MakeFile("b with blank.txt");
+  const std::wstring third = MakeFile("c.txt");
+  Instance &running = StartAndWait({first});
+  ASSERT_TRUE(WaitFor([&] { return running.Files().size() == 1; }));
+  Instance &later = Start({second, L"register", folder_.WidePath(), third});
+  EXPECT_EQ(later.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(later.Window(), nullptr);
+  EXPECT_EQ(running.Files(), (std::vector<std::wstring>{first, second, third}));
+  const std::string log = LogText();
+  EXPECT_NE(log.find("File added (remote command line) : " + folder_.Path() + "b with blank.txt"),
+            std::string::npos);
+  EXPECT_NE(log.find("File added (remote command line) : " + folder_.Path() + "c.txt"), std::string::npos);
+  EXPECT_EQ(log.find("File added (remote command line) : register"), std::string::npos);
+  wchar_t value[8];
+  DWORD size = sizeof value;
+  EXPECT_NE(::RegGetValueW(HKEY_CLASSES_ROOT, kExplorerVerbKey, nullptr, RRF_RT_ANY, nullptr, value, &size),
+            ERROR_SUCCESS); // "register" handed over does nothing
+}
+
+TEST_F(VanixStart, SeveralStartsAtOnceEndWithOneInstanceHoldingEveryFile) {
+  constexpr int kStarts = 5;
+  std::vector<std::wstring> files;
+  for (int index = 0; index < kStarts; ++index)
+    files.push_back(MakeFile("file" + std::to_string(index) + ".txt"));
+  for (const std::wstring &file : files)
+    Start({file});
+  // All but one end by themselves with exit code 0.
+  ASSERT_TRUE(WaitFor([&] {
+    return std::count_if(instances_.begin(), instances_.end(), [](auto &i) { return i->Running(); }) <= 1 &&
+           std::any_of(instances_.begin(), instances_.end(),
+                       [&](auto &i) { return i->Running() && i->Files().size() == kStarts; });
+  })) << "no single instance holds every file";
+  int running = 0;
+  for (auto &instance : instances_) {
+    if (instance->Running()) {
+      ++running;
+      std::vector<std::wstring> listed = instance->Files();
+      std::sort(listed.begin(), listed.end());
+      EXPECT_EQ(listed, files);
+    } else {
+      EXPECT_EQ(instance->WaitForExit(), std::optional<DWORD>(0));
+    }
+  }
+  EXPECT_EQ(running, 1);
+}
+
+TEST_F(VanixStart, TheAboutCommandShowsTheDialogCreatedAtStart) {
+  Instance &running = StartAndWait({});
+  HWND window = running.Window();
+  // Created at start: hidden, owned by the main window.
+  HWND about = nullptr;
+  while ((about = ::FindWindowExW(nullptr, about, L"TAboutDlg", nullptr)) != nullptr)
+    if (::GetWindow(about, GW_OWNER) == window)
+      break;
+  ASSERT_TRUE(about);
+  EXPECT_FALSE(::IsWindowVisible(about));
+  ::PostMessageW(window, WM_COMMAND, IDM_ABOUT, 0);
+  ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(about) != FALSE; }));
+  EXPECT_FALSE(::IsWindowEnabled(window)); // modal
+  wchar_t text[256] = {};
+  ::GetWindowTextW(about, text, 256);
+  EXPECT_EQ(std::wstring(text), L"About Vanix");
+  ::GetDlgItemTextW(about, TAboutDlg::version_lbl, text, 256);
+  EXPECT_EQ(std::wstring(text), L"Version : 0.9.2.14");
+  ::PostMessageW(::GetDlgItem(about, TAboutDlg::ok_btn), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(about) && ::IsWindowEnabled(window); }));
+  EXPECT_TRUE(::IsWindow(about)); // hidden again, kept for the next time
+}
+
+// Drops after a turn or two of the drag loop.
+class DropSource : public IDropSource {
+public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
+      *object = static_cast<IDropSource *>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+    if (escape)
+      return DRAGDROP_S_CANCEL;
+    return ++turns_ < 3 ? S_OK : DRAGDROP_S_DROP;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+  int turns_ = 0;
+};
+
+TEST_F(VanixStart, RealDropIntoTheRunningWindow) {
+  ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  const std::wstring gone = MakeFile("gone.txt");
+  const std::wstring a = MakeFile("a.txt");
+  const std::wstring b = MakeFile("b.txt");
+  const std::wstring c = MakeFile("c.txt");
+  ::CreateDirectoryA((folder_ / "sub").c_str(), nullptr);
+  Instance &running = StartAndWait({gone});
+  ASSERT_TRUE(WaitFor([&] { return running.Files().size() == 1; }));
+  ASSERT_TRUE(::DeleteFileW(gone.c_str()));
+  // The window at a known place, the cursor over its list.
+  HWND window = running.Window();
+  ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  RECT list{};
+  ::GetWindowRect(running.List(), &list);
+  ASSERT_TRUE(::SetCursorPos((list.left + list.right) / 2, (list.top + list.bottom) / 2));
+
+  struct Case {
+    const char *what;
+    std::map<CLIPFORMAT, test::Bytes> formats;
+    DWORD allowed;
+    std::vector<std::wstring> listed;
+  };
+  const std::wstring base = folder_.WidePath();
+  const Case cases[] = {
+      // The vanished file's row goes, the folder is not listed.
+      {"file drop", test::Files({b, base + L"sub", a}), DROPEFFECT_COPY | DROPEFFECT_MOVE, {b, a}},
+      {"item list",
+       test::Items(test::ItemListBytes(base.substr(0, base.size() - 1), {c})),
+       DROPEFFECT_COPY,
+       {b, a, c}},
+      {"source without copy", test::Files({gone}), DROPEFFECT_MOVE, {b, a, c}},
+  };
+  for (const Case &kase : cases) {
+    test::TestDataObject data(kase.formats);
+    DropSource source;
+    DWORD effect = 0;
+    EXPECT_EQ(::DoDragDrop(&data, &source, kase.allowed, &effect), DRAGDROP_S_DROP) << kase.what;
+    EXPECT_TRUE(WaitFor([&] { return running.Files() == kase.listed; })) << kase.what;
+    EXPECT_EQ(running.Files(), kase.listed) << kase.what;
+  }
+  const std::string log = LogText();
+  EXPECT_NE(log.find("File dropped : " + folder_.Path() + "sub"), std::string::npos);
+  ::OleUninitialize();
+}
+
+} // namespace
+} // namespace vanix
