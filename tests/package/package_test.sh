@@ -93,6 +93,9 @@ check "Explorer verb command" reg_has "$verb_key\\command"
 
 echo "== installed run"
 log="$appdata/Trelvik/Vanix/Vanix.log"
+# With full logging the log file follows every line during the run; otherwise
+# it is only written at close, when it is wiped.
+wine_run reg add 'HKCU\SOFTWARE\Trelvik\Vanix' /v LogMode /t REG_SZ /d 1 /f >/dev/null 2>&1
 run_until_logged_then_close 'C:\Program Files\Trelvik\Vanix\vanix.exe' "$log" "Portable : No"
 check "registry data kept at close" reg_has 'HKCU\SOFTWARE\Trelvik\Vanix'
 check "program location kept at close" reg_has 'HKCU\SOFTWARE\Trelvik' /v Vanix
@@ -112,8 +115,9 @@ portable="$drive_c/portable"
 mkdir -p "$portable"
 cp "$work/stage"/* "$portable/"
 printf '[Settings]\r\nLogMode=1\r\n' >"$portable/settings.ini"
-# With full logging the log also keeps the Verbose lines of the run.
-run_until_logged_then_close 'C:\portable\vanix.exe' "$appdata/Trelvik/Vanix/Vanix.log" "Verbose"
+# Only with full logging (LogMode=1 from settings.ini) does the log file show
+# the header while the program runs.
+run_until_logged_then_close 'C:\portable\vanix.exe' "$appdata/Trelvik/Vanix/Vanix.log" "Portable : Yes"
 check_not "no product key after close" reg_has 'HKCU\SOFTWARE\Trelvik\Vanix'
 check_not "no maker key after close" reg_has 'HKCU\SOFTWARE\Trelvik'
 check "no data folder after close" test ! -e "$appdata/Trelvik/Vanix"
