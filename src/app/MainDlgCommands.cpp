@@ -1,5 +1,10 @@
 // Menu commands of the main window that belong neither to the file list nor
-// to the erase run: files from the dialog, the log, the web pages, Clean Disk.
+// to the erase run: files from the dialog, the log, the update check and its
+// answer, the web pages, Clean Disk.
+
+// The update client brings Winsock 2, which must come before <windows.h>.
+#include "update/U_Tallix_Lite.h"
+
 #include "app/U_MainDlg.h"
 
 #include "dialogs/U_about.h"
@@ -7,7 +12,10 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <exception>
+
 #include "app/OpenFileNames.h"
+#include "app/U_MsgDlg.h"
 #include "log/U_Log.h"
 #include "resource.h"
 #include "shell/U_UnicodeUtils.h"
@@ -97,7 +105,49 @@ void TMainDlg::Openlogfile1Click() {
 }
 
 void TMainDlg::Checkforupdate1Click() {
-  // The update check starts here.
+  if (!updater_ || updater_->CheckRunning)
+    return;
+  EnableUpdateCheckItem(false);
+  WriteLog("Self update check...", 1);
+  try {
+    updater_->CheckForUpdate(exePath_, [this](TTallixLite &) { UpdateCheckDone(); });
+  } catch (const std::exception &) {
+    // No HTTP client could be made (no window, no Winsock): no check runs,
+    // so nothing will report; the item is usable again at once.
+    updater_->CheckRunning = false;
+    EnableUpdateCheckItem(true);
+    silentCheck_ = false;
+  }
+}
+
+bool TMainDlg::UpdateCheckRunning() const { return updater_ && updater_->CheckRunning; }
+
+void TMainDlg::UpdateCheckDone() {
+  // The question may stay open for long, while an erase run goes on and the
+  // window could even be closed under it (see FormDestroy).
+  inUpdateCheckDone_ = true;
+  const struct Leave {
+    bool &flag;
+    ~Leave() { flag = false; }
+  } leave{inUpdateCheckDone_};
+  const TTallixLite &updater = *updater_; // kept alive by FormDestroy
+  if (updater.NewVersionAvailable) {
+    WriteLog("New version of Vanix is detected", 1);
+    if (AskYesNo(handle_, "A new version of Vanix is available. Do you want to download update now ?") ==
+        IDYES)
+      OfferDownload();
+  } else if (updater.ReplyValid) {
+    WriteLog("Vanix is already up to date.", 1);
+    if (!silentCheck_)
+      ShowSimpleMessage(handle_, kAppTitle, "Vanix is already up to date.");
+  }
+  // A failed check shows nothing: the updater has logged why.
+  EnableUpdateCheckItem(true);
+  silentCheck_ = false;
+}
+
+void TMainDlg::EnableUpdateCheckItem(bool enabled) {
+  ::EnableMenuItem(mainMenu_, IDM_CHECKFORUPDATE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void TMainDlg::OpenWebPage(const std::string &path, bool withOwner) {

@@ -1,5 +1,9 @@
 // The main window itself: creation, the window procedure, controls, layout
 // and DPI, and the start-up and close sequences.
+
+// The update client brings Winsock 2, which must come before <windows.h>.
+#include "update/U_Tallix_Lite.h"
+
 #include "app/U_MainDlg.h"
 
 #include <commctrl.h>
@@ -17,6 +21,7 @@
 #include "resource.h"
 #include "shell/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
+#include "update/U_HTTP_Custo.h"
 
 namespace vanix {
 
@@ -486,7 +491,13 @@ void TMainDlg::AppEvtActivate() {
   ProcessCommandLine();
   commandLineDone_ = true;
   JvAppInstancesCmdLineReceived(std::exchange(pendingHandOver_, {}));
-  // 14-16. The update client and the silent start-up check.
+  // 14. The update client, which logs under the application title.
+  updater_ = std::make_unique<TTallixLite>(log_.get(), kAppTitle);
+  updater_->BaseUrl = BaseUrl();
+  // 15-16. The start-up check, as if chosen from the menu; only a newer
+  // version is shown.
+  silentCheck_ = true;
+  Checkforupdate1Click();
 }
 
 void TMainDlg::CreateLog() {
@@ -517,7 +528,7 @@ void TMainDlg::WriteLogHeader() {
       WriteLog(WideToAnsi(arguments[1]), 1);
     ::LocalFree(arguments);
   }
-  // The OpenSSL line follows here.
+  WriteLog("OpenSSL : " + GetOpenSslVersionText(), 1);
 }
 
 bool TMainDlg::FormCloseQuery() { return !queue_.Busy(); }
@@ -557,8 +568,15 @@ void TMainDlg::FormDestroy() {
     worker_->WaitPumpingSentMessages();
     worker_.reset();
   }
-  // The taskbar progress first, the log last (it saves once more).
+  // The taskbar progress first, then the updater, the log last (it saves
+  // once more). An updater whose completion is still on the stack (its
+  // question was open) stays until this object goes, without the log.
   taskProgress_.reset();
+  if (inUpdateCheckDone_) {
+    retiredUpdater_ = std::move(updater_);
+    retiredUpdater_->Log = nullptr;
+  }
+  updater_.reset();
   log_.reset();
   if (font_)
     ::DeleteObject(font_);

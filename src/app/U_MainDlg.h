@@ -15,6 +15,7 @@
 namespace vanix {
 
 class TAboutDlg;
+class TTallixLite;
 class TVanyxThd;
 class TVexLog;
 
@@ -69,6 +70,7 @@ public:
   void About1Click();
   void Openlogfile1Click();
   void Checkforupdate1Click();
+  void UpdateCheckDone();
   void ChangeLog1Click();
   void BugreportFeaturerequestKnownissues1Click();
   void Addfiles1Click();
@@ -102,6 +104,9 @@ public:
   const std::string &ExecutablePath() const { return exePath_; }
   const std::string &LogFileName() const { return logFileName_; }
   TVexLog *Log() const { return log_.get(); }
+  TTallixLite *Updater() const { return updater_.get(); }
+  bool UpdateCheckRunning() const;
+  bool SilentCheck() const { return silentCheck_; }
 
 private:
   struct Row {
@@ -155,6 +160,7 @@ private:
   void RegisterDropTarget();
   LRESULT HandOverReceived(LPARAM data);
   void OfferDownload();
+  void EnableUpdateCheckItem(bool enabled);
 
   // What the window takes from the log, the settings and the file utilities
   // (MainDlgServices.cpp).
@@ -193,6 +199,12 @@ private:
   std::uint64_t jobSerial_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;
   std::unique_ptr<TVexLog> log_;
+  std::unique_ptr<TTallixLite> updater_;
+  // An updater whose completion was still running when the window went (the
+  // question was open): it may not be freed under its own call.
+  std::unique_ptr<TTallixLite> retiredUpdater_;
+  bool inUpdateCheckDone_ = false;
+  bool silentCheck_ = false; // the start-up check, whose "up to date" is not shown
   std::unique_ptr<TAboutDlg> aboutDlg_;
   // Handed-over lines that arrived before the command line was handled.
   std::vector<std::wstring> pendingHandOver_;

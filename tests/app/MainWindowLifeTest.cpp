@@ -2,6 +2,9 @@
 // close leaves on disk and in the registry in installed and in portable mode.
 #include <gtest/gtest.h>
 
+// Winsock 2 (from the update client) before <windows.h>.
+#include "update/U_HTTP_Custo.h"
+
 #include <windows.h>
 #include <ole2.h>
 
@@ -66,10 +69,13 @@ protected:
     return folder.substr(0, folder.find_last_of('\\') + 1);
   }
 
+  // Starts the window and lets its start-up update check end (nothing
+  // listens at its address), so that no log line comes later.
   void Start() {
+    SetString(test::kProductKey, "BaseUrl", test::kNoUpdateServer);
     dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
     ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone(); }));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone() && !dlg_->UpdateCheckRunning(); }));
   }
 
   void Close() {
@@ -102,6 +108,13 @@ TEST_F(MainWindowLife, LogHeaderInOrderWithFullLogging) {
   EXPECT_EQ(messages[4], "64Bits : Yes");
   EXPECT_EQ(messages[5].rfind("Administrator : ", 0), 0u);
   EXPECT_EQ(messages[6], "Portable : Yes");
+  // The first argument, when this test was given any, then the TLS library.
+  int arguments = 0;
+  ::LocalFree(::CommandLineToArgvW(::GetCommandLineW(), &arguments));
+  const std::size_t openSsl = arguments > 1 ? 8 : 7;
+  ASSERT_GT(messages.size(), openSsl);
+  EXPECT_EQ(messages[openSsl], "OpenSSL : " + GetOpenSslVersionText());
+  EXPECT_EQ(messages[openSsl + 1], "Self update check...");
   EXPECT_EQ(StringOf(kMakerKeyPath, "Vanix"), dlg_->ExecutablePath());
   EXPECT_EQ(std::string(caption), "Vanix v0.9.2.14"); // the version resource of this program
 }

@@ -15,6 +15,7 @@
 #include "app/U_MainDlg.h"
 #include "log/U_Log.h"
 #include "resource.h"
+#include "settings/SettingsFixture.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "support/GuiDriver.h"
@@ -42,9 +43,12 @@ class MainWindow : public ::testing::Test {
 public: // the row-removal table reaches in from lambdas
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    // The start-up update check goes nowhere and ends before the test.
+    RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, test::kProductKey, KEY_SET_VALUE)
+        .WriteString("BaseUrl", test::kNoUpdateServer);
     dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
     ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone(); }));
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone() && !dlg_->UpdateCheckRunning(); }));
   }
 
   void TearDown() override {

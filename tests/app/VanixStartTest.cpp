@@ -179,6 +179,10 @@ protected:
               ERROR_SUCCESS);
     RegistryKeyHandle key(raw);
     ::RegSetValueExW(key.get(), L"LogMode", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"1"), 4);
+    // The start-up update check goes to a port where nothing listens.
+    const wchar_t noServer[] = L"http://127.0.0.1:1";
+    ::RegSetValueExW(key.get(), L"BaseUrl", 0, REG_SZ, reinterpret_cast<const BYTE *>(noServer),
+                     sizeof noServer);
     UnregisterExplorerVerb();
   }
   void TearDown() override {

@@ -47,13 +47,16 @@ wait_for() { # seconds, command...
   return 1
 }
 
-# Starts vanix.exe, waits until its log shows the line, then asks it to close
-# the way the window manager would and waits for it to end.
-run_until_logged_then_close() { # exe, log file, expected line
-  local exe=$1 log=$2 line=$3 pid
+# Starts vanix.exe, waits until its log shows the lines, then asks it to
+# close the way the window manager would and waits for it to end.
+run_until_logged_then_close() { # exe, log file, expected lines...
+  local exe=$1 log=$2 line pid
+  shift 2
   wine_run "$exe" &
   pid=$!
-  check "log shows '$line'" wait_for 60 log_has "$log" "$line"
+  for line in "$@"; do
+    check "log shows '$line'" wait_for 60 log_has "$log" "$line"
+  done
   wine_run taskkill /im vanix.exe >/dev/null 2>&1
   if ! wait_for 30 bash -c "! kill -0 $pid 2>/dev/null"; then
     echo "FAILED: vanix.exe did not close"
@@ -67,6 +70,9 @@ rm -rf "$work"
 mkdir -p "$work/stage"
 cp "$binary_dir/src/app/vanix.exe" "$work/stage/"
 cp "$binary_dir"/src/app/lib*-3-x64.dll "$work/stage/" 2>/dev/null || true
+# The header's last line names the TLS library when the DLLs ship beside the
+# program: both editions must find them in their own folder.
+if [ -f "$work/stage/libssl-3-x64.dll" ]; then openssl_line="OpenSSL : OpenSSL 3"; else openssl_line="OpenSSL : Not Available"; fi
 setup="$work/vanix-$version-setup.exe"
 makensis -V1 -DVERSION="$version" -DBINDIR="$work/stage" -DOUTFILE="$setup" "$source_dir/installer/vanix.nsi" ||
   { echo "FAILED: makensis"; exit 1; }
@@ -96,7 +102,7 @@ log="$appdata/Trelvik/Vanix/Vanix.log"
 # With full logging the log file follows every line during the run; otherwise
 # it is only written at close, when it is wiped.
 wine_run reg add 'HKCU\SOFTWARE\Trelvik\Vanix' /v LogMode /t REG_SZ /d 1 /f >/dev/null 2>&1
-run_until_logged_then_close 'C:\Program Files\Trelvik\Vanix\vanix.exe' "$log" "Portable : No"
+run_until_logged_then_close 'C:\Program Files\Trelvik\Vanix\vanix.exe' "$log" "Portable : No" "$openssl_line"
 check "registry data kept at close" reg_has 'HKCU\SOFTWARE\Trelvik\Vanix'
 check "program location kept at close" reg_has 'HKCU\SOFTWARE\Trelvik' /v Vanix
 check "empty log file left in the data folder" test -f "$log" -a ! -s "$log"
@@ -117,7 +123,7 @@ cp "$work/stage"/* "$portable/"
 printf '[Settings]\r\nLogMode=1\r\n' >"$portable/settings.ini"
 # Only with full logging (LogMode=1 from settings.ini) does the log file show
 # the header while the program runs.
-run_until_logged_then_close 'C:\portable\vanix.exe' "$appdata/Trelvik/Vanix/Vanix.log" "Portable : Yes"
+run_until_logged_then_close 'C:\portable\vanix.exe' "$appdata/Trelvik/Vanix/Vanix.log" "Portable : Yes" "$openssl_line"
 check_not "no product key after close" reg_has 'HKCU\SOFTWARE\Trelvik\Vanix'
 check_not "no maker key after close" reg_has 'HKCU\SOFTWARE\Trelvik'
 check "no data folder after close" test ! -e "$appdata/Trelvik/Vanix"

@@ -21,6 +21,9 @@
 namespace vanix::test {
 
 inline const std::string kProductKey = "SOFTWARE\\Trelvik\\Vanix";
+// A BaseUrl where nothing listens: the window's start-up update check fails
+// at once, without the network.
+inline const std::string kNoUpdateServer = "http://127.0.0.1:1";
 
 class MakerDataTest : public ::testing::Test {
 protected:
