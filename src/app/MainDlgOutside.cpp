@@ -11,24 +11,8 @@
 
 namespace vanix {
 
-namespace {
-
-std::wstring OwnExecutablePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
-} // namespace
-
 void TMainDlg::CreateAboutDialog() {
-  aboutDlg_ = std::make_unique<TAboutDlg>(handle_, kAppTitle, OwnExecutablePath(), AboutLinksFor(BaseUrl()));
+  aboutDlg_ = std::make_unique<TAboutDlg>(handle_, kAppTitle, WideModuleFileName(nullptr), AboutLinksFor(BaseUrl()));
 }
 
 void TMainDlg::RegisterDropTarget() {
@@ -44,7 +28,7 @@ void TMainDlg::ProcessCommandLine() {
     WriteLog("File added (command line) : " + WideToAnsi(first), 1);
     AddFile(first);
   } else if (first == L"register") {
-    RegisterExplorerVerb(OwnExecutablePath());
+    RegisterExplorerVerb(WideModuleFileName(nullptr));
     Close1Click();
   } else if (first == L"unregister") {
     UnregisterExplorerVerb();

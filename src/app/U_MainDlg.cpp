@@ -72,19 +72,6 @@ SIZE OuterSizeForClient(int width, int height, DWORD style, DWORD exStyle, int d
   return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-std::string ModulePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return WideToAnsi(path);
-}
-
 HICON LoadPicture(HINSTANCE instance, int id, int size) {
   return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
 }
@@ -105,7 +92,7 @@ void MoveControl(HWND control, const LayoutRect &rect) {
 } // namespace
 
 TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance) {
-  exePath_ = ModulePath();
+  exePath_ = WideToAnsi(WideModuleFileName(nullptr));
   programFolder_ = exePath_.substr(0, exePath_.find_last_of('\\') + 1);
 }
 

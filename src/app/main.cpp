@@ -7,6 +7,7 @@
 
 #include "app/SingleInstance.h"
 #include "app/U_MainDlg.h"
+#include "shell/U_UnicodeUtils.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ private:
   bool ok_;
 };
 
-std::wstring ExecutablePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
@@ -44,7 +33,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     // One instance per program file: a later start hands its arguments to
     // the running one and ends before it has a window.
     const vanix::InstanceIdentity identity =
-        vanix::InstanceIdentityFor(ExecutablePath(), vanix::TMainDlg::kClassName);
+        vanix::InstanceIdentityFor(vanix::WideModuleFileName(nullptr), vanix::TMainDlg::kClassName);
     vanix::InstanceClaim claim = vanix::ClaimSingleInstance(identity, vanix::CommandLineArguments());
     if (claim.handedOver)
       return 0;

@@ -123,6 +123,19 @@ UINT WideDragQueryFile(HDROP drop, UINT index, wchar_t *buffer, UINT capacity) {
   return static_cast<UINT>(count);
 }
 
+std::wstring WideModuleFileName(HMODULE module) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    // A full buffer means the path was cut: try again with room to spare.
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
 std::wstring LongPathForm(const std::wstring &path) {
   if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\')
     return L"\\\\?\\UNC\\" + path.substr(2);

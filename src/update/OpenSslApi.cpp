@@ -32,19 +32,8 @@ constexpr LibraryNames kCandidates[] = {{"libcrypto-3.dll", "libssl-3.dll"},
 #endif
 
 std::string ExecutableFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  while (true) {
-    DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0)
-      return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  std::size_t slash = path.find_last_of(L"\\/");
-  return WideToAnsi(path.substr(0, slash + 1));
+  const std::wstring path = WideModuleFileName(nullptr);
+  return WideToAnsi(path.substr(0, path.find_last_of(L"\\/") + 1));
 }
 
 void *OpenModule(const std::string &folder, const char *name) {

@@ -18,6 +18,7 @@
 #include "settings/PortableMode.h"
 #include "settings/SettingsFixture.h"
 #include "resource.h"
+#include "MainWindowFixture.h"
 #include "support/GuiDriver.h"
 
 namespace vanix {
@@ -43,39 +44,18 @@ std::vector<std::string> MessagesOf(const std::string &logFile) {
   return messages;
 }
 
-class MainWindowLife : public test::MakerDataTest {
+class MainWindowLife : public test::MainWindowFixture {
 protected:
-  void SetUp() override {
-    test::MakerDataTest::SetUp();
-    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-    iniPath_ = ProgramFolder() + kSettingsFileName;
-    ::DeleteFileA(iniPath_.c_str());
-  }
   void TearDown() override {
-    if (dlg_ && dlg_->Handle())
-      ::DestroyWindow(dlg_->Handle());
-    PumpPending();
-    dlg_.reset();
-    ::OleUninitialize();
-    ::DeleteFileA(iniPath_.c_str());
+    test::MainWindowFixture::TearDown();
     DeleteRegistryTree(HKEY_CURRENT_USER, kUninstallKey);
-    test::MakerDataTest::TearDown();
-  }
-
-  static std::string ProgramFolder() {
-    char path[MAX_PATH];
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\') + 1);
   }
 
   // Starts the window and lets its start-up update check end (nothing
   // listens at its address), so that no log line comes later.
   void Start() {
-    SetString(test::kProductKey, "BaseUrl", test::kNoUpdateServer);
-    dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
-    ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone() && !dlg_->UpdateCheckRunning(); }));
+    StartWindow(test::kNoUpdateServer);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg_->UpdateCheckRunning(); }));
   }
 
   void Close() {
@@ -86,9 +66,6 @@ protected:
   }
 
   std::string DataFolder() const { return AppData() + "Trelvik\\Vanix\\"; }
-
-  std::string iniPath_;
-  std::unique_ptr<TMainDlg> dlg_;
 };
 
 TEST_F(MainWindowLife, LogHeaderInOrderWithFullLogging) {

@@ -17,6 +17,7 @@
 #include "settings/PortableMode.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsFixture.h"
+#include "MainWindowFixture.h"
 #include "support/GuiDriver.h"
 #include "update/CheckServer.h"
 
@@ -35,13 +36,6 @@ constexpr char kUpToDate[] = "Vanix is already up to date.";
 // 0.9.2.14: these replies are older and newer.
 const std::vector<std::string> kOlderReply = {"--body", "0.0.0.1"};
 const std::vector<std::string> kNewerReply = {"--body", "99.0.0.0"};
-
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
 
 // Makes a command the default handler of http addresses for the life of the
 // object. Wine opens addresses through the machine's classes only.
@@ -67,33 +61,13 @@ private:
   std::string original_;
 };
 
-class UpdateCheckWindow : public test::MakerDataTest {
+class UpdateCheckWindow : public test::MainWindowFixture {
 protected:
-  void SetUp() override {
-    test::MakerDataTest::SetUp();
-    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-    iniPath_ = ProgramFolder() + kSettingsFileName;
-    ::DeleteFileA(iniPath_.c_str());
-  }
-
-  void TearDown() override {
-    if (dlg_ && dlg_->Handle())
-      ::DestroyWindow(dlg_->Handle());
-    PumpPending();
-    dlg_.reset();
-    ::OleUninitialize();
-    ::DeleteFileA(iniPath_.c_str());
-    test::MakerDataTest::TearDown();
-  }
-
-  // Starts the window with its update server at baseUrl; returns once the
-  // set-up is done (the start-up check is then running).
+  // Starts the window with full logging and its update server at baseUrl;
+  // returns once the set-up is done (the start-up check is then running).
   void Start(const std::string &baseUrl) {
     SetString(test::kProductKey, "LogMode", "1");
-    SetString(test::kProductKey, "BaseUrl", baseUrl);
-    dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
-    ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone(); }));
+    StartWindow(baseUrl);
     ASSERT_NE(dlg_->Updater(), nullptr);
   }
   void Start(const CheckServer &server) { Start("http://127.0.0.1:" + std::to_string(server.Port())); }
@@ -147,9 +121,7 @@ protected:
   // http addresses open with cmd, which writes the address to a file.
   const std::string opened_ = folder_ / "opened.txt";
   HttpHandler httpHandler_{"C:\\windows\\system32\\cmd.exe /c echo %1> \"" + opened_ + "\""};
-  std::string iniPath_;
   BoxAnswerer boxes_;
-  std::unique_ptr<TMainDlg> dlg_;
 };
 
 TEST_F(UpdateCheckWindow, StartUpCheckUpToDateShowsNothingButAManualCheckDoes) {

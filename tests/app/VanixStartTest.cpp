@@ -343,30 +343,6 @@ TEST_F(VanixStart, TheAboutCommandShowsTheDialogCreatedAtStart) {
   EXPECT_TRUE(::IsWindow(about)); // hidden again, kept for the next time
 }
 
-// Drops after a turn or two of the drag loop.
-class DropSource : public IDropSource {
-public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-      *object = static_cast<IDropSource *>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
-    if (escape)
-      return DRAGDROP_S_CANCEL;
-    return ++turns_ < 3 ? S_OK : DRAGDROP_S_DROP;
-  }
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
-private:
-  int turns_ = 0;
-};
-
 TEST_F(VanixStart, RealDropIntoTheRunningWindow) {
   ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
   const std::wstring gone = MakeFile("gone.txt");
@@ -402,7 +378,7 @@ TEST_F(VanixStart, RealDropIntoTheRunningWindow) {
   };
   for (const Case &kase : cases) {
     test::TestDataObject data(kase.formats);
-    DropSource source;
+    test::TestDropSource source;
     DWORD effect = 0;
     EXPECT_EQ(::DoDragDrop(&data, &source, kase.allowed, &effect), DRAGDROP_S_DROP) << kase.what;
     EXPECT_TRUE(WaitFor([&] { return running.Files() == kase.listed; })) << kase.what;

@@ -218,31 +218,6 @@ TEST_F(WindowFixture, RegistrationLifecycle) {
   EXPECT_EQ(RegisterWideDropTarget(nullptr, &names, nullptr, nullptr), nullptr);
 }
 
-// Drops after a few turns of the drag loop; the source's allowed effects
-// decide the outcome.
-class TestDropSource : public IDropSource {
-public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
-      *object = static_cast<IDropSource *>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
-    if (escape)
-      return DRAGDROP_S_CANCEL;
-    return ++turns_ < 3 ? S_OK : DRAGDROP_S_DROP;
-  }
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
-private:
-  int turns_ = 0;
-};
-
 TEST_F(WindowFixture, RealDragLoopDropsOntoTheRegisteredWindow) {
   TWideStringList names;
   int drops = 0;
@@ -283,7 +258,7 @@ TEST_F(WindowFixture, RealDragLoopDropsOntoTheRegisteredWindow) {
     drops = 0;
     overs = 0;
     TestDataObject data(c.formats);
-    TestDropSource source;
+    test::TestDropSource source;
     DWORD effect = 0xFF;
     EXPECT_EQ(::DoDragDrop(&data, &source, c.allowed, &effect), DRAGDROP_S_DROP) << c.what;
     // Drop leaves the effect as the loop passed it in: the allowed effects.

@@ -152,4 +152,29 @@ inline std::map<CLIPFORMAT, Bytes> Files(const std::vector<std::wstring> &names)
 }
 inline std::map<CLIPFORMAT, Bytes> Items(Bytes bytes) { return {{ShellIdListFormat(), std::move(bytes)}}; }
 
+// A drag source that drops after a few turns of the drag loop; the allowed
+// effects given to DoDragDrop decide the outcome.
+class TestDropSource : public IDropSource {
+public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropSource)) {
+      *object = static_cast<IDropSource *>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+    if (escape)
+      return DRAGDROP_S_CANCEL;
+    return ++turns_ < 3 ? S_OK : DRAGDROP_S_DROP;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+  int turns_ = 0;
+};
+
 } // namespace vanix::test

@@ -158,5 +158,18 @@ TEST_P(BothRoads, DragQueryFile) {
   ::GlobalFree(drop);
 }
 
+TEST(WideModuleFileName, NamesTheProgramAndItsLibraries) {
+  const std::wstring program = WideModuleFileName(nullptr);
+  char ansi[MAX_PATH] = {};
+  ASSERT_GT(::GetModuleFileNameA(nullptr, ansi, MAX_PATH), 0u);
+  EXPECT_EQ(WideToAnsi(program), ansi);
+  EXPECT_TRUE(WideFileExists(program));
+  const std::wstring kernel = WideModuleFileName(::GetModuleHandleW(L"kernel32.dll"));
+  ASSERT_GT(kernel.size(), 12u);
+  EXPECT_EQ(_wcsicmp(kernel.c_str() + kernel.size() - 12, L"kernel32.dll"), 0) << WideToAnsi(kernel);
+  // A handle that is no module: nothing to name.
+  EXPECT_EQ(WideModuleFileName(reinterpret_cast<HMODULE>(1)), L"");
+}
+
 } // namespace
 } // namespace vanix

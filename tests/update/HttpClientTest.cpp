@@ -6,7 +6,7 @@
 
 #include "CheckServer.h"
 #include "MessageLoop.h"
-#include "RootStoreGuard.h"
+#include "HttpsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -227,21 +227,7 @@ TEST(HttpClientTest, PlainRequestThroughAProxy) {
   EXPECT_NE(request.find("\r\nProxy-Authorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos);
 }
 
-class HttpsClientTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (!IsSslAvailable())
-      GTEST_SKIP() << "no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
-    ASSERT_TRUE(trust_.Added());
-  }
-
-  static std::vector<std::string> TlsServer(const char *certificate) {
-    std::string folder = test::TestCertificateFolder();
-    return {"--tls", folder + "/" + certificate, folder + "/server.key", "--body", "4.0.2.0"};
-  }
-
-  test::RootStoreGuard trust_{test::TestCaCertificate()};
-};
+using HttpsClientTest = test::HttpsFixture;
 
 struct TlsCase {
   const char *name;

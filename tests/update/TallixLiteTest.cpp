@@ -7,7 +7,7 @@
 
 #include "CheckServer.h"
 #include "MessageLoop.h"
-#include "RootStoreGuard.h"
+#include "HttpsFixture.h"
 #include "TallixLiteSupport.h"
 
 #include <gtest/gtest.h>
@@ -203,19 +203,7 @@ TEST(TallixLiteTest, ProxyFieldsReachTheClientOnlyWhenAsked) {
   EXPECT_EQ(run.updater.HttpClient->ProxyPassword, "");
 }
 
-class TallixLiteTlsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (!IsSslAvailable())
-      GTEST_SKIP() << "no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
-    ASSERT_TRUE(trust_.Added());
-  }
-  static std::vector<std::string> TlsServer(const char *certificate) {
-    std::string folder = test::TestCertificateFolder();
-    return {"--tls", folder + "/" + certificate, folder + "/server.key", "--body", "4.0.2.0"};
-  }
-  test::RootStoreGuard trust_{test::TestCaCertificate()};
-};
+using TallixLiteTlsTest = test::HttpsFixture;
 
 struct TlsCase {
   const char *name;
