@@ -18,6 +18,7 @@
 #include "settings/RegistryKey.h"
 #include "settings/SettingsFixture.h"
 #include "MainWindowFixture.h"
+#include "shell/U_UnicodeUtils.h"
 #include "support/GuiDriver.h"
 #include "update/CheckServer.h"
 
@@ -203,6 +204,54 @@ TEST_F(UpdateCheckWindow, FailedCheckEnablesTheItemWithoutAMessage) {
     ::DestroyWindow(dlg_->Handle());
     dlg_.reset();
   }
+}
+
+// A box of the thread that shows `box`, other than it, with this caption.
+HWND OtherBoxOfThread(HWND box, const char *caption) {
+  const DWORD thread = ::GetWindowThreadProcessId(box, nullptr);
+  for (HWND found = nullptr; (found = ::FindWindowExA(nullptr, found, "#32770", caption));)
+    if (found != box && ::GetWindowThreadProcessId(found, nullptr) == thread && ::IsWindowVisible(found))
+      return found;
+  return nullptr;
+}
+
+TEST_F(UpdateCheckWindow, QuestionDuringAnEraseRunLetsTheRunGoOn) {
+  CheckServer server(kNewerReply);
+  ASSERT_TRUE(server.Started());
+  boxes_.AnswerWith(IDNO);
+  Start(server);
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.Count() == 1 && CheckItemEnabled(); }));
+  const std::vector<std::string> names = {"one.bin", "two.bin", "three.bin"};
+  for (const std::string &name : names) {
+    test::WriteFileBytes(folder_ / name, std::vector<std::uint8_t>(5000, 'x'));
+    dlg_->AddFile(AnsiToWide(folder_ / name));
+  }
+  // The question stays open until the run has ended under it ("Done !" comes
+  // up on top); then both are answered.
+  bool doneUnderTheQuestion = false;
+  boxes_.AnswerWith([&](HWND question) {
+    HWND done = nullptr;
+    for (int wait = 0; wait < 6000 && !(done = OtherBoxOfThread(question, "Vanix")); ++wait)
+      ::Sleep(10);
+    if (done) {
+      doneUnderTheQuestion = true;
+      BoxAnswerer::PressButton(done, IDOK);
+      while (::IsWindow(done) && ::IsWindowVisible(done))
+        ::Sleep(10);
+    }
+    BoxAnswerer::PressButton(question, IDNO);
+  });
+  ::SendMessageW(dlg_->DeleteButton(), BM_CLICK, 0, 0);
+  ASSERT_TRUE(dlg_->TimerOn());
+  CheckFromTheMenu();
+  EXPECT_TRUE(doneUnderTheQuestion);
+  ASSERT_EQ(boxes_.Count(), 2u);
+  EXPECT_EQ(boxes_.Seen().back().text, kQuestion);
+  ASSERT_EQ(dlg_->RowCount(), 3);
+  for (int row = 0; row < dlg_->RowCount(); ++row)
+    EXPECT_EQ(dlg_->RowMessage(row), "OK") << row;
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{}) << "all three erased";
+  EXPECT_TRUE(CheckItemEnabled());
 }
 
 TEST_F(UpdateCheckWindow, ClosingUnderTheQuestionEndsTheProgramCleanly) {
