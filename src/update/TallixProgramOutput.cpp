@@ -1,5 +1,6 @@
 #include "update/TallixProgramOutput.h"
 
+#include "shell/CommandLineQuoting.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 
@@ -11,25 +12,6 @@
 namespace vanix {
 
 namespace {
-
-// One argument in the quoting that the C runtime's argument parser undoes.
-std::wstring QuoteArgument(const std::wstring &arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
-    return arg;
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
 
 // Moves what the pipe holds now into out (up to the cap; the rest is read and
 // dropped so that the program never blocks on a full pipe).
@@ -85,7 +67,7 @@ std::string RunProgramForOutput(const std::string &exe, const std::vector<std::s
   const std::wstring program = AnsiToWide(exe);
   std::wstring commandLine = L"\"" + program + L"\"";
   for (const std::string &arg : args)
-    commandLine += L" " + QuoteArgument(AnsiToWide(arg));
+    commandLine += L" " + QuoteCommandLineArgument(AnsiToWide(arg));
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readRaw = nullptr, writeRaw = nullptr;

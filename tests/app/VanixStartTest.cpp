@@ -18,6 +18,7 @@
 #include "app/ExplorerVerb.h"
 #include "dialogs/U_about.h"
 #include "resource.h"
+#include "shell/CommandLineQuoting.h"
 #include "shell/Handles.h"
 #include "support/TempFolder.h"
 
@@ -58,24 +59,6 @@ std::string ReadText(const std::string &path) {
   return text.str();
 }
 
-// An argument in double quotes as the C runtime and CommandLineToArgvW read
-// them back: backslashes before a quote (the closing one too) are doubled.
-std::wstring Quoted(const std::wstring &argument) {
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t unit : argument) {
-    if (unit == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(unit == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted.push_back(unit);
-  }
-  quoted.append(2 * backslashes, L'\\');
-  return quoted + L"\"";
-}
-
 struct WindowSearch {
   DWORD processId;
   HWND found;
@@ -97,9 +80,9 @@ BOOL CALLBACK MatchMainWindow(HWND window, LPARAM param) {
 class Instance {
 public:
   Instance(const std::wstring &program, const std::vector<std::wstring> &arguments) {
-    std::wstring commandLine = Quoted(program);
+    std::wstring commandLine = QuoteCommandLineArgument(program);
     for (const std::wstring &argument : arguments)
-      commandLine += L" " + Quoted(argument);
+      commandLine += L" " + QuoteCommandLineArgument(argument);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

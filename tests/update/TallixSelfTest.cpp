@@ -6,7 +6,9 @@
 #include "TallixPrograms.h"
 #include "version.h"
 
+#include "shell/CommandLineQuoting.h"
 #include "shell/Handles.h"
+#include "shell/U_UnicodeUtils.h"
 
 #include <windows.h>
 
@@ -53,9 +55,7 @@ std::string RunAndCapture(const std::wstring &commandLine) {
   return output;
 }
 
-std::wstring Quoted(const std::string &text) {
-  return L"\"" + std::wstring(text.begin(), text.end()) + L"\"";
-}
+std::wstring Quoted(const std::string &text) { return QuoteCommandLineArgument(AnsiToWide(text)); }
 
 TEST(TallixSelfTest, VanixIdPrintsOneLinePerPath) {
   const std::string fixture = test::FixturePath("toolbetareg");
