@@ -14,15 +14,19 @@ namespace vanix {
 namespace {
 
 // Moves what the pipe holds now into out (up to the cap; the rest is read and
-// dropped so that the program never blocks on a full pipe).
-void Drain(HANDLE pipe, std::string &out, std::size_t cap) {
-  DWORD available = 0;
-  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+// dropped so that the program never blocks on a full pipe). False once every
+// writer has closed the pipe and nothing is left in it.
+bool Drain(HANDLE pipe, std::string &out, std::size_t cap) {
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr))
+      return false; // broken: all written has been read
+    if (available == 0)
+      return true;
     char buffer[4096];
     DWORD got = 0;
-    if (!ReadFile(pipe, buffer, sizeof buffer < available ? sizeof buffer : available, &got, nullptr) ||
-        got == 0)
-      return;
+    if (!ReadFile(pipe, buffer, sizeof buffer < available ? sizeof buffer : available, &got, nullptr))
+      return false;
     if (out.size() < cap)
       out.append(buffer, got < cap - out.size() ? got : cap - out.size());
   }
@@ -105,9 +109,12 @@ std::string RunProgramForOutput(const std::string &exe, const std::vector<std::s
   const ULONGLONG deadline = GetTickCount64() + limits.timeoutMs;
   for (;;) {
     Drain(readEnd.get(), out, limits.maxBytes);
-    const DWORD wait = WaitForSingleObject(process.get(), 20);
-    if (wait == WAIT_OBJECT_0) {
-      Drain(readEnd.get(), out, limits.maxBytes);
+    if (WaitForSingleObject(process.get(), 20) == WAIT_OBJECT_0) {
+      // An ended program's last output may not be readable yet: read on
+      // until every writer has closed the pipe (a child it left running
+      // may hold it), within the time limit.
+      while (Drain(readEnd.get(), out, limits.maxBytes) && GetTickCount64() < deadline)
+        Sleep(10);
       break;
     }
     if (GetTickCount64() >= deadline) {
