@@ -4,6 +4,7 @@
 #include "settings/OrmandText.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 #include <windows.h>
 
@@ -17,8 +18,10 @@ std::int64_t JoinSize(DWORD high, DWORD low) {
 }
 
 bool StandardAttributes(const std::wstring &path, WIN32_FILE_ATTRIBUTE_DATA &data) {
-  if (WideApiAvailable)
-    return ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != FALSE;
+  if (WideApiAvailable) {
+    const std::wstring target = IsAbsoluteWidePath(path) ? ExtendedLengthPath(path) : path;
+    return ::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data) != FALSE;
+  }
   return ::GetFileAttributesExA(WideToAnsi(path).c_str(), GetFileExInfoStandard, &data) != FALSE;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/Handles.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 
@@ -67,8 +68,10 @@ int FirstMatchIsDirectory(const std::wstring &path) {
 } // namespace
 
 HANDLE WideFindFirstFile(const std::wstring &path, WIN32_FIND_DATAW &record) {
+  // An absolute path goes in its "\\?\" form: any length, and a name with
+  // trailing dots or spaces is looked up as it is, not as its trimmed twin.
   if (WideApiAvailable)
-    return ::FindFirstFileW(path.c_str(), &record);
+    return ::FindFirstFileW((IsAbsoluteWidePath(path) ? ExtendedLengthPath(path) : path).c_str(), &record);
   WIN32_FIND_DATAA ansi;
   const HANDLE search = ::FindFirstFileA(WideToAnsi(path).c_str(), &ansi);
   if (search == INVALID_HANDLE_VALUE)
@@ -136,16 +139,10 @@ std::wstring WideModuleFileName(HMODULE module) {
   }
 }
 
-std::wstring LongPathForm(const std::wstring &path) {
-  if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\')
-    return L"\\\\?\\UNC\\" + path.substr(2);
-  return L"\\\\?\\" + path;
-}
-
 bool WideCreateDirectory(const std::wstring &path, SECURITY_ATTRIBUTES *security) {
   if (!WideApiAvailable)
     return ::CreateDirectoryA(WideToAnsi(path).c_str(), security) != FALSE;
-  return ::CreateDirectoryW(LongPathForm(path).c_str(), security) != FALSE;
+  return ::CreateDirectoryW(ExtendedLengthPath(path).c_str(), security) != FALSE;
 }
 
 } // namespace vanix

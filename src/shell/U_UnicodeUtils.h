@@ -34,7 +34,4 @@ bool WideCreateDirectory(const std::wstring &path, SECURITY_ATTRIBUTES *security
 // when the system cannot tell. Always the wide call, however long the path.
 std::wstring WideModuleFileName(HMODULE module);
 
-// The form WideCreateDirectory hands to CreateDirectoryW on the wide road.
-std::wstring LongPathForm(const std::wstring &path);
-
 } // namespace vanix

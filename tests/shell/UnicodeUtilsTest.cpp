@@ -94,15 +94,6 @@ TEST(WideRoad, NameOutsideTheAnsiCodePageIsFoundOnlyOnTheWideRoad) {
   WideApiAvailable = saved;
 }
 
-TEST(LongPathForm, Table) {
-  const std::pair<std::wstring, std::wstring> cases[] = {
-      {L"C:\\a\\b", L"\\\\?\\C:\\a\\b"},
-      {L"\\\\server\\share\\new", L"\\\\?\\UNC\\server\\share\\new"},
-  };
-  for (const auto &[path, expected] : cases)
-    EXPECT_EQ(LongPathForm(path), expected);
-}
-
 TEST_P(BothRoads, CreateDirectoryMakesOnlyTheLastElement) {
   TempFolder folder;
   const std::wstring made = folder.WidePath() + L"made";
