@@ -8,6 +8,7 @@
 #include <string>
 
 #include "erase/U_Amnesia.h"
+#include "shell/WidePath.h"
 
 int main() {
   std::string path;
@@ -20,7 +21,7 @@ int main() {
       continue;
     vanix::TAmnesia engine;
     engine.RenameFirst = true;
-    (engine.EraseFile(path, vanix::kEraseThreeTimes, true) ? erased : failed)++;
+    (engine.EraseFile(vanix::Utf8ToWide(path), vanix::kEraseThreeTimes, true) ? erased : failed)++;
   }
   ::QueryPerformanceCounter(&end);
   std::printf("%.3f %zu %zu\n", double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart), erased,

@@ -17,6 +17,7 @@
 
 #include "app/U_MainDlg.h"
 #include "erase/U_Amnesia.h"
+#include "shell/WidePath.h"
 #include "shell/U_UnicodeUtils.h"
 #include "support/GuiDriver.h"
 
@@ -59,10 +60,7 @@ double EngineAlone(const std::vector<std::string> &paths) {
   for (const std::string &path : paths) {
     vanix::TAmnesia engine;
     engine.RenameFirst = true;
-    try {
-      engine.EraseFile(path, vanix::kEraseThreeTimes, true);
-    } catch (...) {
-    }
+    engine.EraseFile(vanix::Utf8ToWide(path), vanix::kEraseThreeTimes, true);
   }
   return Now() - start;
 }

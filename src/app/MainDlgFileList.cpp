@@ -7,6 +7,7 @@
 #include "app/FileSizeText.h"
 #include "resource.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 
@@ -23,16 +24,15 @@ char UserDecimalSeparator() {
 
 } // namespace
 
-void TMainDlg::AppendRow(const std::string &file, const std::string &size) {
+void TMainDlg::AppendRow(const std::wstring &file, const std::string &size) {
   const int index = queue_.Count();
   queue_.Append();
   rows_.push_back(Row{file, size, ""});
-  const std::wstring wideFile = AnsiToWide(file);
   const std::wstring wideSize = AnsiToWide(size);
   LVITEMW item{};
   item.mask = LVIF_TEXT;
   item.iItem = index;
-  item.pszText = const_cast<wchar_t *>(wideFile.c_str());
+  item.pszText = const_cast<wchar_t *>(file.c_str());
   ListView_InsertItem(lst_, &item);
   ListView_SetItemText(lst_, index, 1, const_cast<wchar_t *>(wideSize.c_str()));
   ListView_SetItemText(lst_, index, 2, const_cast<wchar_t *>(L""));
@@ -58,7 +58,12 @@ void TMainDlg::SetRowMessage(int index, const std::string &message) {
   ListView_SetItemText(lst_, index, 2, const_cast<wchar_t *>(wide.c_str()));
 }
 
-std::string TMainDlg::RowFile(int row) const { return rows_.at(static_cast<std::size_t>(row)).file; }
+void TMainDlg::SetRowFile(int index, const std::wstring &file) {
+  rows_[static_cast<std::size_t>(index)].file = file;
+  ListView_SetItemText(lst_, index, 0, const_cast<wchar_t *>(file.c_str()));
+}
+
+std::wstring TMainDlg::RowFile(int row) const { return rows_.at(static_cast<std::size_t>(row)).file; }
 std::string TMainDlg::RowSize(int row) const { return rows_.at(static_cast<std::size_t>(row)).size; }
 std::string TMainDlg::RowMessage(int row) const { return rows_.at(static_cast<std::size_t>(row)).message; }
 
@@ -80,9 +85,9 @@ void TMainDlg::AddFile(const std::wstring &path) {
   }
   // A path already listed is not added again (letter case counts).
   for (const Row &row : rows_)
-    if (AnsiToWide(row.file) == path)
+    if (row.file == path)
       return;
-  AppendRow(WideToAnsi(path), FormatFileSize(SizeOfFile(path), UserDecimalSeparator()));
+  AppendRow(path, FormatFileSize(SizeOfFile(path), UserDecimalSeparator()));
   SizeColumns();
   ::EnableWindow(deleteBtn_, TRUE);
   EnableSelectionMenu(true);
@@ -92,7 +97,7 @@ void TMainDlg::FilesDropped() {
   if (DropList.empty())
     return;
   for (int row = 0; row < RowCount();) {
-    if (!WideFileExists(AnsiToWide(rows_[static_cast<std::size_t>(row)].file)))
+    if (!WideFileExists(rows_[static_cast<std::size_t>(row)].file))
       DeleteRow(row);
     else
       ++row;
@@ -100,7 +105,7 @@ void TMainDlg::FilesDropped() {
   const std::vector<std::wstring> names = std::move(DropList);
   DropList.clear();
   for (const std::wstring &name : names) {
-    WriteLog("File dropped : " + WideToAnsi(name), 1);
+    WriteLog("File dropped : " + WideToUtf8(name), 1);
     if (WideFileExists(name))
       AddFile(name);
   }

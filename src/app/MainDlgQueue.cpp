@@ -12,6 +12,7 @@
 #include "erase/U_Amnesia.h"
 #include "erase/U_VanyxThd.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 
@@ -62,7 +63,6 @@ void TMainDlg::tmrTimer() {
     }
     auto thread = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated, kMsgWorkerEnded);
     thread->FilePath = RowFile(job.index);
-    thread->ItemIndex = job.index;
     thread->Row = job.id;
     thread->Serial = ++jobSerial_;
     if (thread->Start()) {
@@ -91,11 +91,28 @@ void TMainDlg::JobTerminated(TVanyxThd &thread) {
   // The row is found by its identity: rows above it may have gone meanwhile,
   // and the row itself may have been removed.
   const int index = queue_.IndexOf(thread.Row);
-  const bool ok = thread.Succeeded && !WideFileExists(AnsiToWide(thread.FilePath));
+  const EraseReport &report = thread.Report;
+  const bool ok = report.Erased && !WideFileExists(thread.FilePath);
   const std::string message = ok ? "OK" : "Failed";
-  if (index >= 0)
+  const std::string name = WideToUtf8(thread.FilePath);
+  WriteLog("Processing : " + name + " [" + message + "]", 1);
+  if (!ok)
+    WriteLog("Not erased : " + name + " : " + (report.Reason.empty() ? "still exists" : report.Reason), 2);
+  if (!report.Note.empty())
+    WriteLog("Note : " + name + " " + report.Note, 1);
+  if (report.OtherNames > 0)
+    WriteLog("Note : " + name + " had " + std::to_string(report.OtherNames) +
+                 " other name(s); they shared its content, which is erased",
+             1);
+  // A file left under its random name: the row and the log follow it.
+  const bool moved = !ok && !report.RemainingPath.empty() && report.RemainingPath != thread.FilePath;
+  if (moved)
+    WriteLog("The file is now : " + WideToUtf8(report.RemainingPath), 2);
+  if (index >= 0) {
+    if (moved)
+      SetRowFile(index, report.RemainingPath);
     SetRowMessage(index, message);
-  WriteLog("Processing : " + thread.FilePath + " [" + message + "]", 1);
+  }
   SetProgressPosition(static_cast<int>(::SendMessageW(pb_, PBM_GETPOS, 0, 0)) + 1);
   EnableSelectionMenu(true);
   queue_.FinishJob();
@@ -117,7 +134,7 @@ void TMainDlg::Cleanlogfile1Click() {
     return;
   TAmnesia engine;
   engine.RenameFirst = true;
-  engine.EraseFile(logFileName_, kEraseThreeTimes, true);
+  engine.Erase(AnsiToWide(logFileName_), kEraseThreeTimes, true);
 }
 
 } // namespace vanix

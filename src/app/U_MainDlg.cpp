@@ -21,6 +21,7 @@
 #include "resource.h"
 #include "shell/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 #include "update/U_HTTP_Custo.h"
 
 namespace vanix {
@@ -495,7 +496,7 @@ void TMainDlg::CreateLog() {
 
 void TMainDlg::WriteLogHeader() {
   WriteLog("Starting", 1);
-  WriteLog(exePath_, 1);
+  WriteLog(WideToUtf8(WideModuleFileName(nullptr)), 1);
   char caption[512] = {};
   ::GetWindowTextA(handle_, caption, sizeof caption);
   WriteLog(caption, 1);
@@ -512,7 +513,7 @@ void TMainDlg::WriteLogHeader() {
   int count = 0;
   if (wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
     if (count > 1)
-      WriteLog(WideToAnsi(arguments[1]), 1);
+      WriteLog(WideToUtf8(arguments[1]), 1);
     ::LocalFree(arguments);
   }
   WriteLog("OpenSSL : " + GetOpenSslVersionText(), 1);

@@ -96,7 +96,7 @@ public:
   bool TimerOn() const { return timerOn_; }
   int Dpi() const { return dpi_; }
   int RowCount() const { return queue_.Count(); }
-  std::string RowFile(int row) const;
+  std::wstring RowFile(int row) const;
   std::string RowSize(int row) const;
   std::string RowMessage(int row) const;
   bool RowSelected(int row) const;
@@ -110,7 +110,7 @@ public:
 
 private:
   struct Row {
-    std::string file;
+    std::wstring file; // absolute, exactly as the file is named
     std::string size;
     std::string message;
   };
@@ -142,7 +142,8 @@ private:
   void OnListKeyDown(WORD key);
 
   // File list rows (the list view and the queue's bookkeeping move together).
-  void AppendRow(const std::string &file, const std::string &size);
+  void AppendRow(const std::wstring &file, const std::string &size);
+  void SetRowFile(int index, const std::wstring &file);
   void DeleteRow(int index);
   void DeleteAllRows();
   void SetRowMessage(int index, const std::string &message);

@@ -16,15 +16,6 @@ std::uint8_t DrawPatternByteWith(PseudoRandom &random) {
   return static_cast<std::uint8_t>(random.Below(255));
 }
 
-std::string RandomNameFolder(std::string_view path) {
-  const auto separator = path.find_last_of("\\/");
-  if (separator != std::string_view::npos)
-    return std::string(path.substr(0, separator + 1));
-  if (path.size() >= 2 && path[1] == ':')
-    return std::string(path.substr(0, 2));
-  return {};
-}
-
 std::size_t NextChunkSize(std::uint64_t position, std::uint64_t length) {
   if (position >= length)
     return 0;

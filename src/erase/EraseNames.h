@@ -22,11 +22,6 @@ std::string MakeRandomNameWith(PseudoRandom &random);
 // A pattern byte in 0..254: the value 255 never occurs.
 std::uint8_t DrawPatternByteWith(PseudoRandom &random);
 
-// The folder part a random name is put into: everything up to and including the
-// last backslash or slash. A drive-relative "C:name" keeps "C:" (the drive's
-// current folder); a bare name gives "" (the current folder).
-std::string RandomNameFolder(std::string_view path);
-
 // How many bytes the next write of a pass covers: at most one pattern buffer.
 std::size_t NextChunkSize(std::uint64_t position, std::uint64_t length);
 

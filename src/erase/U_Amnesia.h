@@ -1,17 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <functional>
 #include <string>
 
 namespace vanix {
-
-// Raised when the system writes fewer bytes than asked inside an overwrite
-// pass, or cannot flush a pass to the device: the erase stops there.
-class EEraseWriteError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
 
 enum EraseMethod : std::uint8_t {
   kEraseNoOverwrite = 0,
@@ -19,24 +12,47 @@ enum EraseMethod : std::uint8_t {
   kEraseThreeTimes = 2, // 0xAA, 0x55, then a random byte value
 };
 
-// Destroys one file given as a narrow (ANSI code page) path: clears read-only,
-// optionally moves it to a random name in its folder, overwrites its whole
-// length, optionally cuts it to 0 and deletes it. Keeps no state between calls.
+// The steps of one erase, in the order they happen; a test can watch them.
+enum class EraseStep : std::uint8_t { Pass, Renamed, Truncated, Deleted };
+
+// What became of one file.
+struct EraseReport {
+  // True only when every pass wrote and flushed the whole length, the cut and
+  // the delete succeeded, and the file exists under neither of its names.
+  bool Erased = false;
+  // Why not, in words for the log ("in use by another program", "is a link").
+  std::string Reason;
+  // Where the file is when it is still there: its own path, unless a step
+  // after the move to the random name failed and it could not be moved back.
+  std::wstring RemainingPath;
+  // Further hard links of the file: they shared its content, which is erased.
+  std::uint32_t OtherNames = 0;
+  // A step that failed without making the erase fail (the move to a random
+  // name): said in the log.
+  std::string Note;
+};
+
+// Destroys one file, given by its absolute wide path, on one handle: the file
+// is opened once, exclusively and without following a link; then its whole
+// length is overwritten (each pass flushed to the device), it is moved to a
+// random name in its folder, cut to length 0 and deleted, all through that
+// handle, so nothing can swap the file between the steps. Overwriting comes
+// before the move on purpose: the move can relocate a small file's data
+// inside the file table, and the old copy would be left unwritten. If the file
+// cannot be opened as required, nothing is touched.
 class TAmnesia {
 public:
+  // Move the file to a random name before it is cut and deleted, so that its
+  // name leaves the folder listing first.
   bool RenameFirst = false;
+  // Called after each step, with the file's path at that moment.
+  std::function<void(EraseStep, const std::wstring &)> OnStep;
 
-  // True exactly when the final delete succeeded. Throws EEraseWriteError when
-  // a pass cannot write; the file then stays, partly overwritten.
-  bool EraseFile(const std::string &path, std::uint8_t method, bool truncate);
+  EraseReport Erase(const std::wstring &path, std::uint8_t method, bool truncate);
+  // Erase(...).Erased.
+  bool EraseFile(const std::wstring &path, std::uint8_t method, bool truncate);
 
-  // The steps of an erase, usable one at a time.
   static std::string MakeRandomName();
-  static std::string RenameToRandomName(const std::string &path);
-  static void OverwritePass(const std::string &path, std::uint8_t value);
-  static void OverwriteOnce(const std::string &path);
-  static void OverwriteThreeTimes(const std::string &path);
-  static void TruncateFile(const std::string &path);
 };
 
 } // namespace vanix

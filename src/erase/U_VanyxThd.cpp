@@ -8,15 +8,9 @@ TVanyxThd::TVanyxThd(HWND notifyWindow, UINT completionMessage, UINT endedMessag
 TVanyxThd::~TVanyxThd() { Join(); }
 
 void TVanyxThd::Execute() {
-  Engine = std::make_unique<TAmnesia>();
-  Engine->RenameFirst = true;
-  try {
-    Succeeded = Engine->EraseFile(FilePath, kEraseThreeTimes, true);
-  } catch (...) {
-    Engine.reset();
-    throw;
-  }
-  Engine.reset();
+  TAmnesia engine;
+  engine.RenameFirst = true;
+  Report = engine.Erase(FilePath, kEraseThreeTimes, true);
 }
 
 DWORD WINAPI TVanyxThd::ThreadEntry(void *parameter) {
@@ -24,8 +18,10 @@ DWORD WINAPI TVanyxThd::ThreadEntry(void *parameter) {
   try {
     self->Execute();
   } catch (...) {
-    // A failed write inside the engine: the job counts as failed, the run
-    // goes on. Succeeded keeps its value false.
+    // Out of memory inside the engine: the job counts as failed, the run
+    // goes on.
+    self->Report.Erased = false;
+    self->Report.Reason = "the erase could not run";
   }
   ::SendMessageW(self->notifyWindow_, self->completionMessage_, 0, reinterpret_cast<LPARAM>(self));
   ::PostMessageW(self->notifyWindow_, self->endedMessage_, static_cast<WPARAM>(self->Serial), 0);

@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "erase/EraseQueue.h"
@@ -27,11 +26,9 @@ public:
   TVanyxThd(const TVanyxThd &) = delete;
   TVanyxThd &operator=(const TVanyxThd &) = delete;
 
-  std::unique_ptr<TAmnesia> Engine;
-  std::string FilePath;
-  std::int32_t ItemIndex = 0;
-  RowId Row = 0; // the row's stable identity (see TEraseQueue)
-  bool Succeeded = false;
+  std::wstring FilePath;    // absolute
+  RowId Row = 0;            // the row's stable identity (see TEraseQueue)
+  EraseReport Report;       // what became of the file; not erased until Execute says so
   std::uint64_t Serial = 0; // names this job in the ended message
 
   // Starts the thread; false when it cannot be created.

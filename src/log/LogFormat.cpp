@@ -46,7 +46,10 @@ std::string LogFileText(const std::deque<std::string> &lines) {
   for (const std::string &line : lines)
     size += line.size() + 2;
   std::string text;
-  text.reserve(size);
+  if (lines.empty())
+    return text;
+  text.reserve(size + kUtf8ByteOrderMark.size());
+  text += kUtf8ByteOrderMark;
   for (const std::string &line : lines) {
     text += line;
     text += "\r\n";

@@ -34,7 +34,12 @@ const char *LogLevelPrefix(int level);
 std::string FormatLogLine(int level, const LogTime &time, std::string_view timeSeparator,
                           std::string_view message);
 
-// Every line followed by CR LF (the last one too), in list order.
+// The log file is UTF-8 with a byte-order mark, so that every file name shows
+// as it is (an editor would otherwise take the bytes for the ANSI code page).
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The byte-order mark, then every line followed by CR LF (the last one too),
+// in list order; nothing at all for no lines.
 std::string LogFileText(const std::deque<std::string> &lines);
 
 } // namespace vanix

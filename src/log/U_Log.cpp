@@ -2,6 +2,7 @@
 
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -38,11 +39,19 @@ bool FolderExists(const std::string &folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-void WriteWholeFile(const std::string &path, const std::string &bytes) {
+// Rewrites the file in place: opened without truncation, written from the
+// start, then cut to the new length. Truncating first would free the blocks
+// of the old text (with the paths it names) and write the new text elsewhere,
+// leaving the old lines on the device after the log is wiped.
+void RewriteFileInPlace(const std::string &path, const std::string &bytes) {
   const FileHandle file(::CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file)
     return;
+  struct CutAtEnd {
+    HANDLE file;
+    ~CutAtEnd() { ::SetEndOfFile(file); }
+  } cut{file.get()};
   std::size_t offset = 0;
   while (offset < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - offset, 1u << 30));
@@ -66,7 +75,9 @@ TVexLog::~TVexLog() { Save(); }
 void TVexLog::Write(std::string_view message, int level) {
   if (ClampLogLevel(level) == 0 && !enabled_)
     return;
-  lines_.push_front(FormatLogLine(level, clock_->Now(), clock_->TimeSeparator(), message));
+  // Lines are UTF-8; a caller's text in the ANSI code page is converted.
+  const std::string text = IsValidUtf8(message) ? std::string(message) : WideToUtf8(AnsiToWide(message));
+  lines_.push_front(FormatLogLine(level, clock_->Now(), clock_->TimeSeparator(), text));
   if (static_cast<long long>(lines_.size()) > maxLines_)
     lines_.pop_back();
   if (enabled_)
@@ -76,7 +87,7 @@ void TVexLog::Write(std::string_view message, int level) {
 void TVexLog::Save() {
   try {
     if (FolderExists(FolderOf(fileName_)))
-      WriteWholeFile(fileName_, LogFileText(lines_));
+      RewriteFileInPlace(fileName_, LogFileText(lines_));
   } catch (...) {
     // A log that cannot be written must never stop the program; the next save tries again.
   }

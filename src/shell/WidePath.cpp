@@ -122,13 +122,17 @@ std::string WideToUtf8(std::wstring_view text) {
   return out;
 }
 
-std::wstring Utf8ToWide(std::string_view text) {
+namespace {
+
+// Decodes UTF-8; counts the malformed sequences (each became U+FFFD).
+std::wstring DecodeUtf8(std::string_view text, std::size_t &malformed) {
   std::wstring out;
   out.reserve(text.size());
+  malformed = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<std::uint8_t>(text[i]);
-    int extra = 0;
+    std::size_t extra = 0;
     char32_t code = 0;
     char32_t minimum = 0;
     if (lead < 0x80) {
@@ -140,12 +144,10 @@ std::wstring Utf8ToWide(std::string_view text) {
     } else if ((lead & 0xF8) == 0xF0) {
       extra = 3, code = lead & 0x07, minimum = 0x10000;
     } else {
-      AppendWide(out, kReplacement);
-      ++i;
-      continue;
+      extra = 0, minimum = 1, code = 0; // a byte that starts nothing
     }
-    bool valid = i + static_cast<std::size_t>(extra) < text.size();
-    for (int k = 1; valid && k <= extra; ++k) {
+    bool valid = minimum != 1 && i + extra < text.size();
+    for (std::size_t k = 1; valid && k <= extra; ++k) {
       const auto next = static_cast<std::uint8_t>(text[i + k]);
       if ((next & 0xC0) != 0x80)
         valid = false;
@@ -154,13 +156,27 @@ std::wstring Utf8ToWide(std::string_view text) {
     }
     if (!valid || code < minimum || code > 0x10FFFF || IsHighSurrogate(code) || IsLowSurrogate(code)) {
       AppendWide(out, kReplacement);
+      ++malformed;
       ++i; // resynchronise on the next byte
       continue;
     }
     AppendWide(out, code);
-    i += static_cast<std::size_t>(extra) + 1;
+    i += extra + 1;
   }
   return out;
+}
+
+} // namespace
+
+std::wstring Utf8ToWide(std::string_view text) {
+  std::size_t malformed = 0;
+  return DecodeUtf8(text, malformed);
+}
+
+bool IsValidUtf8(std::string_view text) {
+  std::size_t malformed = 0;
+  DecodeUtf8(text, malformed);
+  return malformed == 0;
 }
 
 bool IsAbsoluteWidePath(std::wstring_view path) { return IsExtendedForm(path) || !RootOf(path).empty(); }

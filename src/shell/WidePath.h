@@ -16,6 +16,9 @@ std::string WideToUtf8(std::wstring_view text);
 // The reverse; malformed bytes become U+FFFD.
 std::wstring Utf8ToWide(std::string_view text);
 
+// True when the bytes are well-formed UTF-8 (plain ASCII is).
+bool IsValidUtf8(std::string_view text);
+
 // True for "X:\..." (or "X:/..."), "\\server\share..." and the "\\?\" forms.
 bool IsAbsoluteWidePath(std::wstring_view path);
 

@@ -1,6 +1,6 @@
 // The wipe engine against real files under Wine. A hard link to the file being
 // erased keeps its data reachable after the erase, so the tests can see what
-// the passes and the truncation left behind.
+// the passes and the cut left behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,15 +10,20 @@
 #include "erase/EraseNames.h"
 #include "erase/U_Amnesia.h"
 #include "shell/Handles.h"
+#include "shell/WidePath.h"
+#include "support/FileFixtures.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
 namespace {
 
-using test::FileExistsA;
-using test::ReadFileBytes;
+using test::FileHolder;
+using test::ReadWideFile;
 using test::TempFolder;
-using test::WriteFileBytes;
+using test::WideExists;
+using test::WideNames;
+using test::WriteWideFile;
+using Names = std::vector<std::wstring>;
 
 std::vector<std::uint8_t> Pattern(std::size_t size) {
   std::vector<std::uint8_t> bytes(size);
@@ -31,8 +36,10 @@ bool AllBytesEqual(const std::vector<std::uint8_t> &bytes, std::uint8_t value) {
   return std::all_of(bytes.begin(), bytes.end(), [value](std::uint8_t b) { return b == value; });
 }
 
-bool IsRandomName(const std::string &name) {
-  return name.size() == kRandomNameLength && name.find_first_not_of(kRandomNameAlphabet) == std::string::npos;
+bool IsRandomName(const std::wstring &name) {
+  return name.size() == kRandomNameLength && std::all_of(name.begin(), name.end(), [](wchar_t c) {
+           return c < 128 && kRandomNameAlphabet.find(static_cast<char>(c)) != std::string_view::npos;
+         });
 }
 
 TAmnesia RenamingEngine() {
@@ -41,36 +48,57 @@ TAmnesia RenamingEngine() {
   return engine;
 }
 
+bool MakeHardLink(const std::wstring &link, const std::wstring &existing) {
+  return ::CreateHardLinkW(ExtendedLengthPath(link).c_str(), ExtendedLengthPath(existing).c_str(), nullptr);
+}
+
 TEST(Amnesia, NewEngineDoesNotRename) { EXPECT_FALSE(TAmnesia().RenameFirst); }
 
 TEST(Amnesia, ErasesFilesOfEverySizeAndLeavesNothing) {
   for (std::size_t size : {0u, 1u, 4096u, 1048576u, 1048577u, 3u * 1048576u + 5u}) {
     TempFolder folder;
-    const std::string path = folder / "secret.bin";
-    const std::string link = folder / "link.bin";
-    WriteFileBytes(path, Pattern(size));
-    ASSERT_TRUE(::CreateHardLinkA(link.c_str(), path.c_str(), nullptr));
+    const std::wstring path = folder.WidePath() + L"secret.bin";
+    const std::wstring link = folder.WidePath() + L"link.bin";
+    WriteWideFile(path, Pattern(size));
+    ASSERT_TRUE(MakeHardLink(link, path));
 
-    EXPECT_TRUE(RenamingEngine().EraseFile(path, kEraseThreeTimes, true)) << size;
+    const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
+    EXPECT_TRUE(report.Erased) << size << " " << report.Reason;
+    EXPECT_EQ(report.OtherNames, 1u) << "the hard link is named in the report";
 
-    EXPECT_FALSE(FileExistsA(path));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"link.bin"}) << "no renamed leftover, size " << size;
-    EXPECT_TRUE(ReadFileBytes(link).empty()) << "truncated, size " << size;
+    EXPECT_FALSE(WideExists(path));
+    EXPECT_EQ(WideNames(folder.WidePath()), Names{L"link.bin"}) << "no renamed leftover, size " << size;
+    EXPECT_TRUE(ReadWideFile(link).empty()) << "cut to 0, size " << size;
   }
 }
 
-TEST(Amnesia, EachPassCoversExactlyTheLength) {
-  for (std::size_t size : {0u, 1u, 1048576u, 1048577u}) {
-    TempFolder folder;
-    const std::string path = folder / "file.bin";
-    WriteFileBytes(path, Pattern(size));
-    for (std::uint8_t value : {kFirstPatternByte, kSecondPatternByte, std::uint8_t{0x17}}) {
-      TAmnesia::OverwritePass(path, value);
-      const auto bytes = ReadFileBytes(path);
-      EXPECT_EQ(bytes.size(), size);
-      EXPECT_TRUE(AllBytesEqual(bytes, value)) << "size " << size << " value " << int(value);
-    }
-  }
+// Every pass first, under the file's own name; then the move, the cut and the
+// delete. Overwriting after a move would miss a small file's old copy.
+TEST(Amnesia, OverwritesBeforeTheMoveThenCutsAndDeletes) {
+  TempFolder folder;
+  const std::wstring path = folder.WidePath() + L"small.txt";
+  WriteWideFile(path, Pattern(300));
+  TAmnesia engine = RenamingEngine();
+  std::vector<EraseStep> steps;
+  std::vector<Names> listings;
+  std::wstring renamedTo;
+  engine.OnStep = [&](EraseStep step, const std::wstring &where) {
+    steps.push_back(step);
+    listings.push_back(WideNames(folder.WidePath()));
+    if (step == EraseStep::Renamed)
+      renamedTo = where;
+  };
+  ASSERT_TRUE(engine.Erase(path, kEraseThreeTimes, true).Erased);
+
+  const std::vector<EraseStep> expected = {EraseStep::Pass,    EraseStep::Pass,      EraseStep::Pass,
+                                           EraseStep::Renamed, EraseStep::Truncated, EraseStep::Deleted};
+  EXPECT_EQ(steps, expected);
+  for (int pass = 0; pass < 3; ++pass)
+    EXPECT_EQ(listings[pass], Names{L"small.txt"}) << "pass " << pass;
+  EXPECT_EQ(WideFolderOf(renamedTo), folder.WidePath());
+  EXPECT_TRUE(IsRandomName(WideNameOf(renamedTo))) << WideToUtf8(renamedTo);
+  EXPECT_EQ(listings[3], Names{WideNameOf(renamedTo)});
+  EXPECT_TRUE(listings[5].empty());
 }
 
 struct MethodCase {
@@ -88,15 +116,15 @@ TEST(Amnesia, MethodsAndTruncation) {
   };
   for (const auto &c : cases) {
     TempFolder folder;
-    const std::string path = folder / "file.bin";
-    const std::string link = folder / "link.bin";
+    const std::wstring path = folder.WidePath() + L"file.bin";
+    const std::wstring link = folder.WidePath() + L"link.bin";
     const auto original = Pattern(70000);
-    WriteFileBytes(path, original);
-    ASSERT_TRUE(::CreateHardLinkA(link.c_str(), path.c_str(), nullptr));
+    WriteWideFile(path, original);
+    ASSERT_TRUE(MakeHardLink(link, path));
 
     EXPECT_TRUE(RenamingEngine().EraseFile(path, c.method, c.truncate)) << int(c.method);
 
-    const auto left = ReadFileBytes(link);
+    const auto left = ReadWideFile(link);
     switch (c.outcome) {
     case MethodCase::Untouched:
       EXPECT_EQ(left, original) << int(c.method);
@@ -115,144 +143,209 @@ TEST(Amnesia, MethodsAndTruncation) {
 
 TEST(Amnesia, ReadOnlyHiddenSystemFileIsErased) {
   TempFolder folder;
-  const std::string path = folder / "locked-down.txt";
-  WriteFileBytes(path, Pattern(100));
-  ASSERT_TRUE(::SetFileAttributesA(path.c_str(),
+  const std::wstring path = folder.WidePath() + L"locked-down.txt";
+  WriteWideFile(path, Pattern(100));
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(),
                                    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  EXPECT_TRUE(RenamingEngine().EraseFile(path, kEraseThreeTimes, true));
-  EXPECT_TRUE(folder.Names().empty());
+  const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
+  EXPECT_TRUE(report.Erased) << report.Reason;
+  EXPECT_TRUE(WideNames(folder.WidePath()).empty());
 }
 
-TEST(Amnesia, FileHeldOpenWithoutSharingKeepsNameAndContents) {
-  TempFolder folder;
-  const std::string path = folder / "in-use.txt";
-  const auto original = Pattern(5000);
-  WriteFileBytes(path, original);
-  {
-    FileHandle holder(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(holder);
-    EXPECT_FALSE(RenamingEngine().EraseFile(path, kEraseThreeTimes, true));
+// Indexers, scanners and viewers hold files with read and delete sharing: a
+// delete would succeed, but nothing could be overwritten. Such a file is not
+// touched at all, and the report says why.
+TEST(Amnesia, FileHeldByAnotherProgramIsNotTouched) {
+  const struct {
+    const char *what;
+    DWORD share;
+  } holders[] = {
+      {"no sharing", 0},
+      {"read and delete sharing", FILE_SHARE_READ | FILE_SHARE_DELETE},
+      {"read, write and delete sharing", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+  };
+  for (const auto &h : holders) {
+    TempFolder folder;
+    const std::wstring path = folder.WidePath() + L"in-use.txt";
+    const auto original = Pattern(5000);
+    WriteWideFile(path, original);
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    {
+      FileHolder holder(path, GENERIC_READ, h.share);
+      ASSERT_TRUE(holder.Holding()) << h.what;
+      const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
+      EXPECT_FALSE(report.Erased) << h.what;
+      EXPECT_EQ(report.Reason, "in use by another program") << h.what;
+      EXPECT_EQ(report.RemainingPath, path) << h.what;
+    }
+    EXPECT_EQ(WideNames(folder.WidePath()), Names{L"in-use.txt"}) << h.what;
+    EXPECT_EQ(ReadWideFile(path), original) << h.what;
+    EXPECT_TRUE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)
+        << "attribute put back, " << h.what;
   }
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"in-use.txt"});
-  EXPECT_EQ(ReadFileBytes(path), original);
 }
 
-TEST(Amnesia, FileThatMayBeDeletedButNotWrittenIsDeletedUntouched) {
+TEST(Amnesia, WhatCannotBeErasedIsSaidAndNothingIsCreated) {
   TempFolder folder;
-  const std::string path = folder / "shared-delete.txt";
-  const std::string link = folder / "link.txt";
-  const auto original = Pattern(5000);
-  WriteFileBytes(path, original);
-  ASSERT_TRUE(::CreateHardLinkA(link.c_str(), path.c_str(), nullptr));
-  {
-    // Another reader that allows deleting but not writing.
-    FileHandle holder(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(holder);
-    EXPECT_TRUE(RenamingEngine().EraseFile(path, kEraseThreeTimes, true));
+  ASSERT_TRUE(::CreateDirectoryW((folder.WidePath() + L"sub").c_str(), nullptr));
+  const struct {
+    std::wstring path;
+    const char *reason;
+  } cases[] = {
+      {folder.WidePath() + L"not-there.txt", "not found"},
+      {folder.WidePath() + L"missing\\file.txt", "not found"},
+      {folder.WidePath() + L"sub", "is a folder"},
+      {L"relative.txt", "not an absolute path"},
+  };
+  for (const auto &c : cases) {
+    const EraseReport report = RenamingEngine().Erase(c.path, kEraseThreeTimes, true);
+    EXPECT_FALSE(report.Erased) << WideToUtf8(c.path);
+    EXPECT_EQ(report.Reason, c.reason) << WideToUtf8(c.path);
   }
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"link.txt"});
-  EXPECT_EQ(ReadFileBytes(link), original);
+  EXPECT_EQ(WideNames(folder.WidePath()), Names{L"sub"});
 }
 
-TEST(Amnesia, MissingFileGivesFalseAndCreatesNothing) {
+// A link is never followed: neither the link nor what it points at changes.
+TEST(Amnesia, LinksAreNotFollowed) {
   TempFolder folder;
-  EXPECT_FALSE(RenamingEngine().EraseFile(folder / "not-there.txt", kEraseThreeTimes, true));
-  EXPECT_TRUE(folder.Names().empty());
+  const std::wstring target = folder.WidePath() + L"target.txt";
+  const std::wstring link = folder.WidePath() + L"link.txt";
+  const std::wstring sameNameFolder = folder.WidePath() + L"elsewhere\\";
+  const std::wstring sameNameLink = folder.WidePath() + L"secret.txt";
+  const auto original = Pattern(4000);
+  WriteWideFile(target, original);
+  ASSERT_TRUE(::CreateDirectoryW(sameNameFolder.c_str(), nullptr));
+  WriteWideFile(sameNameFolder + L"secret.txt", original);
+  ASSERT_TRUE(::CreateDirectoryW((folder.WidePath() + L"real-folder").c_str(), nullptr));
+  if (!test::MakeUnixSymlink(target, link) ||
+      !test::MakeUnixSymlink(sameNameFolder + L"secret.txt", sameNameLink) ||
+      !test::MakeUnixSymlink(folder.WidePath() + L"real-folder", folder.WidePath() + L"folder-link"))
+    GTEST_SKIP() << "no link fixture: Unix symbolic links cannot be made here";
+
+  for (const std::wstring &path : {link, sameNameLink, folder.WidePath() + L"folder-link"}) {
+    const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
+    EXPECT_FALSE(report.Erased) << WideToUtf8(path);
+    EXPECT_EQ(report.Reason, "is a link") << WideToUtf8(path);
+  }
+  EXPECT_EQ(ReadWideFile(target), original);
+  EXPECT_EQ(ReadWideFile(sameNameFolder + L"secret.txt"), original);
+  EXPECT_EQ(WideNames(folder.WidePath()),
+            (Names{L"elsewhere", L"folder-link", L"link.txt", L"real-folder", L"secret.txt", L"target.txt"}));
+}
+
+// Names the system would normalise or that look like others: exactly the
+// named file goes, its look-alike stays.
+TEST(Amnesia, ErasesExactlyTheNamedFile) {
+  const struct {
+    std::wstring name;
+    std::wstring lookAlike;
+  } cases[] = {
+      {L"decoy\uff3c\uff0e\uff0e\uff3cimportant.docx", L"important.docx"},
+      {L"\uff41.txt", L"a.txt"},
+      {L"c\uff1a.txt", L"c.txt"},
+      {L"notes.txt ", L"notes.txt"},
+      {L"notes.txt.", L"notes.txt"},
+      {L"\u041e\u0442\u0447\u0451\u0442-\u65e5\u672c.txt", L"report.txt"},
+      {L"smile\U0001F600.txt", L"smile.txt"},
+  };
+  for (const auto &c : cases) {
+    TempFolder folder;
+    const std::wstring path = folder.WidePath() + c.name;
+    const std::wstring other = folder.WidePath() + c.lookAlike;
+    WriteWideFile(path, Pattern(2000));
+    WriteWideFile(other, Pattern(3000));
+    const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
+    EXPECT_TRUE(report.Erased) << WideToUtf8(c.name) << ": " << report.Reason;
+    EXPECT_EQ(WideNames(folder.WidePath()), Names{c.lookAlike}) << WideToUtf8(c.name);
+    EXPECT_EQ(ReadWideFile(other), Pattern(3000)) << WideToUtf8(c.name);
+  }
+}
+
+TEST(Amnesia, ErasesAFileWithAPathOverThreeHundredCharacters) {
+  TempFolder folder;
+  std::wstring deep = folder.WidePath();
+  for (int level = 0; level < 4; ++level) {
+    deep += std::wstring(70, static_cast<wchar_t>(L'a' + level)) + L"\\";
+    ASSERT_TRUE(::CreateDirectoryW(ExtendedLengthPath(deep).c_str(), nullptr));
+  }
+  const std::wstring path = deep + L"long-secret.txt";
+  ASSERT_GT(path.size(), 300u);
+  WriteWideFile(path, Pattern(5000));
+  const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
+  EXPECT_TRUE(report.Erased) << report.Reason;
+  EXPECT_TRUE(WideNames(deep).empty());
 }
 
 TEST(Amnesia, WithoutRenameTheFileIsOverwrittenAndDeletedUnderItsName) {
   TempFolder folder;
-  const std::string path = folder / "plain.txt";
-  const std::string link = folder / "link.txt";
-  WriteFileBytes(path, Pattern(3000));
-  ASSERT_TRUE(::CreateHardLinkA(link.c_str(), path.c_str(), nullptr));
+  const std::wstring path = folder.WidePath() + L"plain.txt";
+  const std::wstring link = folder.WidePath() + L"link.txt";
+  WriteWideFile(path, Pattern(3000));
+  ASSERT_TRUE(MakeHardLink(link, path));
   TAmnesia engine;
+  std::vector<EraseStep> steps;
+  engine.OnStep = [&](EraseStep step, const std::wstring &) { steps.push_back(step); };
   EXPECT_TRUE(engine.EraseFile(path, kEraseThreeTimes, false));
-  const auto left = ReadFileBytes(link);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), EraseStep::Renamed), 0);
+  const auto left = ReadWideFile(link);
   ASSERT_EQ(left.size(), 3000u);
   EXPECT_TRUE(AllBytesEqual(left, left[0]));
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"link.txt"});
-}
-
-TEST(Amnesia, RenameToRandomNameStaysInTheFolder) {
-  TempFolder folder;
-  const std::string path = folder / "name.txt";
-  WriteFileBytes(path, Pattern(10));
-  const std::string renamed = TAmnesia::RenameToRandomName(path);
-  ASSERT_EQ(renamed.substr(0, folder.Path().size()), folder.Path());
-  const std::string name = renamed.substr(folder.Path().size());
-  EXPECT_TRUE(IsRandomName(name)) << name;
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{name});
-  EXPECT_EQ(TAmnesia::RenameToRandomName(folder / "missing.txt"), folder / "missing.txt");
+  EXPECT_EQ(WideNames(folder.WidePath()), Names{L"link.txt"});
 }
 
 TEST(Amnesia, RandomNamesUseTheAlphabet) {
-  for (int i = 0; i < 200; ++i)
-    EXPECT_TRUE(IsRandomName(TAmnesia::MakeRandomName()));
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = TAmnesia::MakeRandomName();
+    EXPECT_TRUE(IsRandomName(std::wstring(name.begin(), name.end()))) << name;
+  }
 }
 
 TEST(Amnesia, TwoEnginesOnTwoThreads) {
   TempFolder folder;
-  auto eraseMany = [&folder](const std::string &prefix) {
+  auto eraseMany = [&folder](const std::wstring &prefix) {
     for (int i = 0; i < 20; ++i) {
-      const std::string path = folder / (prefix + std::to_string(i));
-      WriteFileBytes(path, Pattern(20000));
+      const std::wstring path = folder.WidePath() + prefix + std::to_wstring(i);
+      WriteWideFile(path, Pattern(20000));
       EXPECT_TRUE(RenamingEngine().EraseFile(path, kEraseThreeTimes, true));
     }
   };
-  std::thread worker(eraseMany, "worker");
-  eraseMany("main");
+  std::thread worker(eraseMany, L"worker");
+  eraseMany(L"main");
   worker.join();
-  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_TRUE(WideNames(folder.WidePath()).empty());
 }
 
 // A sparse file on a nearly full file system: the first pass has to allocate
-// real blocks and the write fails for real.
-TEST(Amnesia, FailedWriteRaisesAndLeavesThePartlyOverwrittenFile) {
+// real blocks and the write fails for real. The file keeps its own name (the
+// move comes after the passes) and its length; the report says why.
+TEST(Amnesia, FailedWriteLeavesTheFileUnderItsOwnName) {
   const char *smallfs = std::getenv("VANIX_SMALLFS");
   if (!smallfs || !*smallfs)
     GTEST_SKIP() << "no small file system";
-  std::string folder = std::string("Z:") + smallfs;
-  std::replace(folder.begin(), folder.end(), '/', '\\');
-  folder += '\\';
-  if (::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "small file system not mounted";
-  const std::string path = folder + "sparse.bin";
+  std::wstring folder = L"Z:" + Utf8ToWide(smallfs);
+  std::replace(folder.begin(), folder.end(), L'/', L'\\');
+  folder += L'\\';
+  if (::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no small file system: not mounted";
+  const std::wstring path = folder + L"sparse.bin";
   {
-    FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(file);
     LARGE_INTEGER size;
     size.QuadPart = 8 * 1048576;
     ASSERT_TRUE(::SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN));
     ASSERT_TRUE(::SetEndOfFile(file.get()));
   }
-  EXPECT_THROW(RenamingEngine().EraseFile(path, kEraseThreeTimes, true), EEraseWriteError);
-
-  EXPECT_FALSE(FileExistsA(path));
-  WIN32_FIND_DATAA record;
-  FindHandle search(::FindFirstFileA((folder + "*").c_str(), &record));
-  std::string left;
-  if (search) {
-    do {
-      if (std::string(record.cFileName) != "." && std::string(record.cFileName) != "..")
-        left = record.cFileName;
-    } while (::FindNextFileA(search.get(), &record));
-  }
-  search.reset();
-  ASSERT_TRUE(IsRandomName(left)) << left;
-  std::uint8_t first = 0;
-  {
-    FileHandle file(::CreateFileA((folder + left).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    DWORD read = 0;
-    ASSERT_TRUE(::ReadFile(file.get(), &first, 1, &read, nullptr));
-    LARGE_INTEGER size;
-    ::GetFileSizeEx(file.get(), &size);
-    EXPECT_EQ(size.QuadPart, 8 * 1048576) << "not truncated";
-  }
-  EXPECT_EQ(first, kFirstPatternByte) << "the first pass began";
-  ::DeleteFileA((folder + left).c_str());
+  const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
+  EXPECT_FALSE(report.Erased);
+  EXPECT_EQ(report.Reason.rfind("could not overwrite", 0), 0u) << report.Reason;
+  EXPECT_EQ(report.RemainingPath, path);
+  EXPECT_EQ(WideNames(folder), Names{L"sparse.bin"});
+  const auto left = ReadWideFile(path);
+  EXPECT_EQ(left.size(), 8u * 1048576) << "not cut";
+  ASSERT_FALSE(left.empty());
+  EXPECT_EQ(left[0], kFirstPatternByte) << "the first pass began";
+  ::DeleteFileW(path.c_str());
 }
 
 } // namespace

@@ -66,25 +66,6 @@ TEST(ProcessRandom, TwoThreadsAtOnce) {
   SUCCEED();
 }
 
-struct FolderCase {
-  const char *path;
-  const char *folder;
-};
-
-TEST(RandomNameFolder, Table) {
-  const FolderCase cases[] = {
-      {"C:\\data\\secret.txt", "C:\\data\\"},
-      {"C:\\secret.txt", "C:\\"},
-      {"\\\\server\\share\\a.doc", "\\\\server\\share\\"},
-      {"C:/data/secret.txt", "C:/data/"},
-      {"secret.txt", ""},
-      {"C:secret.txt", "C:"},
-      {"", ""},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(RandomNameFolder(c.path), c.folder) << c.path;
-}
-
 struct ChunkCase {
   std::uint64_t length;
   std::vector<std::size_t> chunks;

@@ -39,9 +39,10 @@ TEST(LogFormat, LevelsAndPrefixes) {
 
 TEST(LogFormat, FileText) {
   EXPECT_EQ(LogFileText({}), "");
-  EXPECT_EQ(LogFileText({"new", "old"}), "new\r\nold\r\n");
-  EXPECT_EQ(LogFileText({"a\r\nb"}), "a\r\nb\r\n"); // one entry, two lines
-  EXPECT_EQ(LogFileText({""}), "\r\n");
+  EXPECT_EQ(LogFileText({"new", "old"}), "\xEF\xBB\xBFnew\r\nold\r\n");
+  EXPECT_EQ(LogFileText({"a\r\nb"}), "\xEF\xBB\xBF"
+                                     "a\r\nb\r\n"); // one entry, two lines
+  EXPECT_EQ(LogFileText({""}), "\xEF\xBB\xBF\r\n");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "log/U_Log.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -29,6 +30,8 @@ private:
   int calls_ = 0;
 };
 
+const std::string kBom = "\xEF\xBB\xBF";
+
 std::unique_ptr<LogClock> Fixed() { return std::make_unique<FixedClock>(); }
 
 std::string ReadText(const std::string &path) {
@@ -47,11 +50,12 @@ TEST(VexLog, LineFormatByteForByte) {
   const std::string file = folder / "Vanix.log";
   TVexLog log(file, true, 10000, Fixed());
   log.Write("Starting", 1);
-  EXPECT_EQ(ReadText(file), "Info\t[24-03-07 14:05:09]\tStarting\r\n");
+  EXPECT_EQ(ReadText(file), "\xEF\xBB\xBFInfo\t[24-03-07 14:05:09]\tStarting\r\n");
   log.Write("Windows : 6.1 (Seven)", 1);
   log.Write("detail", 0);
   log.Write("Processing : C:\\x.txt [Failed]", 5);
-  EXPECT_EQ(ReadText(file), "Error\t[24-03-07 14:05:12]\tProcessing : C:\\x.txt [Failed]\r\n"
+  EXPECT_EQ(ReadText(file), "\xEF\xBB\xBF"
+                            "Error\t[24-03-07 14:05:12]\tProcessing : C:\\x.txt [Failed]\r\n"
                             "Verbose\t[24-03-07 14:05:11]\tdetail\r\n"
                             "Info\t[24-03-07 14:05:10]\tWindows : 6.1 (Seven)\r\n"
                             "Info\t[24-03-07 14:05:09]\tStarting\r\n");
@@ -98,7 +102,7 @@ TEST(VexLog, KeepsMaxLinesDroppingOnePerWrite) {
     ++lines;
   EXPECT_EQ(lines, 10000u);
   EXPECT_EQ(text.find("Starting"), std::string::npos);
-  EXPECT_EQ(text.substr(0, text.find("\r\n")), Line("Info", 9 + 10000 % 50, "line 10000"));
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), kBom + Line("Info", 9 + 10000 % 50, "line 10000"));
 }
 
 TEST(VexLog, FileAlwaysEqualsLinesWithFullLogging) {
@@ -111,7 +115,7 @@ TEST(VexLog, FileAlwaysEqualsLinesWithFullLogging) {
   }
   ASSERT_EQ(log.Lines().size(), 3u);
   // The two-line message counts as one entry but spans two lines of the file.
-  EXPECT_EQ(ReadText(file), Line("Info", 12, "e") + "\r\n" + Line("Info", 11, "d") + "\r\n" +
+  EXPECT_EQ(ReadText(file), kBom + Line("Info", 12, "e") + "\r\n" + Line("Info", 11, "d") + "\r\n" +
                                 Line("Info", 10, "b\r\nc") + "\r\n");
 }
 
@@ -129,7 +133,7 @@ TEST(VexLog, LogModeOffKeepsVerboseOutAndTheFileUntouched) {
     EXPECT_EQ(log.Lines().size(), 2u);
     EXPECT_EQ(ReadText(file), "from an earlier run\r\n");
   }
-  EXPECT_EQ(ReadText(file), Line("Error", 10, "error") + "\r\n" + Line("Info", 9, "info") + "\r\n");
+  EXPECT_EQ(ReadText(file), kBom + Line("Error", 10, "error") + "\r\n" + Line("Info", 9, "info") + "\r\n");
 
   TVexLog viewer(file, false, 10000, Fixed());
   viewer.Write("only in memory", 1);
@@ -183,7 +187,7 @@ TEST(VexLog, WriteFailureIsSwallowedAndRetried) {
     log.Write("while locked", 1);
     EXPECT_EQ(log.Lines().size(), 2u);
   }
-  EXPECT_EQ(ReadText(file), Line("Info", 9, "first") + "\r\n");
+  EXPECT_EQ(ReadText(file), kBom + Line("Info", 9, "first") + "\r\n");
   log.Write("unlocked", 1);
   EXPECT_EQ(ReadText(file), LogFileText(log.Lines()));
   EXPECT_EQ(log.Lines().size(), 3u);
@@ -197,15 +201,43 @@ TEST(VexLog, WriteToAnAbsentLogDoesNothing) {
   EXPECT_EQ(log.Lines().size(), 1u);
 }
 
-TEST(VexLog, AnsiCodePageOnDisk) {
+// UTF-8 with a byte-order mark, so that every name shows; a caller's text
+// in the ANSI code page is converted, not written as raw bytes.
+TEST(VexLog, Utf8OnDisk) {
   TempFolder folder;
   const std::string file = folder / "Vanix.log";
   TVexLog log(file, true, 10, Fixed());
-  const std::string message = WideToAnsi(L"Processing : C:\\caf\u00e9.txt [OK]");
-  log.Write(message, 1);
+  const std::wstring name = L"C:\\\u041e\u0442\u0447\u0451\u0442-\u65e5\u672c-caf\u00e9.txt";
+  log.Write("Processing : " + WideToUtf8(name) + " [OK]", 1);
+  log.Write(WideToAnsi(L"caf\u00e9"), 1);
   const std::string text = ReadText(file);
-  EXPECT_EQ(text, Line("Info", 9, message) + "\r\n"); // the ANSI bytes, no byte-order mark
-  EXPECT_NE(text.find('\xE9'), std::string::npos);    // code page 1252 here
+  EXPECT_EQ(text, kBom + Line("Info", 10, "caf\xC3\xA9") + "\r\n" +
+                      Line("Info", 9, "Processing : " + WideToUtf8(name) + " [OK]") + "\r\n");
+}
+
+// With full logging the file is rewritten after every line: in place (the same
+// file, never truncated and written anew) and cut to the new length.
+TEST(VexLog, RewritesTheSameFileInPlace) {
+  TempFolder folder;
+  const std::string file = folder / "Vanix.log";
+  const auto identity = [&] {
+    const FileHandle handle(::CreateFileA(file.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                          nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    ::GetFileInformationByHandle(handle.get(), &info);
+    return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  };
+  TVexLog log(file, true, 2, Fixed());
+  log.Write(std::string(5000, 'a'), 1);
+  const std::uint64_t first = identity();
+  log.Write("b", 1);
+  log.Write("c", 1); // the long line goes: the file gets shorter
+  EXPECT_EQ(identity(), first);
+  EXPECT_EQ(ReadText(file), LogFileText(log.Lines()));
+  log.Clear();
+  EXPECT_EQ(identity(), first);
+  EXPECT_TRUE(test::ReadFileBytes(file).empty());
 }
 
 // A file type of the test's own whose "open" command copies the opened file
@@ -252,7 +284,7 @@ TEST(VexLog, OpenInViewerSavesThenOpensWithTheDefaultProgram) {
   TVexLog log(file, false, 10, Fixed());
   log.Write("Starting", 1);
   log.OpenInViewer();
-  EXPECT_EQ(ReadText(file), Line("Info", 9, "Starting") + "\r\n"); // saved first
+  EXPECT_EQ(ReadText(file), kBom + Line("Info", 9, "Starting") + "\r\n"); // saved first
   ASSERT_TRUE(WaitForFile(marker));
   EXPECT_EQ(ReadText(marker), ReadText(file));
 }
@@ -281,7 +313,7 @@ TEST(VexLog, OpenInViewerWithoutAProgramReportsNothing) {
   TVexLog log(file, false, 10, Fixed());
   log.Write("x", 1);
   log.OpenInViewer(); // no dialog, no exception
-  EXPECT_EQ(ReadText(file), Line("Info", 9, "x") + "\r\n");
+  EXPECT_EQ(ReadText(file), kBom + Line("Info", 9, "x") + "\r\n");
   TVexLog missing(folder / "missing\\Vanix.log", false, 10, Fixed());
   missing.OpenInViewer();
 }

@@ -47,8 +47,12 @@ TEST(WidePathTest, MalformedTextBecomesReplacementCharacters) {
       {"\xc0\xaf", L"\ufffd\ufffd"},           // overlong "/"
       {"\xed\xa0\x80", L"\ufffd\ufffd\ufffd"}, // encoded surrogate
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
     EXPECT_EQ(Utf8ToWide(c.bytes), c.wide) << c.bytes;
+    EXPECT_FALSE(IsValidUtf8(c.bytes)) << c.bytes;
+  }
+  EXPECT_TRUE(IsValidUtf8("plain \xEF\xBF\xBD caf\xc3\xa9"));
+  EXPECT_FALSE(IsValidUtf8("caf\xe9")); // Windows-1252
 }
 
 TEST(WidePathTest, AbsolutePaths) {
