@@ -268,8 +268,9 @@ TEST_F(MainWindow, RowsLogAndDiskAgreeForHeldFilesLinksAndLookAlikes) {
   };
   EXPECT_TRUE(logged("Not erased : " + WideToUtf8(held) + " : in use by another program"));
   EXPECT_TRUE(logged("Processing : " + WideToUtf8(cyrillic) + " [OK]")) << "the true name, in UTF-8";
-  if (withLink)
+  if (withLink) {
     EXPECT_TRUE(logged("Not erased : " + WideToUtf8(link) + " : is a link"));
+  }
 }
 
 TEST_F(MainWindow, RunOverManySmallFilesDispatchesEachOnce) {
