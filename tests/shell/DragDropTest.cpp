@@ -13,6 +13,8 @@
 
 #include "shell/Handles.h"
 #include "shell/U_DragDrop.h"
+#include "shell/WidePath.h"
+#include "support/HostileNames.h"
 #include "support/TempFolder.h"
 #include "DropTestData.h"
 
@@ -70,6 +72,50 @@ TEST_F(DragDrop, FileDropAppendsInOrderAndCallsOnDropOnce) {
   ASSERT_EQ(dragOvers_.size(), 1u);
   EXPECT_EQ(dragOvers_[0].x, 11);
   EXPECT_EQ(dragOvers_[0].y, 21);
+}
+
+TEST_F(DragDrop, FileDropEntriesAreAbsoluteAndKeepEveryUnit) {
+  // A source's relative name would be resolved in this program's folder, not
+  // the source's: it is no entry. ".." goes before the "\\?\" form meets it.
+  TWideStringList dropped = {L"relative.txt", L"\\rooted.txt", L"C:notes.txt", L"C:\\a\\..\\b.txt"};
+  TWideStringList expected = {L"C:\\b.txt"};
+  for (const test::HostileName &hostile : test::HostileNames()) {
+    dropped.push_back(L"C:\\x\\" + hostile.name);
+    expected.push_back(L"C:\\x\\" + hostile.name);
+  }
+  const std::wstring longPath = L"C:\\" + test::LongRelativePath(L"C:\\");
+  dropped.push_back(longPath);
+  expected.push_back(longPath);
+  ASSERT_EQ(DragAndDrop(Files(dropped)), S_OK);
+  EXPECT_EQ(names_, expected);
+  EXPECT_EQ(drops_, 1);
+  names_.clear();
+  ASSERT_EQ(DragAndDrop(Files({L"relative.txt"})), S_OK);
+  EXPECT_TRUE(names_.empty());
+  EXPECT_EQ(drops_, 2) << "a drop that named an item still calls back";
+}
+
+TEST_F(DragDrop, ItemListKeepsEveryUnitOfRealNamesAndLongPaths) {
+  TempFolder folder;
+  const std::wstring base = folder.WidePath();
+  TWideStringList items;
+  for (const test::HostileName &hostile : test::HostileNames()) {
+    test::WriteWideFileText(base + hostile.name, "x");
+    items.push_back(base + hostile.name);
+  }
+  ASSERT_EQ(DragAndDrop(Items(ItemListBytes(base.substr(0, base.size() - 1), items))), S_OK);
+  EXPECT_EQ(names_, items);
+  // Past MAX_PATH the shell's older call has no room: the longer one is used.
+  // The folder parses the long name itself.
+  const std::wstring longName = std::wstring(250, L'\u0434') + L".txt";
+  test::WriteWideFileText(base + longName, "x");
+  const test::IdList folderList = test::ParseName(base);
+  ASSERT_TRUE(folderList);
+  const test::IdList child = test::ChildName(folderList.get(), longName);
+  names_.clear();
+  ASSERT_EQ(DragAndDrop(Items(test::ItemListBytesOf(folderList.get(), {child.get()}))), S_OK);
+  EXPECT_EQ(names_, TWideStringList{base + longName});
+  EXPECT_GT(names_.empty() ? 0 : names_[0].size(), 260u);
 }
 
 TEST_F(DragDrop, FileDropIsPreferredWhenBothFormatsAreOffered) {
