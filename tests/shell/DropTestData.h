@@ -116,17 +116,20 @@ inline IdList ParseName(const std::wstring &path) {
   return IdList(list);
 }
 
-// The item-list format from a folder's absolute list and its items' lists,
-// relative to the folder.
-inline Bytes ItemListBytesOf(const ITEMIDLIST *parent, const std::vector<const ITEMIDLIST *> &items) {
+// The item-list format for items of one folder: the folder's absolute list,
+// then for each item its last identifier, relative to the folder.
+inline Bytes ItemListBytes(const std::wstring &folder, const std::vector<std::wstring> &items) {
+  const IdList parent = ParseName(folder);
+  EXPECT_TRUE(parent) << "folder";
   std::vector<Bytes> lists;
-  for (const ITEMIDLIST *list : items)
-    EXPECT_TRUE(list) << "item";
-  lists.emplace_back(reinterpret_cast<const std::uint8_t *>(parent),
-                     reinterpret_cast<const std::uint8_t *>(parent) + ::ILGetSize(parent));
-  for (const ITEMIDLIST *list : items) {
-    const auto *begin = reinterpret_cast<const std::uint8_t *>(list);
-    lists.emplace_back(begin, begin + ::ILGetSize(list));
+  lists.emplace_back(reinterpret_cast<const std::uint8_t *>(parent.get()),
+                     reinterpret_cast<const std::uint8_t *>(parent.get()) + ::ILGetSize(parent.get()));
+  for (const std::wstring &item : items) {
+    const IdList full = ParseName(item);
+    EXPECT_TRUE(full) << "item";
+    const ITEMIDLIST *last = ::ILFindLastID(full.get());
+    const auto *begin = reinterpret_cast<const std::uint8_t *>(last);
+    lists.emplace_back(begin, begin + ::ILGetSize(last));
   }
   Bytes bytes;
   auto putUint32 = [&bytes](std::uint32_t value) {
@@ -142,35 +145,6 @@ inline Bytes ItemListBytesOf(const ITEMIDLIST *parent, const std::vector<const I
   for (const Bytes &list : lists)
     bytes.insert(bytes.end(), list.begin(), list.end());
   return bytes;
-}
-
-// The item-list format for items of one folder: the folder's absolute list,
-// then for each item its last identifier, relative to the folder.
-inline Bytes ItemListBytes(const std::wstring &folder, const std::vector<std::wstring> &items) {
-  const IdList parent = ParseName(folder);
-  EXPECT_TRUE(parent) << "folder";
-  std::vector<IdList> full;
-  std::vector<const ITEMIDLIST *> lasts;
-  for (const std::wstring &item : items) {
-    full.push_back(ParseName(item));
-    lasts.push_back(full.back() ? ::ILFindLastID(full.back().get()) : nullptr);
-  }
-  return ItemListBytesOf(parent.get(), lasts);
-}
-
-// An item's list relative to its folder, parsed by the folder itself from the
-// bare name (the whole path may be longer than the shell's paths).
-inline IdList ChildName(const ITEMIDLIST *folder, const std::wstring &name) {
-  IShellFolder *shellFolder = nullptr;
-  if (FAILED(::SHBindToObject(nullptr, folder, nullptr, IID_IShellFolder,
-                              reinterpret_cast<void **>(&shellFolder))))
-    return nullptr;
-  PIDLIST_RELATIVE child = nullptr;
-  std::wstring parsed = name;
-  const HRESULT result =
-      shellFolder->ParseDisplayName(nullptr, nullptr, parsed.data(), nullptr, &child, nullptr);
-  shellFolder->Release();
-  return SUCCEEDED(result) ? IdList(child) : nullptr;
 }
 
 inline std::map<CLIPFORMAT, Bytes> Files(const std::vector<std::wstring> &names) {
