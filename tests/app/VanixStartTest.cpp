@@ -226,12 +226,16 @@ protected:
 TEST_F(VanixStart, EveryFileArgumentIsListedAndLogged) {
   const std::wstring file = MakeFile("first file.txt");
   const std::wstring second = MakeFile("second.txt");
-  Instance &instance = StartAndWait({file, L"no such file.txt", folder_.WidePath(), second});
+  // "Y:notes.txt." needs drive Y:'s own current folder, and the system's
+  // answer would drop the dot: it is refused, not guessed.
+  Instance &instance = StartAndWait({file, L"no such file.txt", folder_.WidePath(), L"Y:notes.txt.", second});
   ASSERT_TRUE(WaitFor([&] { return instance.Files().size() == 2; }));
   EXPECT_EQ(instance.Files(), (std::vector<std::wstring>{file, second}));
   EXPECT_NE(LogText().find("File added (command line) : " + folder_.Path() + "first file.txt"),
             std::string::npos);
   EXPECT_NE(LogText().find("File added (command line) : " + folder_.Path() + "second.txt"),
+            std::string::npos);
+  EXPECT_NE(LogText().find("Path ignored (command line, cannot be made absolute) : Y:notes.txt."),
             std::string::npos);
   EXPECT_TRUE(instance.Running());
 }
