@@ -13,12 +13,15 @@
 #include <shellapi.h>
 
 #include <exception>
+#include <optional>
 
 #include "app/OpenFileNames.h"
 #include "app/U_MsgDlg.h"
 #include "log/U_Log.h"
 #include "resource.h"
+#include "shell/EnteringPath.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 
@@ -28,6 +31,9 @@ constexpr char kDownloadPage[] = "/?download";
 constexpr char kDiskCleanerPage[] = "/?dustrel";
 constexpr char kChangeLogPage[] = "/bugs/changelog_page.php?project_id=14";
 constexpr char kIssueListPage[] = "/bugs/view_all_bug_page.php?project_id=14";
+// The Add files dialog's buffer in UTF-16 units (4 MiB): tens of thousands of
+// names of a folder fit.
+constexpr std::size_t kOpenFileNamesUnits = 2 * 1024 * 1024;
 
 // Opens a document, program or web address with its default handler; the
 // shell's own error dialogs stay away, and failures are ignored.
@@ -165,22 +171,35 @@ void TMainDlg::BugreportFeaturerequestKnownissues1Click() { OpenWebPage(kIssueLi
 void TMainDlg::OfferDownload() { OpenWebPage(kDownloadPage, false); }
 
 void TMainDlg::Addfiles1Click() {
-  // Room for many names: the dialog answers a folder and bare names.
-  std::string buffer(64 * 1024, '\0');
-  OPENFILENAMEA dialog{};
+  // Room for many names: the dialog answers a folder and bare names, and a
+  // selection that does not fit would be lost.
+  std::wstring buffer(kOpenFileNamesUnits, L'\0');
+  OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = handle_;
-  dialog.lpstrFilter = "All Files\0*.*\0";
+  dialog.lpstrFilter = L"All Files\0*.*\0";
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-  // A typed name is taken as it is, without a test that the file exists.
-  dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-  if (!::GetOpenFileNameA(&dialog))
+  // A typed name is taken as it is, without a test that the file exists. The
+  // current folder stays as it was: a folder chosen here would otherwise stay
+  // open as this process's current folder, and could not be removed.
+  dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!::GetOpenFileNameW(&dialog)) {
+    if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+      WriteLog("Add files : too many files selected at once, nothing added", 2);
     return;
-  for (const std::string &name : SplitOpenFileNames(buffer)) {
-    WriteLog("File selected : " + name, 1);
-    AddFile(AnsiToWide(name));
+  }
+  for (const std::wstring &name : SplitOpenFileNames(buffer)) {
+    // The dialog answers full paths; they are normalised as on every other
+    // way in, without the system trimming a name's trailing dots or spaces.
+    const std::optional<std::wstring> path = AbsolutePathHere(name);
+    if (!path) {
+      WriteLog("File selected, not an absolute path : " + WideToUtf8(name), 1);
+      continue;
+    }
+    WriteLog("File selected : " + WideToUtf8(*path), 1);
+    AddFile(*path);
   }
 }
 

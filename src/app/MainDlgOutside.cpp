@@ -1,13 +1,18 @@
-// Files that reach the window from outside it: the drop target, the first
-// command-line argument (with the Explorer verb's two command words) and the
-// arguments handed over by later starts of the program.
+// Files that reach the window from outside it: the drop target, the
+// command-line arguments (with the Explorer verb's two command words) and the
+// arguments handed over by later starts of the program. Paths stay wide and
+// are made absolute where they enter.
 #include "app/U_MainDlg.h"
+
+#include <optional>
 
 #include "app/ExplorerVerb.h"
 #include "app/SingleInstance.h"
 #include "dialogs/U_about.h"
+#include "shell/EnteringPath.h"
 #include "shell/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 
@@ -23,27 +28,53 @@ void TMainDlg::RegisterDropTarget() {
 
 void TMainDlg::ProcessCommandLine() {
   const std::vector<std::wstring> arguments = CommandLineArguments();
-  const std::wstring first = arguments.empty() ? std::wstring() : arguments.front();
-  if (WideFileExists(first)) {
-    WriteLog("File added (command line) : " + WideToAnsi(first), 1);
-    AddFile(first);
-  } else if (first == L"register") {
-    RegisterExplorerVerb(WideModuleFileName(nullptr));
-    Close1Click();
-  } else if (first == L"unregister") {
-    UnregisterExplorerVerb();
-    Close1Click();
+  if (arguments.empty())
+    return;
+  // The command words count only where no file of that name is meant.
+  const std::wstring &first = arguments.front();
+  const std::optional<std::wstring> firstPath = AbsolutePathHere(first);
+  if (!(firstPath && WideFileExists(*firstPath))) {
+    if (first == L"register") {
+      RegisterExplorerVerb(WideModuleFileName(nullptr));
+      Close1Click();
+      return;
+    }
+    if (first == L"unregister") {
+      UnregisterExplorerVerb();
+      Close1Click();
+      return;
+    }
   }
-  // Anything else (a folder, a missing file, another word) is only in the
-  // log header.
+  // Every argument that names a file is added, made absolute in this
+  // process's current folder. Anything else (a folder, a missing file,
+  // another word) is only in the log header.
+  for (const std::wstring &argument : arguments) {
+    const std::optional<std::wstring> path = AbsolutePathHere(argument);
+    if (!path) {
+      WriteLog("Path ignored (command line, cannot be made absolute) : " + WideToUtf8(argument), 1);
+      continue;
+    }
+    if (!WideFileExists(*path))
+      continue;
+    WriteLog("File added (command line) : " + WideToUtf8(*path), 1);
+    AddFile(*path);
+  }
 }
 
 void TMainDlg::JvAppInstancesCmdLineReceived(const std::vector<std::wstring> &lines) {
   for (const std::wstring &line : lines) {
-    if (!WideFileExists(line))
+    // The sender made its arguments absolute in its own current folder; a
+    // relative one would be resolved in ours and name another file.
+    const std::optional<std::wstring> path = AbsolutePathOnly(line);
+    if (!path) {
+      if (!line.empty())
+        WriteLog("Path ignored (remote command line, not absolute) : " + WideToUtf8(line), 1);
       continue;
-    WriteLog("File added (remote command line) : " + WideToAnsi(line), 1);
-    AddFile(line);
+    }
+    if (!WideFileExists(*path))
+      continue;
+    WriteLog("File added (remote command line) : " + WideToUtf8(*path), 1);
+    AddFile(*path);
   }
 }
 

@@ -2,12 +2,12 @@
 
 namespace vanix {
 
-std::vector<std::string> SplitOpenFileNames(std::string_view buffer) {
-  std::vector<std::string> parts;
+std::vector<std::wstring> SplitOpenFileNames(std::wstring_view buffer) {
+  std::vector<std::wstring> parts;
   std::size_t start = 0;
   while (start < buffer.size()) {
-    const std::size_t end = buffer.find('\0', start);
-    const std::size_t stop = end == std::string_view::npos ? buffer.size() : end;
+    const std::size_t end = buffer.find(L'\0', start);
+    const std::size_t stop = end == std::wstring_view::npos ? buffer.size() : end;
     if (stop == start)
       break; // the closing double NUL
     parts.emplace_back(buffer.substr(start, stop - start));
@@ -15,10 +15,10 @@ std::vector<std::string> SplitOpenFileNames(std::string_view buffer) {
   }
   if (parts.size() <= 1)
     return parts;
-  std::string folder = parts.front();
-  if (!folder.empty() && folder.back() != '\\')
-    folder += '\\';
-  std::vector<std::string> paths;
+  std::wstring folder = parts.front();
+  if (!folder.empty() && folder.back() != L'\\')
+    folder += L'\\';
+  std::vector<std::wstring> paths;
   for (std::size_t i = 1; i < parts.size(); ++i)
     paths.push_back(folder + parts[i]);
   return paths;

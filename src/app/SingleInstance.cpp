@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/HandOver.h"
+#include "shell/EnteringPath.h"
 
 namespace vanix {
 
@@ -134,6 +135,14 @@ std::vector<std::wstring> CommandLineArguments() {
   for (int index = 1; index < count; ++index)
     arguments.emplace_back(list[index]);
   ::LocalFree(list);
+  return arguments;
+}
+
+std::vector<std::wstring> AbsoluteCommandLineArguments() {
+  std::vector<std::wstring> arguments = CommandLineArguments();
+  for (std::wstring &argument : arguments)
+    if (auto absolute = AbsolutePathHere(argument))
+      argument = std::move(*absolute);
   return arguments;
 }
 

@@ -64,5 +64,9 @@ std::optional<std::vector<std::wstring>> ReadHandOver(const COPYDATASTRUCT *data
 
 // This process's arguments, the program path left out.
 std::vector<std::wstring> CommandLineArguments();
+// The same made absolute in this process's current folder, as a later start
+// hands them over: the running instance's folder is another. One that cannot
+// be made absolute goes as it is, and the running instance refuses it.
+std::vector<std::wstring> AbsoluteCommandLineArguments();
 
 } // namespace vanix

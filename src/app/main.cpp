@@ -31,10 +31,11 @@ private:
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   try {
     // One instance per program file: a later start hands its arguments to
-    // the running one and ends before it has a window.
+    // the running one and ends before it has a window. Its arguments are
+    // made absolute here, in its own current folder, not the running one's.
     const vanix::InstanceIdentity identity =
         vanix::InstanceIdentityFor(vanix::WideModuleFileName(nullptr), vanix::TMainDlg::kClassName);
-    vanix::InstanceClaim claim = vanix::ClaimSingleInstance(identity, vanix::CommandLineArguments());
+    vanix::InstanceClaim claim = vanix::ClaimSingleInstance(identity, vanix::AbsoluteCommandLineArguments());
     if (claim.handedOver)
       return 0;
     OleSession ole;

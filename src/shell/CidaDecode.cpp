@@ -7,8 +7,6 @@ namespace vanix {
 namespace {
 
 constexpr std::size_t kUintSize = 4;
-// The longest path the item names are cut to.
-constexpr std::size_t kMaxItemName = 260;
 
 std::uint32_t ReadUint32(const std::uint8_t *at) {
   return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
@@ -57,7 +55,7 @@ std::optional<CidaLayout> DecodeCida(const std::uint8_t *block, std::size_t size
 }
 
 std::wstring CidaEntry(const std::wstring &parentPath, const std::wstring &itemPath, std::size_t skip) {
-  std::wstring name = skip < itemPath.size() ? itemPath.substr(skip, kMaxItemName) : std::wstring();
+  std::wstring name = skip < itemPath.size() ? itemPath.substr(skip) : std::wstring();
   if (parentPath.empty())
     return name;
   if (parentPath.back() == L'\\')

@@ -3,9 +3,11 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <optional>
 
 #include "shell/CidaDecode.h"
+#include "shell/EnteringPath.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace vanix {
@@ -14,6 +16,8 @@ namespace {
 
 // A file-drop entry is fetched into a buffer this much longer than reported.
 constexpr UINT kNameSlack = 50;
+// The longest path the system's file functions take, in UTF-16 units.
+constexpr std::size_t kLongestPath = 32768;
 
 FORMATETC RequestFor(CLIPFORMAT format) {
   return FORMATETC{format, nullptr, DVASPECT_CONTENT, 0, TYMED_HGLOBAL};
@@ -62,11 +66,32 @@ private:
   void *data_;
 };
 
+// The file-system path of an identifier list, of any length where the system
+// has the call for it (not before Vista), else up to MAX_PATH; empty when it
+// names no file-system object.
 std::wstring PathOfIdList(const std::uint8_t *idList) {
+  const auto list = reinterpret_cast<PCIDLIST_ABSOLUTE>(idList);
+  using GetPathExFn = BOOL(WINAPI *)(PCIDLIST_ABSOLUTE, PWSTR, DWORD, GPFIDL_FLAGS);
+  static const auto getPathEx = reinterpret_cast<GetPathExFn>(reinterpret_cast<void *>(
+      ::GetProcAddress(::GetModuleHandleW(L"shell32.dll"), "SHGetPathFromIDListEx")));
+  if (getPathEx) {
+    std::wstring path(kLongestPath, L'\0');
+    if (!getPathEx(list, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
+      return {};
+    path.resize(std::wcslen(path.c_str()));
+    return path;
+  }
   wchar_t path[MAX_PATH + 1] = {};
-  if (!::SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(idList), path))
+  if (!::SHGetPathFromIDListW(list, path))
     return {};
   return path;
+}
+
+// Only absolute paths, normalised, become entries: a source's relative name
+// would be resolved in this program's current folder, not the source's.
+void AppendAbsolute(TWideStringList &names, const std::wstring &name) {
+  if (std::optional<std::wstring> path = AbsolutePathOnly(name))
+    names.push_back(std::move(*path));
 }
 
 } // namespace
@@ -156,7 +181,7 @@ void TMyWideDropTarget::DropFiles(IDataObject *data) {
       std::wstring name(length + kNameSlack, L'\0');
       const UINT got = WideDragQueryFile(drop, index, name.data(), static_cast<UINT>(name.size()));
       name.resize(std::min<std::size_t>(got, name.size()));
-      Names->push_back(std::move(name));
+      AppendAbsolute(*Names, name);
     }
   }
   if (count > 0 && OnDrop)
@@ -193,7 +218,7 @@ void TMyWideDropTarget::DropItemList(IDataObject *data) {
       const std::wstring itemPath = PathOfIdList(lock.Data() + offset);
       if (itemPath.empty())
         continue;
-      Names->push_back(CidaEntry(parent, itemPath, skip));
+      AppendAbsolute(*Names, CidaEntry(parent, itemPath, skip));
     }
   }
   if (count > 0 && OnDrop)

@@ -19,7 +19,11 @@
 #include "dialogs/U_about.h"
 #include "resource.h"
 #include "shell/CommandLineQuoting.h"
+#include "app/SingleInstance.h"
+#include "shell/EnteringPath.h"
 #include "shell/Handles.h"
+#include "shell/WidePath.h"
+#include "support/HostileNames.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -76,18 +80,27 @@ BOOL CALLBACK MatchMainWindow(HWND window, LPARAM param) {
   return FALSE;
 }
 
+std::wstring CommandLineOf(const std::wstring &program, const std::vector<std::wstring> &arguments) {
+  std::wstring commandLine = QuoteCommandLineArgument(program);
+  for (const std::wstring &argument : arguments)
+    commandLine += L" " + QuoteCommandLineArgument(argument);
+  return commandLine;
+}
+
 // One started vanix.exe process.
 class Instance {
 public:
-  Instance(const std::wstring &program, const std::vector<std::wstring> &arguments) {
-    std::wstring commandLine = QuoteCommandLineArgument(program);
-    for (const std::wstring &argument : arguments)
-      commandLine += L" " + QuoteCommandLineArgument(argument);
+  // Started in `currentFolder` (the test's own when empty).
+  Instance(const std::wstring &program, const std::vector<std::wstring> &arguments,
+           const std::wstring &currentFolder = L"")
+      : Instance(CommandLineOf(program, arguments), currentFolder) {}
+  // Started with a command line as the shell builds it from a verb's command.
+  Instance(std::wstring commandLine, const std::wstring &currentFolder) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                         &startup, &info)) {
+    if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &info)) {
       process_.reset(info.hProcess);
       ::CloseHandle(info.hThread);
       id_ = info.dwProcessId;
@@ -174,15 +187,19 @@ protected:
         instance->Close();
     UnregisterExplorerVerb();
   }
-  Instance &Start(const std::vector<std::wstring> &arguments) {
-    instances_.push_back(std::make_unique<Instance>(program_, arguments));
+  Instance &Start(const std::vector<std::wstring> &arguments, const std::wstring &currentFolder = L"") {
+    return Started(std::make_unique<Instance>(program_, arguments, currentFolder));
+  }
+  Instance &Started(std::unique_ptr<Instance> instance) {
+    instances_.push_back(std::move(instance));
     EXPECT_TRUE(instances_.back()->Started());
     return *instances_.back();
   }
   // Starts and waits until the window exists and the set-up has listed what
   // it will list (the log header ends with the OpenSSL line or the argument).
-  Instance &StartAndWait(const std::vector<std::wstring> &arguments) {
-    Instance &instance = Start(arguments);
+  Instance &StartAndWait(const std::vector<std::wstring> &arguments,
+                         const std::wstring &currentFolder = L"") {
+    Instance &instance = Start(arguments, currentFolder);
     // The set-up runs in one go on the window's thread: once its log header
     // is there, a message the window answers comes after the whole set-up.
     EXPECT_TRUE(
@@ -206,15 +223,134 @@ protected:
   std::vector<std::unique_ptr<Instance>> instances_;
 };
 
-TEST_F(VanixStart, AFileArgumentIsListedAndLogged) {
+TEST_F(VanixStart, EveryFileArgumentIsListedAndLogged) {
   const std::wstring file = MakeFile("first file.txt");
   const std::wstring second = MakeFile("second.txt");
-  Instance &instance = StartAndWait({file, second});
-  ASSERT_TRUE(WaitFor([&] { return !instance.Files().empty(); }));
-  EXPECT_EQ(instance.Files(), std::vector<std::wstring>{file}); // only the first argument
+  // "Y:notes.txt." needs drive Y:'s own current folder, and the system's
+  // answer would drop the dot: it is refused, not guessed.
+  Instance &instance = StartAndWait({file, L"no such file.txt", folder_.WidePath(), L"Y:notes.txt.", second});
+  ASSERT_TRUE(WaitFor([&] { return instance.Files().size() == 2; }));
+  EXPECT_EQ(instance.Files(), (std::vector<std::wstring>{file, second}));
   EXPECT_NE(LogText().find("File added (command line) : " + folder_.Path() + "first file.txt"),
             std::string::npos);
+  EXPECT_NE(LogText().find("File added (command line) : " + folder_.Path() + "second.txt"),
+            std::string::npos);
+  EXPECT_NE(LogText().find("Path ignored (command line, cannot be made absolute) : Y:notes.txt."),
+            std::string::npos);
   EXPECT_TRUE(instance.Running());
+}
+
+TEST_F(VanixStart, RelativeArgumentsNameFilesInTheFolderOfTheStartThatGaveThem) {
+  // The same names in two folders: each start means its own folder's.
+  const std::wstring one = folder_.WidePath() + L"one";
+  const std::wstring two = folder_.WidePath() + L"two";
+  for (const std::wstring &where : {one, two}) {
+    test::CreateWideFolder(where);
+    for (const wchar_t *name : {L"notes.txt", L"first.txt"})
+      test::WriteWideFileText(where + L"\\" + name, "data");
+  }
+  Instance &running = StartAndWait({L"first.txt"}, one);
+  ASSERT_TRUE(WaitFor([&] { return running.Files().size() == 1; }));
+  EXPECT_EQ(running.Files(), std::vector<std::wstring>{one + L"\\first.txt"});
+  Instance &later = Start({L"notes.txt", L"..\\two\\.\\first.txt"}, two);
+  EXPECT_EQ(later.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(running.Files(),
+            (std::vector<std::wstring>{one + L"\\first.txt", two + L"\\notes.txt", two + L"\\first.txt"}));
+  EXPECT_NE(LogText().find("File added (remote command line) : " + WideToUtf8(two) + "\\notes.txt"),
+            std::string::npos);
+}
+
+TEST_F(VanixStart, TheRunningInstanceRefusesRelativePaths) {
+  // Whatever folder it would be resolved in, it is not the sender's.
+  MakeFile("notes.txt");
+  Instance &running = StartAndWait({}, folder_.WidePath());
+  const std::wstring previous = CurrentFolder();
+  ASSERT_TRUE(::SetCurrentDirectoryW(folder_.WidePath().c_str()));
+  const bool accepted = SendHandOver(running.Window(), {L"notes.txt", L"", L"C:notes.txt", L"\\notes.txt"});
+  ::SetCurrentDirectoryW(previous.c_str());
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(running.Files().empty());
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Path ignored (remote command line, not absolute) : notes.txt"), std::string::npos);
+  EXPECT_NE(log.find("Path ignored (remote command line, not absolute) : C:notes.txt"), std::string::npos);
+  EXPECT_EQ(log.find("File added (remote command line)"), std::string::npos);
+}
+
+TEST_F(VanixStart, CraftedNamesArriveExactlyAndTheirLookAlikesStayOut) {
+  // Given relative (in the folder the program starts in) and absolute.
+  const std::wstring base = folder_.WidePath();
+  std::vector<std::wstring> arguments, expected, onDisk;
+  for (const test::HostileName &hostile : test::HostileNames()) {
+    test::WriteWideFileText(base + hostile.name, "secret");
+    if (!hostile.lookAlike.empty())
+      test::WriteWideFileText(base + hostile.lookAlike, "keep");
+    arguments.push_back(arguments.size() % 2 ? base + hostile.name : hostile.name);
+    expected.push_back(base + hostile.name);
+  }
+  const std::wstring longRelative = test::LongRelativePath(base);
+  const std::wstring longFolder = WideFolderOf(base + longRelative);
+  for (std::size_t at = base.size(); at < longFolder.size(); at = longFolder.find(L'\\', at) + 1)
+    test::CreateWideFolder(longFolder.substr(0, longFolder.find(L'\\', at)));
+  test::WriteWideFileText(base + longRelative, "secret");
+  arguments.push_back(longRelative);
+  expected.push_back(base + longRelative);
+  ASSERT_GT(expected.back().size(), 300u);
+  const std::vector<std::wstring> namesBefore = test::WideNamesIn(base);
+
+  Instance &running = StartAndWait(arguments, base);
+  ASSERT_TRUE(WaitFor([&] { return running.Files().size() == expected.size(); }));
+  EXPECT_EQ(running.Files(), expected);
+  const std::string log = LogText();
+  for (const std::wstring &path : expected)
+    EXPECT_NE(log.find("File added (command line) : " + WideToUtf8(path) + "\r\n"), std::string::npos)
+        << WideToUtf8(path);
+  // Listing touched nothing; every listed name is one the disk holds.
+  EXPECT_EQ(test::WideNamesIn(base), namesBefore);
+  for (const test::HostileName &hostile : test::HostileNames())
+    EXPECT_EQ(std::count(namesBefore.begin(), namesBefore.end(), hostile.name), 1)
+        << WideToUtf8(hostile.name);
+}
+
+TEST_F(VanixStart, TheExplorerVerbsCommandHandsOverTheExactName) {
+  Instance &registering = Start({L"register"});
+  ASSERT_EQ(registering.WaitForExit(), std::optional<DWORD>(0));
+  wchar_t command[1024] = {};
+  DWORD size = sizeof command;
+  ASSERT_EQ(::RegGetValueW(HKEY_CLASSES_ROOT, kExplorerVerbCommandKey, nullptr, RRF_RT_REG_SZ, nullptr,
+                           command, &size),
+            ERROR_SUCCESS);
+  const std::wstring verb = command;
+  const std::size_t placeholder = verb.find(L"%1");
+  ASSERT_NE(placeholder, std::wstring::npos);
+  // The shell starts the command once per file, in a folder of its own.
+  Instance &running = StartAndWait({}, L"C:\\");
+  std::vector<std::wstring> expected;
+  for (const test::HostileName &hostile : test::HostileNames()) {
+    const std::wstring path = folder_.WidePath() + hostile.name;
+    test::WriteWideFileText(path, "secret");
+    if (!hostile.lookAlike.empty())
+      test::WriteWideFileText(folder_.WidePath() + hostile.lookAlike, "keep");
+    std::wstring commandLine = verb;
+    commandLine.replace(placeholder, 2, path);
+    Instance &later = Started(std::make_unique<Instance>(commandLine, L"C:\\windows"));
+    EXPECT_EQ(later.WaitForExit(), std::optional<DWORD>(0)) << WideToUtf8(path);
+    expected.push_back(path);
+    EXPECT_EQ(running.Files(), expected);
+  }
+}
+
+TEST_F(VanixStart, TheProgramDeclaresItselfAwareOfLongPaths) {
+  ModuleHandle module(::LoadLibraryExW(program_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  ASSERT_TRUE(module);
+  HRSRC found = ::FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
+  ASSERT_TRUE(found);
+  const auto *bytes = static_cast<const char *>(::LockResource(::LoadResource(module.get(), found)));
+  const std::string manifest(bytes, ::SizeofResource(module.get(), found));
+  EXPECT_NE(
+      manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                    "</longPathAware>"),
+      std::string::npos);
+  EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos); // kept
 }
 
 TEST_F(VanixStart, AFolderOrAnotherWordAddsNothingAndKeepsRunning) {

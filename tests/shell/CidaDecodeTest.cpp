@@ -160,7 +160,9 @@ TEST(CidaEntry, JoinsParentAndItemName) {
       {L"", desktop + L"\\a.txt", 0, desktop + L"\\a.txt"}, // the desktop's own items
       {L"", L"D:\\b.txt", 0, L"D:\\b.txt"},
       {L"C:\\Data", L"short", skip, L"C:\\Data\\"}, // nothing left after the skip
-      {L"", desktop + L"\\" + std::wstring(300, L'x'), skip, std::wstring(260, L'x')}, // cut to 260
+      // A long name whole: a name cut short would be another file's.
+      {L"", desktop + L"\\" + std::wstring(300, L'x'), skip, std::wstring(300, L'x')},
+      {L"C:\\Data", desktop + L"\\" + std::wstring(300, L'x'), skip, L"C:\\Data\\" + std::wstring(300, L'x')},
   };
   for (const Case &c : cases)
     EXPECT_EQ(CidaEntry(c.parent, c.item, c.skip), c.expected) << c.expected.size();

@@ -13,6 +13,8 @@
 
 #include "shell/Handles.h"
 #include "shell/U_DragDrop.h"
+#include "shell/WidePath.h"
+#include "support/HostileNames.h"
 #include "support/TempFolder.h"
 #include "DropTestData.h"
 
@@ -70,6 +72,45 @@ TEST_F(DragDrop, FileDropAppendsInOrderAndCallsOnDropOnce) {
   ASSERT_EQ(dragOvers_.size(), 1u);
   EXPECT_EQ(dragOvers_[0].x, 11);
   EXPECT_EQ(dragOvers_[0].y, 21);
+}
+
+TEST_F(DragDrop, FileDropEntriesAreAbsoluteAndKeepEveryUnit) {
+  // A source's relative name would be resolved in this program's folder, not
+  // the source's: it is no entry. ".." goes before the "\\?\" form meets it.
+  TWideStringList dropped = {L"relative.txt", L"\\rooted.txt", L"C:notes.txt", L"C:\\a\\..\\b.txt"};
+  TWideStringList expected = {L"C:\\b.txt"};
+  for (const test::HostileName &hostile : test::HostileNames()) {
+    dropped.push_back(L"C:\\x\\" + hostile.name);
+    expected.push_back(L"C:\\x\\" + hostile.name);
+  }
+  const std::wstring longPath = L"C:\\" + test::LongRelativePath(L"C:\\");
+  dropped.push_back(longPath);
+  expected.push_back(longPath);
+  ASSERT_EQ(DragAndDrop(Files(dropped)), S_OK);
+  EXPECT_EQ(names_, expected);
+  EXPECT_EQ(drops_, 1);
+  names_.clear();
+  ASSERT_EQ(DragAndDrop(Files({L"relative.txt"})), S_OK);
+  EXPECT_TRUE(names_.empty());
+  EXPECT_EQ(drops_, 2) << "a drop that named an item still calls back";
+}
+
+TEST_F(DragDrop, ItemListKeepsEveryUnitOfRealNames) {
+  TempFolder folder;
+  const std::wstring base = folder.WidePath();
+  TWideStringList items;
+  for (const test::HostileName &hostile : test::HostileNames()) {
+    // Wine's shell parses no name ending in a dot or a space into an item
+    // list, so such items cannot be made here (the file-drop format has them).
+    if (hostile.name.back() == L'.' || hostile.name.back() == L' ')
+      continue;
+    test::WriteWideFileText(base + hostile.name, "x");
+    items.push_back(base + hostile.name);
+  }
+  ASSERT_EQ(DragAndDrop(Items(ItemListBytes(base.substr(0, base.size() - 1), items))), S_OK);
+  EXPECT_EQ(names_, items);
+  // A path past MAX_PATH cannot be made into an item list here: Wine's shell
+  // parses no such name (the file-drop test above carries one).
 }
 
 TEST_F(DragDrop, FileDropIsPreferredWhenBothFormatsAreOffered) {

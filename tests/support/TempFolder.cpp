@@ -8,6 +8,7 @@
 
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 namespace vanix::test {
 
@@ -77,28 +78,68 @@ bool FileExistsA(const std::string &path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// The "\\?\" form of an absolute path: a name ending in a dot or a space is
+// then used as it is, and any length goes.
+std::wstring Exact(const std::wstring &path) {
+  return IsAbsoluteWidePath(path) ? ExtendedLengthPath(path) : path;
+}
+
+} // namespace
+
 void RemoveTree(const std::wstring &folder) {
   std::wstring base = folder;
   if (!base.empty() && base.back() != L'\\')
     base += L'\\';
   WIN32_FIND_DATAW record;
   {
-    FindHandle search(::FindFirstFileW((base + L"*").c_str(), &record));
+    FindHandle search(::FindFirstFileW(Exact(base + L"*").c_str(), &record));
     if (search) {
       do {
         const std::wstring name = record.cFileName;
         if (name == L"." || name == L"..")
           continue;
         const std::wstring full = base + name;
-        ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const std::wstring exact = Exact(full);
+        ::SetFileAttributesW(exact.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
           RemoveTree(full);
         else
-          ::DeleteFileW(full.c_str());
+          ::DeleteFileW(exact.c_str());
       } while (::FindNextFileW(search.get(), &record));
     }
   }
-  ::RemoveDirectoryW(base.c_str());
+  ::RemoveDirectoryW(Exact(base).c_str());
+}
+
+void WriteWideFileText(const std::wstring &path, const std::string &text) {
+  FileHandle file(::CreateFileW(Exact(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!file || (!text.empty() &&
+                !::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)))
+    throw std::runtime_error("cannot write " + WideToUtf8(path));
+}
+
+void CreateWideFolder(const std::wstring &path) {
+  if (!::CreateDirectoryW(Exact(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    throw std::runtime_error("cannot create " + WideToUtf8(path));
+}
+
+std::vector<std::wstring> WideNamesIn(const std::wstring &folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW record;
+  FindHandle search(::FindFirstFileW(Exact(folder + L"*").c_str(), &record));
+  if (!search)
+    return names;
+  do {
+    const std::wstring name = record.cFileName;
+    if (name != L"." && name != L"..")
+      names.push_back(name);
+  } while (::FindNextFileW(search.get(), &record));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 } // namespace vanix::test

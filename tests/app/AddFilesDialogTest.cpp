@@ -1,0 +1,79 @@
+// The Add files command with the real (wide) file dialog of the platform: a
+// name is typed into its name box as a user would, and the row shows that very
+// name, also where an 8-bit code page or the system's path rules would name
+// another file.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "resource.h"
+#include "shell/WidePath.h"
+#include "support/HostileNames.h"
+#include "support/TempFolder.h"
+
+namespace vanix {
+namespace {
+
+class AddFilesDialog : public test::MainWindowFixture {
+protected:
+  void SetUp() override {
+    test::MainWindowFixture::SetUp();
+    StartWindow(test::kNoUpdateServer);
+  }
+
+  // The File column as the list view shows it.
+  std::vector<std::wstring> ListedFiles() const {
+    std::vector<std::wstring> files;
+    const int count = ListView_GetItemCount(dlg_->List());
+    for (int row = 0; row < count; ++row) {
+      std::wstring text(2048, L'\0');
+      LVITEMW item{};
+      item.iSubItem = 0;
+      item.cchTextMax = static_cast<int>(text.size());
+      item.pszText = text.data();
+      const auto length =
+          ::SendMessageW(dlg_->List(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+      text.resize(static_cast<std::size_t>(length));
+      files.push_back(text);
+    }
+    return files;
+  }
+
+  // Types a name into the dialog's name box and presses Open.
+  void ChooseInDialog(const std::wstring &typed) {
+    boxes_.AnswerWith([typed](HWND dialog) {
+      ::SetDlgItemTextW(dialog, 0x47C, typed.c_str());
+      test::BoxAnswerer::PressButton(dialog, IDOK);
+    });
+    const std::size_t before = boxes_.Count();
+    ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ADDFILES, 0);
+    EXPECT_EQ(boxes_.Count(), before + 1);
+  }
+
+  test::TempFolder folder_;
+  test::BoxAnswerer boxes_;
+};
+
+TEST_F(AddFilesDialog, ChosenNamesAreListedUnitForUnit) {
+  const std::wstring base = folder_.WidePath();
+  std::vector<std::wstring> expected;
+  for (const test::HostileName &hostile : test::HostileNames()) {
+    test::WriteWideFileText(base + hostile.name, "secret");
+    if (!hostile.lookAlike.empty())
+      test::WriteWideFileText(base + hostile.lookAlike, "keep");
+    ChooseInDialog(base + hostile.name);
+    expected.push_back(base + hostile.name);
+    EXPECT_EQ(ListedFiles(), expected) << WideToUtf8(hostile.name);
+  }
+  // No path past MAX_PATH here: Wine's own dialog overruns a MAX_PATH buffer
+  // with one typed into its name box (it crashes in comdlg32). The command
+  // line and the drop tests carry such a path.
+}
+
+} // namespace
+} // namespace vanix
