@@ -14,6 +14,7 @@
 #include "resource.h"
 #include "shell/WidePath.h"
 #include "support/HostileNames.h"
+#include "support/FileFixtures.h"
 #include "support/TempFolder.h"
 
 namespace vanix {

@@ -24,6 +24,7 @@
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
 #include "support/HostileNames.h"
+#include "support/FileFixtures.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -295,7 +296,7 @@ TEST_F(VanixStart, CraftedNamesArriveExactlyAndTheirLookAlikesStayOut) {
   arguments.push_back(longRelative);
   expected.push_back(base + longRelative);
   ASSERT_GT(expected.back().size(), 300u);
-  const std::vector<std::wstring> namesBefore = test::WideNamesIn(base);
+  const std::vector<std::wstring> namesBefore = test::WideNames(base);
 
   Instance &running = StartAndWait(arguments, base);
   ASSERT_TRUE(WaitFor([&] { return running.Files().size() == expected.size(); }));
@@ -305,7 +306,7 @@ TEST_F(VanixStart, CraftedNamesArriveExactlyAndTheirLookAlikesStayOut) {
     EXPECT_NE(log.find("File added (command line) : " + WideToUtf8(path) + "\r\n"), std::string::npos)
         << WideToUtf8(path);
   // Listing touched nothing; every listed name is one the disk holds.
-  EXPECT_EQ(test::WideNamesIn(base), namesBefore);
+  EXPECT_EQ(test::WideNames(base), namesBefore);
   for (const test::HostileName &hostile : test::HostileNames())
     EXPECT_EQ(std::count(namesBefore.begin(), namesBefore.end(), hostile.name), 1)
         << WideToUtf8(hostile.name);

@@ -12,6 +12,7 @@
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
 #include "support/FileFixtures.h"
+#include "support/HostileNames.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -236,28 +237,20 @@ TEST(Amnesia, LinksAreNotFollowed) {
 // Names the system would normalise or that look like others: exactly the
 // named file goes, its look-alike stays.
 TEST(Amnesia, ErasesExactlyTheNamedFile) {
-  const struct {
-    std::wstring name;
-    std::wstring lookAlike;
-  } cases[] = {
-      {L"decoy\uff3c\uff0e\uff0e\uff3cimportant.docx", L"important.docx"},
-      {L"\uff41.txt", L"a.txt"},
-      {L"c\uff1a.txt", L"c.txt"},
-      {L"notes.txt ", L"notes.txt"},
-      {L"notes.txt.", L"notes.txt"},
-      {L"\u041e\u0442\u0447\u0451\u0442-\u65e5\u672c.txt", L"report.txt"},
-      {L"smile\U0001F600.txt", L"smile.txt"},
-  };
-  for (const auto &c : cases) {
+  for (const test::HostileName &c : test::HostileNames()) {
     TempFolder folder;
     const std::wstring path = folder.WidePath() + c.name;
     const std::wstring other = folder.WidePath() + c.lookAlike;
     WriteWideFile(path, Pattern(2000));
-    WriteWideFile(other, Pattern(3000));
+    if (!c.lookAlike.empty())
+      WriteWideFile(other, Pattern(3000));
     const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
     EXPECT_TRUE(report.Erased) << WideToUtf8(c.name) << ": " << report.Reason;
-    EXPECT_EQ(WideNames(folder.WidePath()), Names{c.lookAlike}) << WideToUtf8(c.name);
-    EXPECT_EQ(ReadWideFile(other), Pattern(3000)) << WideToUtf8(c.name);
+    EXPECT_EQ(WideNames(folder.WidePath()), c.lookAlike.empty() ? Names{} : Names{c.lookAlike})
+        << WideToUtf8(c.name);
+    if (!c.lookAlike.empty()) {
+      EXPECT_EQ(ReadWideFile(other), Pattern(3000)) << WideToUtf8(c.name);
+    }
   }
 }
 

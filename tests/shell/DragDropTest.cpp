@@ -15,6 +15,7 @@
 #include "shell/U_DragDrop.h"
 #include "shell/WidePath.h"
 #include "support/HostileNames.h"
+#include "support/FileFixtures.h"
 #include "support/TempFolder.h"
 #include "DropTestData.h"
 

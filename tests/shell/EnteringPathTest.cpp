@@ -12,6 +12,7 @@
 #include "shell/EnteringPath.h"
 #include "shell/WidePath.h"
 #include "support/HostileNames.h"
+#include "support/FileFixtures.h"
 #include "support/TempFolder.h"
 
 namespace vanix {

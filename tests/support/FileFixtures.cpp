@@ -42,6 +42,15 @@ void WriteWideFile(const std::wstring &path, const std::vector<std::uint8_t> &by
     throw std::runtime_error("cannot write " + WideToUtf8(path));
 }
 
+void WriteWideFileText(const std::wstring &path, const std::string &text) {
+  WriteWideFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void CreateWideFolder(const std::wstring &path) {
+  if (!::CreateDirectoryW(LookupForm(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    throw std::runtime_error("cannot create " + WideToUtf8(path));
+}
+
 std::vector<std::uint8_t> ReadWideFile(const std::wstring &path) {
   FileHandle file(::CreateFileW(LookupForm(path).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

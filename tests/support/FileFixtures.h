@@ -16,6 +16,8 @@ namespace vanix::test {
 // Files by wide path; absolute paths go through their "\\?\" form, so names
 // with trailing dots or spaces and long paths work.
 void WriteWideFile(const std::wstring &path, const std::vector<std::uint8_t> &bytes);
+void WriteWideFileText(const std::wstring &path, const std::string &text);
+void CreateWideFolder(const std::wstring &path); // an existing one is fine
 std::vector<std::uint8_t> ReadWideFile(const std::wstring &path);
 bool WideExists(const std::wstring &path);
 // The names in a folder (wide, "." and ".." left out), sorted.

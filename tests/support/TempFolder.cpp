@@ -113,33 +113,4 @@ void RemoveTree(const std::wstring &folder) {
   ::RemoveDirectoryW(Exact(base).c_str());
 }
 
-void WriteWideFileText(const std::wstring &path, const std::string &text) {
-  FileHandle file(::CreateFileW(Exact(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  if (!file || (!text.empty() &&
-                !::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)))
-    throw std::runtime_error("cannot write " + WideToUtf8(path));
-}
-
-void CreateWideFolder(const std::wstring &path) {
-  if (!::CreateDirectoryW(Exact(path).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-    throw std::runtime_error("cannot create " + WideToUtf8(path));
-}
-
-std::vector<std::wstring> WideNamesIn(const std::wstring &folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW record;
-  FindHandle search(::FindFirstFileW(Exact(folder + L"*").c_str(), &record));
-  if (!search)
-    return names;
-  do {
-    const std::wstring name = record.cFileName;
-    if (name != L"." && name != L"..")
-      names.push_back(name);
-  } while (::FindNextFileW(search.get(), &record));
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 } // namespace vanix::test

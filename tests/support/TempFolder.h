@@ -35,12 +35,4 @@ bool FileExistsA(const std::string &path);
 // Removes a folder and everything below it (attributes cleared first).
 void RemoveTree(const std::wstring &folder);
 
-// Files and folders of any name and length (absolute paths): created in the
-// "\\?\" form, so the name is exactly the one given.
-void WriteWideFileText(const std::wstring &path, const std::string &text);
-void CreateWideFolder(const std::wstring &path);
-// The names in a folder (absolute, with a trailing backslash) exactly as the
-// file system holds them, "." and ".." left out, sorted.
-std::vector<std::wstring> WideNamesIn(const std::wstring &folder);
-
 } // namespace vanix::test
