@@ -40,3 +40,20 @@ if(WIN32)
     add_dependencies(${test} tallix_lite_fixture)
   endforeach()
 endif()
+
+# Where the TLS library is loaded from: a probe program and a library planted
+# in its current folder under the TLS library's name.
+if(WIN32)
+  add_executable(openssl_load_probe plant/openssl_load_probe.cpp)
+  target_link_libraries(openssl_load_probe PRIVATE vanix_win)
+  target_link_options(openssl_load_probe PRIVATE -municode)
+  add_library(planted_library SHARED plant/planted_library.c)
+  set_target_properties(planted_library PROPERTIES PREFIX "" OUTPUT_NAME "libcrypto-3-x64"
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/planted")
+  vanix_add_test(openssl_load_test SOURCES OpenSslLoadTest.cpp WINDOWS_ONLY)
+  vanix_copy_openssl_dlls(openssl_load_test)
+  target_compile_definitions(openssl_load_test PRIVATE
+    VANIX_LOAD_PROBE="$<TARGET_FILE:openssl_load_probe>"
+    VANIX_PLANTED_LIBRARY="$<TARGET_FILE:planted_library>")
+  add_dependencies(openssl_load_test openssl_load_probe planted_library)
+endif()
