@@ -266,8 +266,8 @@ bool FinishPortableClose(const std::string &executablePath, const std::string &t
   RemoveMakerDataFolderIfEmpty();
   bool exported = false;
   try {
-    exported =
-        ExportSettingsToIni(title, WithTrailingBackslash(ExtractFolderPath(executablePath)) + kSettingsFileName);
+    exported = ExportSettingsToIni(title, WithTrailingBackslash(ExtractFolderPath(executablePath)) +
+                                              kSettingsFileName);
   } catch (const std::exception &) {
     exported = false; // the probe failed: keep the registry data
   }

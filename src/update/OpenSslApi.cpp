@@ -183,7 +183,8 @@ void OpenSslLibrary::UnloadLocked() {
 }
 
 bool OpenSslLibrary::LoadLocked() {
-  const std::vector<std::string> folders = restricted_ ? std::vector<std::string>{onlyFolder_} : LibraryFolders();
+  const std::vector<std::string> folders =
+      restricted_ ? std::vector<std::string>{onlyFolder_} : LibraryFolders();
   for (const LibraryNames &names : kCandidates) {
     // Both libraries from one folder: libssl binds to the libcrypto already
     // loaded under its name.

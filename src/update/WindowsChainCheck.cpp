@@ -81,7 +81,8 @@ std::string CheckServerChain(const std::vector<DerCertificate> &chain, const std
     return "no certificate from the server";
   // The intermediates the server sent, as extra material for the engine;
   // trust comes only from the system's stores.
-  const CertStoreHandle sent(::CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
+  const CertStoreHandle sent(
+      ::CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr));
   if (!sent)
     return "no memory store for the chain";
   PCCERT_CONTEXT leafRaw = nullptr;
@@ -101,7 +102,8 @@ std::string CheckServerChain(const std::vector<DerCertificate> &chain, const std
   parameters.RequestedUsage.Usage.cUsageIdentifier = 1;
   parameters.RequestedUsage.Usage.rgpszUsageIdentifier = serverAuth;
   PCCERT_CHAIN_CONTEXT chainRaw = nullptr;
-  if (!::CertGetCertificateChain(nullptr, leaf.get(), nullptr, sent.get(), &parameters, 0, nullptr, &chainRaw))
+  if (!::CertGetCertificateChain(nullptr, leaf.get(), nullptr, sent.get(), &parameters, 0, nullptr,
+                                 &chainRaw))
     return "the chain cannot be built";
   const CertChainHandle built(chainRaw);
 

@@ -303,7 +303,8 @@ TEST_F(HttpsClientTest, ABodyUpToTheCloseNeedsTheTlsClose) {
     const char *reason;
   } const cases[] = {
       {"ended by close_notify", true, HttpError::kNone, "OK"},
-      {"cut without close_notify", false, HttpError::kClosed, "Connection closed without the TLS close_notify"},
+      {"cut without close_notify", false, HttpError::kClosed,
+       "Connection closed without the TLS close_notify"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

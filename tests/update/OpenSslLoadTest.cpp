@@ -54,7 +54,8 @@ struct LoadCase {
 };
 
 TEST(OpenSslLoadTest, APlantInTheCurrentFolderIsNeverLoaded) {
-  const bool haveReal = test::FileExistsA(OwnFolder() + kLibraries[0]) && test::FileExistsA(OwnFolder() + kLibraries[1]);
+  const bool haveReal =
+      test::FileExistsA(OwnFolder() + kLibraries[0]) && test::FileExistsA(OwnFolder() + kLibraries[1]);
   const LoadCase cases[] = {
       // The control: the plant does run when the system's search reaches it.
       {"a load by name without the start-up call reaches the plant", false, "plain", true, true},
@@ -75,7 +76,8 @@ TEST(OpenSslLoadTest, APlantInTheCurrentFolderIsNeverLoaded) {
     if (c.realBeside)
       for (const char *name : kLibraries)
         ASSERT_TRUE(::CopyFileA((OwnFolder() + name).c_str(), (program / name).c_str(), FALSE));
-    ASSERT_TRUE(::CopyFileA(FromBuildTree(VANIX_PLANTED_LIBRARY).c_str(), (current / kLibraries[0]).c_str(), FALSE));
+    ASSERT_TRUE(
+        ::CopyFileA(FromBuildTree(VANIX_PLANTED_LIBRARY).c_str(), (current / kLibraries[0]).c_str(), FALSE));
 
     EXPECT_EQ(RunProbe(probe, c.mode, current.Path()), c.loaded ? 10u : 11u);
     EXPECT_EQ(test::FileExistsA(current / "planted-ran.txt"), c.plantRan);

@@ -1,5 +1,5 @@
 // The update check on a machine without OpenSSL: the https base URL becomes
-// http, with one Verbose line per check saying so.
+// http, with one Error line per check saying so.
 #include "update/OpenSslApi.h"
 #include "update/U_Tallix_Lite.h"
 
