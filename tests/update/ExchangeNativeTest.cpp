@@ -248,8 +248,9 @@ TEST_F(TlsVerifierTest, TheVerifierJudgesTheChainTheServerSent) {
       EXPECT_EQ(calls_[0].certificates, c.certificates);
       EXPECT_EQ(calls_[0].host, c.hostAsked);
     }
-    if (c.error != HttpError::kNone)
+    if (c.error != HttpError::kNone) {
       EXPECT_EQ(server.LastRequest(), "") << "nothing is sent before the verifier said yes";
+    }
   }
 }
 
@@ -266,8 +267,9 @@ TEST_F(TlsNativeTest, ABodyUpToTheCloseNeedsTheTlsClose) {
                           context_.get());
     Drive(exchange);
     EXPECT_EQ(exchange.Error(), closeNotify ? HttpError::kNone : HttpError::kClosed);
-    if (closeNotify)
+    if (closeNotify) {
       EXPECT_EQ(exchange.Body(), "4.0.2.0");
+    }
   }
 }
 

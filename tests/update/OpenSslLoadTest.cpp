@@ -73,9 +73,10 @@ TEST(OpenSslLoadTest, APlantInTheCurrentFolderIsNeverLoaded) {
     test::TempFolder current;
     const std::string probe = program / "openssl_load_probe.exe";
     ASSERT_TRUE(::CopyFileA(FromBuildTree(VANIX_LOAD_PROBE).c_str(), probe.c_str(), FALSE));
-    if (c.realBeside)
+    if (c.realBeside) {
       for (const char *name : kLibraries)
         ASSERT_TRUE(::CopyFileA((OwnFolder() + name).c_str(), (program / name).c_str(), FALSE));
+    }
     ASSERT_TRUE(
         ::CopyFileA(FromBuildTree(VANIX_PLANTED_LIBRARY).c_str(), (current / kLibraries[0]).c_str(), FALSE));
 
