@@ -74,6 +74,30 @@ std::string ChainErrorText(DWORD status) {
   return {};
 }
 
+// True when a certificate of the chain is among those the user or the machine
+// distrusts. The chain engine says so itself from Vista on; asked here too
+// because an engine that overlooks that store (Wine's does) must not let
+// such a chain through.
+bool ChainHasDistrusted(PCCERT_CHAIN_CONTEXT chain) {
+  if (chain->cChain == 0)
+    return false;
+  const CERT_SIMPLE_CHAIN *simple = chain->rgpChain[0];
+  for (const DWORD location : {CERT_SYSTEM_STORE_CURRENT_USER, CERT_SYSTEM_STORE_LOCAL_MACHINE}) {
+    const CertStoreHandle disallowed(
+        ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
+                        location | CERT_STORE_READONLY_FLAG | CERT_STORE_OPEN_EXISTING_FLAG, L"Disallowed"));
+    if (!disallowed)
+      continue;
+    for (DWORD i = 0; i < simple->cElement; ++i) {
+      const CertContextHandle found(::CertFindCertificateInStore(
+          disallowed.get(), kEncoding, 0, CERT_FIND_EXISTING, simple->rgpElement[i]->pCertContext, nullptr));
+      if (found)
+        return true;
+    }
+  }
+  return false;
+}
+
 } // namespace
 
 std::string CheckServerChain(const std::vector<DerCertificate> &chain, const std::string &host) {
@@ -106,6 +130,8 @@ std::string CheckServerChain(const std::vector<DerCertificate> &chain, const std
                                  &chainRaw))
     return "the chain cannot be built";
   const CertChainHandle built(chainRaw);
+  if (ChainHasDistrusted(built.get()))
+    return "certificate explicitly distrusted";
 
   std::wstring wideHost = AnsiToWide(host);
   HTTPSPolicyCallbackData https{};

@@ -12,8 +12,9 @@ namespace vanix {
 
 // A ChainVerifier: builds the chain from the server's certificate with the
 // others it sent as extra material, for server authentication, and checks it
-// with the SSL policy for the host (no name check when host is empty). The
-// empty text when trusted, else the reason in words.
+// with the SSL policy for the host (no name check when host is empty); a
+// certificate of the chain in a Disallowed store fails it whatever the engine
+// says. The empty text when trusted, else the reason in words.
 std::string CheckServerChain(const std::vector<DerCertificate> &chain, const std::string &host);
 
 } // namespace vanix

@@ -246,7 +246,7 @@ TEST_F(HttpsClientTest, ChainCheckedBySystemAndNameAgainstTheHost) {
       {"trusted through the intermediate the server sent", "chained.pem", "localhost", false,
        HttpError::kNone, "OK"},
       {"unknown issuer", "untrusted.pem", "localhost", false, HttpError::kCertificate,
-       "Certificate verification failed: untrusted root"},
+       "Certificate verification failed: no chain to a trusted root"},
       {"wrong host", "wrong-host.pem", "localhost", false, HttpError::kCertificate,
        "Certificate verification failed: hostname mismatch"},
       {"wrong host, by address", "wrong-host.pem", "127.0.0.1", false, HttpError::kCertificate,
@@ -254,7 +254,7 @@ TEST_F(HttpsClientTest, ChainCheckedBySystemAndNameAgainstTheHost) {
       {"expired", "expired.pem", "localhost", false, HttpError::kCertificate,
        "Certificate verification failed: certificate expired or not yet valid"},
       {"the intermediate alone, not sent", "via-inter.pem", "localhost", false, HttpError::kCertificate,
-       "Certificate verification failed: untrusted root"},
+       "Certificate verification failed: no chain to a trusted root"},
   };
   for (const TlsCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,7 +290,7 @@ TEST_F(HttpsClientTest, ARootInTheDisallowedStoreIsNotTrusted) {
   client.URL = Url("https", "localhost", server.Port());
   std::string body;
   EXPECT_EQ(RunRequest(client, body).error, static_cast<std::uint16_t>(HttpError::kCertificate));
-  EXPECT_EQ(client.ReasonPhrase().rfind("Certificate verification failed: ", 0), 0u) << client.ReasonPhrase();
+  EXPECT_EQ(client.ReasonPhrase(), "Certificate verification failed: certificate explicitly distrusted");
   EXPECT_EQ(body, "");
   EXPECT_EQ(server.LastRequest(), "") << "nothing is sent to a server that did not verify";
 }

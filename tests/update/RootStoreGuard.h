@@ -27,7 +27,10 @@ public:
   ~RootStoreGuard() {
     if (!added_)
       return;
-    HCERTSTORE store = Open();
+    // Wine 8 does not carry a deletion through the system store to the
+    // registry that backs it: delete from that registry store itself.
+    HCERTSTORE store =
+        ::CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, storeName_);
     if (!store)
       return;
     PCCERT_CONTEXT wanted =
