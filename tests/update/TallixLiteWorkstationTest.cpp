@@ -5,6 +5,7 @@
 #include "settings/OrmandProbes.h"
 #include "update/U_HTTP_Custo.h"
 #include "update/U_Tallix_Lite.h"
+#include "shell/U_UnicodeUtils.h"
 
 #include "CheckServer.h"
 #include "RootStoreGuard.h"
@@ -17,9 +18,12 @@ namespace {
 
 TEST(TallixLiteWorkstationTest, AFailingWorkstationQueryKeepsHttps) {
   SetWorkstationQueryForTesting([]() -> std::optional<WorkstationVersion> { return std::nullopt; });
-  EXPECT_FALSE(IsWindowsBeforeVista());
-  if (!IsSslAvailable())
+  const std::wstring self = WideModuleFileName(nullptr);
+  const std::wstring folder = self.substr(0, self.find_last_of(L'\\') + 1);
+  if (::GetFileAttributesW((folder + L"libssl-3-x64.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
     GTEST_SKIP() << "no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
+  EXPECT_FALSE(IsWindowsBeforeVista());
+  ASSERT_TRUE(IsSslAvailable()) << "the library beside the test is loaded";
   test::RootStoreGuard trust(test::TestCaCertificate());
   ASSERT_TRUE(trust.Added());
   const std::string certificates = test::TestCertificateFolder();
