@@ -497,6 +497,22 @@ TEST_F(PortableClose, WhatOtherProgramsOfTheMakerKeepStays) {
   EXPECT_TRUE(FileExistsA(AppData() + "Trelvik\\Dustrel\\Dustrel.log"));
 }
 
+TEST_F(PortableClose, FilesOfTheUserInTheDataFolderStay) {
+  const std::string log = StartRun();
+  const std::string data = GetDataFolder(exe_, kProductName);
+  WriteFileText(data + "notes.txt", "mine");
+  WriteFileText(data + "locked.txt", "mine");
+  ::SetFileAttributesA((data + "locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+  EXPECT_TRUE(FinishPortableClose(exe_, kProductName));
+
+  EXPECT_FALSE(FileExistsA(log));
+  EXPECT_EQ(ReadText(data + "notes.txt"), "mine");
+  EXPECT_EQ(ReadText(data + "locked.txt"), "mine");
+  EXPECT_TRUE(MakerFolderExists()) << "the folders holding them stay";
+  EXPECT_FALSE(KeyExists(kMakerKeyPath));
+}
+
 TEST_F(PortableClose, SettingsTravelToTheNextRun) {
   StartRun();
   SetString(kProductKey, "LogMode", "1");
