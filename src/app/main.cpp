@@ -7,6 +7,7 @@
 
 #include "app/SingleInstance.h"
 #include "app/U_MainDlg.h"
+#include "shell/DllSearchPath.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace {
@@ -29,6 +30,7 @@ private:
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  vanix::RemoveCurrentFolderFromDllSearch();
   try {
     // One instance per program file: a later start hands its arguments to
     // the running one and ends before it has a window. Its arguments are

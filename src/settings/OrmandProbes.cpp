@@ -145,7 +145,9 @@ bool IsWindows64() {
   return IsWindows64For(sizeof(void *) == 8, wow64 != FALSE);
 }
 
-bool IsWindowsBeforeVista() { return IsBeforeVistaFor(ReadWorkstationVersion()); }
+// The version query answers on every Windows; the workstation query fails
+// whenever the Workstation service is stopped, which must not turn TLS off.
+bool IsWindowsBeforeVista() { return IsBeforeVistaFor(QueryOsVersion()); }
 
 std::string GetWindowsVersionText() {
   return WindowsVersionTextFor(

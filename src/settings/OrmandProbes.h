@@ -12,7 +12,8 @@ namespace vanix {
 
 // True on 64-bit Windows. Throws std::system_error when the kernel query fails.
 bool IsWindows64();
-// True when the workstation information cannot be read or is older than 6.0.
+// True on the Windows 95 family and on NT versions before 6.0, from the
+// system's version query.
 bool IsWindowsBeforeVista();
 // The Windows version for the log, such as "6.1 (Seven)" or "4.10 (98SE)".
 std::string GetWindowsVersionText();

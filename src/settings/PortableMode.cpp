@@ -108,9 +108,28 @@ void DeleteOneFile(const std::string &path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return;
-  if (attributes != FILE_ATTRIBUTE_ARCHIVE)
+  // Changing a link's attributes may change the file it shows: a link is
+  // only unlinked.
+  if (attributes != FILE_ATTRIBUTE_ARCHIVE && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
   ::DeleteFileA(path.c_str());
+}
+
+// A folder that is a link (symbolic link, junction, mount point) to a place
+// elsewhere, or that cannot be examined.
+bool IsLinkedFolder(const std::string &folder) {
+  std::string path = folder;
+  while (path.size() > 3 && path.back() == '\\')
+    path.pop_back();
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Removes a folder of ours when it is empty and is a folder of its own: a
+// link is left as the user made it.
+void RemoveFolderIfEmpty(const std::string &folder) {
+  if (!IsLinkedFolder(folder))
+    ::RemoveDirectoryA(folder.c_str());
 }
 
 } // namespace
@@ -215,13 +234,20 @@ std::string CleanVirtualStore(const std::string &programFolder) {
 }
 
 void RemoveDataFolder(const std::string &executablePath, const std::string &title) {
-  const std::string dataFolder = GetDataFolder(executablePath, title);
+  RemoveDataFolderAt(GetDataFolder(executablePath, title), executablePath, title);
+}
+
+void RemoveDataFolderAt(const std::string &dataFolder, const std::string &executablePath,
+                        const std::string &title) {
+  const std::string folder = WithTrailingBackslash(dataFolder);
+  // The log is the only file this program writes there; whatever else the
+  // folder holds belongs to the user, even when the folder is a link to one
+  // of theirs.
+  DeleteOneFile(folder + title + ".log");
   const std::string executableFolder = WithTrailingBackslash(ExtractFolderPath(executablePath));
-  if (executableFolder.empty() || FolderIsWithin(executableFolder, dataFolder)) {
-    DeleteOneFile(dataFolder + title + ".log");
+  if (executableFolder.empty() || FolderIsWithin(executableFolder, folder))
     return;
-  }
-  DeleteFolderTree(dataFolder, "*");
+  RemoveFolderIfEmpty(folder);
 }
 
 void RemoveMakerDataFolderIfEmpty() {
@@ -232,7 +258,7 @@ void RemoveMakerDataFolderIfEmpty() {
   std::vector<std::string> subfolders;
   ListSubfolders(maker, subfolders);
   if (subfolders.empty())
-    ::RemoveDirectoryA(maker.c_str());
+    RemoveFolderIfEmpty(maker);
 }
 
 bool FinishPortableClose(const std::string &executablePath, const std::string &title) {
@@ -240,8 +266,8 @@ bool FinishPortableClose(const std::string &executablePath, const std::string &t
   RemoveMakerDataFolderIfEmpty();
   bool exported = false;
   try {
-    exported =
-        ExportSettingsToIni(title, WithTrailingBackslash(ExtractFolderPath(executablePath)) + kSettingsFileName);
+    exported = ExportSettingsToIni(title, WithTrailingBackslash(ExtractFolderPath(executablePath)) +
+                                              kSettingsFileName);
   } catch (const std::exception &) {
     exported = false; // the probe failed: keep the registry data
   }

@@ -53,13 +53,20 @@ bool DeleteFolderTree(const std::string &folder, const std::string &mask);
 // else the empty string.
 std::string CleanVirtualStore(const std::string &programFolder);
 
-// Removes %APPDATA%\Trelvik\ when no program of the maker keeps a subfolder.
+// Removes %APPDATA%\Trelvik\ when no program of the maker keeps a subfolder
+// and it holds nothing else; a link is left as it is.
 void RemoveMakerDataFolderIfEmpty();
 
-// Removes the run's data folder. When the data folder is the executable's own
-// folder (the per-user folder could not be made) or holds the executable, only
-// the log file (<title>.log) is deleted there: nothing else is ours.
+// Removes the run's data folder: deletes the log file (<title>.log), the only
+// file the program writes there, then the folder itself when that left it
+// empty. Files of the user's beside the log stay, and a data folder that is a
+// link to a folder elsewhere is never removed nor looked into beyond the log.
+// When the data folder is the executable's own folder (the per-user folder
+// could not be made) or holds the executable, the folder always stays.
 void RemoveDataFolder(const std::string &executablePath, const std::string &title);
+// The same for a given data folder.
+void RemoveDataFolderAt(const std::string &dataFolder, const std::string &executablePath,
+                        const std::string &title);
 
 // The portable steps at close: RemoveDataFolder, RemoveMakerDataFolderIfEmpty,
 // then ExportSettingsToIni into settings.ini beside the executable and, only

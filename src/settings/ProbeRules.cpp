@@ -89,8 +89,10 @@ std::string WindowsVersionTextFor(std::optional<OsVersionFacts> facts,
   return "Unknown";
 }
 
-bool IsBeforeVistaFor(std::optional<WorkstationVersion> workstation) {
-  return !workstation || workstation->major < 6;
+bool IsBeforeVistaFor(std::optional<OsVersionFacts> facts) {
+  if (!facts)
+    return false;
+  return facts->platform == kPlatformWindows9x || facts->major < 6;
 }
 
 bool IsWindows64For(bool processIs64Bit, bool runsUnderWow64) { return processIs64Bit || runsUnderWow64; }

@@ -40,8 +40,11 @@ struct OsVersionFacts {
 std::string WindowsVersionTextFor(std::optional<OsVersionFacts> facts,
                                   const std::function<std::string()> &ntVersionText);
 
-// Older than Vista: the workstation query failed or reported a major version below 6.
-bool IsBeforeVistaFor(std::optional<WorkstationVersion> workstation);
+// Older than Vista: the Windows 95 family, or an NT version below 6, as the
+// system's version query reported it. When the query failed (which no
+// supported system does) the answer is no: the caller then tries TLS rather
+// than drop to plain http on a guess.
+bool IsBeforeVistaFor(std::optional<OsVersionFacts> facts);
 
 // 64-bit Windows: a 64-bit process can only run there; a 32-bit one knows it
 // from running under WOW64.

@@ -12,9 +12,15 @@ struct NetBufferFree {
   void operator()(void *buffer) const { ::NetApiBufferFree(buffer); }
 };
 
+WorkstationQuery workstationQueryForTesting = nullptr;
+
 } // namespace
 
+void SetWorkstationQueryForTesting(WorkstationQuery query) { workstationQueryForTesting = query; }
+
 std::optional<WorkstationVersion> ReadWorkstationVersion() {
+  if (workstationQueryForTesting)
+    return workstationQueryForTesting();
   LPBYTE raw = nullptr;
   const NET_API_STATUS status = ::NetWkstaGetInfo(nullptr, 100, &raw);
   const std::unique_ptr<void, NetBufferFree> owner(raw);

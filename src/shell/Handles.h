@@ -1,7 +1,9 @@
 #pragma once
 
-// Non-copyable owners of kernel, search and module handles.
+// Non-copyable owners of kernel, search, module, registry and certificate
+// handles.
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <utility>
 
@@ -68,10 +70,31 @@ struct RegistryKeyTraits {
   static void Close(Handle handle) { ::RegCloseKey(handle); }
 };
 
+struct CertStoreTraits {
+  using Handle = HCERTSTORE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::CertCloseStore(handle, 0); }
+};
+
+struct CertContextTraits {
+  using Handle = PCCERT_CONTEXT;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::CertFreeCertificateContext(handle); }
+};
+
+struct CertChainTraits {
+  using Handle = PCCERT_CHAIN_CONTEXT;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::CertFreeCertificateChain(handle); }
+};
+
 using FileHandle = UniqueWinHandle<FileHandleTraits>;
 using KernelHandle = UniqueWinHandle<KernelHandleTraits>;
 using FindHandle = UniqueWinHandle<FindHandleTraits>;
 using ModuleHandle = UniqueWinHandle<ModuleHandleTraits>;
 using RegistryKeyHandle = UniqueWinHandle<RegistryKeyTraits>;
+using CertStoreHandle = UniqueWinHandle<CertStoreTraits>;
+using CertContextHandle = UniqueWinHandle<CertContextTraits>;
+using CertChainHandle = UniqueWinHandle<CertChainTraits>;
 
 } // namespace vanix

@@ -1,9 +1,9 @@
 #include "update/HttpClient.h"
 
 #include "update/OpenSslApi.h"
+#include "update/WindowsChainCheck.h"
 
 #include <ws2tcpip.h>
-#include <wincrypt.h>
 
 #include <atomic>
 #include <cstring>
@@ -56,10 +56,6 @@ std::string SocketErrorText(int error) {
   }
 }
 
-struct CertStoreCloser {
-  void operator()(void *store) const { ::CertCloseStore(static_cast<HCERTSTORE>(store), 0); }
-};
-
 } // namespace
 
 // One name lookup, shared by the client and its helper thread. The thread
@@ -73,22 +69,9 @@ struct TSslHttpCli::Lookup {
   int error = 0;
 };
 
-std::vector<DerCertificate> ReadWindowsRootCertificates() {
-  std::vector<DerCertificate> certificates;
-  std::unique_ptr<void, CertStoreCloser> store(::CertOpenSystemStoreW(0, L"ROOT"));
-  if (!store)
-    return certificates;
-  PCCERT_CONTEXT certificate = nullptr;
-  while ((certificate = ::CertEnumCertificatesInStore(store.get(), certificate)) != nullptr) {
-    const BYTE *bytes = certificate->pbCertEncoded;
-    certificates.emplace_back(bytes, bytes + certificate->cbCertEncoded);
-  }
-  return certificates;
-}
-
 const TlsContext *TSslContext::Context() {
   if (!context_ && OpenSslLibrary::Instance().Load())
-    context_ = TlsContext::Create(OpenSslLibrary::Instance().Api(), ReadWindowsRootCertificates());
+    context_ = TlsContext::Create(OpenSslLibrary::Instance().Api(), ChainVerifier(&CheckServerChain));
   return context_.get();
 }
 

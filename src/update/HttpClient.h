@@ -24,8 +24,9 @@ namespace vanix {
 enum THttpRequest { httpGET };
 enum THttpAuthType { httpAuthNone, httpAuthBasic };
 
-// The TLS settings of a client: the Windows root store as the trust anchors.
-// Built at the first https request, when OpenSSL can be loaded.
+// The TLS settings of a client: the server's chain is judged by the system's
+// chain engine (CheckServerChain). Built at the first https request, when
+// OpenSSL can be loaded.
 class TSslContext {
 public:
   TSslContext() = default;
@@ -108,8 +109,5 @@ private:
   int statusCode_ = 0;
   std::string reasonPhrase_;
 };
-
-// The certificates of the Windows "ROOT" store, DER-encoded.
-std::vector<DerCertificate> ReadWindowsRootCertificates();
 
 } // namespace vanix

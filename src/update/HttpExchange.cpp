@@ -155,6 +155,12 @@ void HttpExchange::PeerClosed() {
     Fail(HttpError::kTls, "Connection closed during the TLS handshake");
     return;
   case Phase::kReply:
+    // Over TLS only close_notify ends a body that runs until the close: a
+    // bare TCP close may be an attacker cutting the reply short.
+    if (session_ && !session_->Closed()) {
+      Fail(HttpError::kClosed, "Connection closed without the TLS close_notify");
+      return;
+    }
     reply_.FeedEnd();
     CheckReply();
     return;

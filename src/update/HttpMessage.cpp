@@ -419,7 +419,7 @@ std::string HttpErrorText(HttpError error) {
   case HttpError::kConnect:
     return "Connection failed";
   case HttpError::kTimeout:
-    return "Timeout";
+    return "Timed out";
   case HttpError::kAborted:
     return "Aborted";
   case HttpError::kTls:

@@ -2,8 +2,8 @@
 // conversions) and into the core library elsewhere.
 #include "update/OpenSslApi.h"
 
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -31,22 +31,38 @@ constexpr LibraryNames kCandidates[] = {{"libcrypto-3.dll", "libssl-3.dll"},
                                         {"libcrypto-1_1.dll", "libssl-1_1.dll"}};
 #endif
 
-std::string ExecutableFolder() {
-  const std::wstring path = WideModuleFileName(nullptr);
+std::string FolderOf(const std::wstring &path) {
   return WideToAnsi(path.substr(0, path.find_last_of(L"\\/") + 1));
 }
 
-void *OpenModule(const std::string &folder, const char *name) {
-  if (!folder.empty()) {
-    std::wstring path = AnsiToWide(folder) + AnsiToWide(name);
-    // The folder's own copy, with its dependencies looked for beside it.
-    if (HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
-      return module;
-  }
-  return nullptr;
+// Beside the executable, then the system folder (for a 32-bit process on
+// 64-bit Windows the system redirects it to the 32-bit one). Never the
+// current folder nor PATH: a library planted there would run in this process.
+std::vector<std::string> LibraryFolders() {
+  std::vector<std::string> folders{FolderOf(WideModuleFileName(nullptr))};
+  wchar_t system[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+  if (length > 0 && length < MAX_PATH)
+    folders.push_back(FolderOf(std::wstring(system, length) + L"\\"));
+  return folders;
 }
 
-void *OpenOnSearchPath(const char *name) { return ::LoadLibraryW(AnsiToWide(name).c_str()); }
+void *OpenModule(const std::string &folder, const char *name) {
+  // Only a full path is loaded: an empty folder would mean a search.
+  if (folder.empty() || folder.back() != '\\')
+    return nullptr;
+  const std::wstring path = AnsiToWide(folder) + AnsiToWide(name);
+  // Its dependencies from its own folder and the system folder only.
+  if (HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr,
+                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32))
+    return module;
+  // Systems without those flags refuse them; the full path still decides
+  // where the library comes from, and its dependencies are looked for beside
+  // it first (the current folder is out of the process's search by then).
+  if (::GetLastError() != ERROR_INVALID_PARAMETER)
+    return nullptr;
+  return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
 
 void CloseModule(void *module) { ::FreeLibrary(static_cast<HMODULE>(module)); }
 
@@ -57,15 +73,12 @@ void *Symbol(void *module, const char *name) {
 constexpr LibraryNames kCandidates[] = {{"libcrypto.so.3", "libssl.so.3"},
                                         {"libcrypto.so.1.1", "libssl.so.1.1"}};
 
-std::string ExecutableFolder() { return {}; }
+// The system's libraries, found by the loader's own search.
+std::vector<std::string> LibraryFolders() { return {std::string()}; }
 
 void *OpenModule(const std::string &folder, const char *name) {
-  if (folder.empty())
-    return nullptr;
   return ::dlopen((folder + name).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
-
-void *OpenOnSearchPath(const char *name) { return ::dlopen(name, RTLD_NOW | RTLD_LOCAL); }
 
 void CloseModule(void *module) { ::dlclose(module); }
 
@@ -91,6 +104,10 @@ bool ResolveAll(void *crypto, void *ssl, OpenSslApi &api) {
   ok &= Resolve(crypto, "X509_STORE_add_cert", api.X509_STORE_add_cert);
   ok &= Resolve(crypto, "X509_verify_cert_error_string", api.X509_verify_cert_error_string);
   ok &= Resolve(crypto, "X509_VERIFY_PARAM_set1_ip_asc", api.X509_VERIFY_PARAM_set1_ip_asc);
+  ok &= Resolve(crypto, "i2d_X509", api.i2d_X509);
+  ok &= Resolve(crypto, "X509_check_ip_asc", api.X509_check_ip_asc);
+  ok &= Resolve(crypto, "OPENSSL_sk_num", api.OPENSSL_sk_num);
+  ok &= Resolve(crypto, "OPENSSL_sk_value", api.OPENSSL_sk_value);
   ok &= Resolve(crypto, "ERR_get_error", api.ERR_get_error);
   ok &= Resolve(crypto, "ERR_error_string_n", api.ERR_error_string_n);
   ok &= Resolve(crypto, "ERR_clear_error", api.ERR_clear_error);
@@ -113,6 +130,7 @@ bool ResolveAll(void *crypto, void *ssl, OpenSslApi &api) {
   ok &= Resolve(ssl, "SSL_set1_host", api.SSL_set1_host);
   ok &= Resolve(ssl, "SSL_get0_param", api.SSL_get0_param);
   ok &= Resolve(ssl, "SSL_get_verify_result", api.SSL_get_verify_result);
+  ok &= Resolve(ssl, "SSL_get_peer_cert_chain", api.SSL_get_peer_cert_chain);
   return ok;
 }
 
@@ -165,14 +183,14 @@ void OpenSslLibrary::UnloadLocked() {
 }
 
 bool OpenSslLibrary::LoadLocked() {
-  std::string folder = restricted_ ? onlyFolder_ : ExecutableFolder();
+  const std::vector<std::string> folders =
+      restricted_ ? std::vector<std::string>{onlyFolder_} : LibraryFolders();
   for (const LibraryNames &names : kCandidates) {
-    // The copies beside the executable first, then the platform's search.
-    for (bool searchPath : {false, true}) {
-      if (searchPath && restricted_)
-        continue;
-      crypto_ = searchPath ? OpenOnSearchPath(names.crypto) : OpenModule(folder, names.crypto);
-      ssl_ = crypto_ ? (searchPath ? OpenOnSearchPath(names.ssl) : OpenModule(folder, names.ssl)) : nullptr;
+    // Both libraries from one folder: libssl binds to the libcrypto already
+    // loaded under its name.
+    for (const std::string &folder : folders) {
+      crypto_ = OpenModule(folder, names.crypto);
+      ssl_ = crypto_ ? OpenModule(folder, names.ssl) : nullptr;
       if (crypto_ && ssl_ && ResolveAll(crypto_, ssl_, api_) && api_.OPENSSL_init_ssl(0, nullptr) == 1) {
         version_ = api_.OpenSSL_version_num();
         return true;

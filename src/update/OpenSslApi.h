@@ -1,8 +1,9 @@
 #pragma once
 
 // The part of OpenSSL (1.1 or 3.x) that the update check uses, resolved at run
-// time: LoadLibrary/GetProcAddress of the DLLs beside the executable and then
-// on the search path under Windows, dlopen elsewhere. Nothing links against
+// time: LoadLibraryEx/GetProcAddress of the DLLs beside the executable, then
+// of those in the system folder, by full path, under Windows (never from the
+// current folder or PATH); dlopen elsewhere. Nothing links against
 // OpenSSL, so the program runs without it (over plain http).
 #include <cstddef>
 #include <mutex>
@@ -20,8 +21,10 @@ struct BIO_METHOD;
 struct X509;
 struct X509_STORE;
 struct X509_VERIFY_PARAM;
+struct OPENSSL_STACK;
 
 // Values from the OpenSSL headers, stable across 1.1 and 3.x.
+inline constexpr int kSslVerifyNone = 0x00;
 inline constexpr int kSslVerifyPeer = 0x01;
 inline constexpr int kSslErrorWantRead = 2;
 inline constexpr int kSslErrorWantWrite = 3;
@@ -51,6 +54,10 @@ struct OpenSslApi {
   int (*X509_STORE_add_cert)(ossl::X509_STORE *store, ossl::X509 *certificate) = nullptr;
   const char *(*X509_verify_cert_error_string)(long code) = nullptr;
   int (*X509_VERIFY_PARAM_set1_ip_asc)(ossl::X509_VERIFY_PARAM *param, const char *address) = nullptr;
+  int (*i2d_X509)(ossl::X509 *certificate, unsigned char **out) = nullptr;
+  int (*X509_check_ip_asc)(ossl::X509 *certificate, const char *address, unsigned int flags) = nullptr;
+  int (*OPENSSL_sk_num)(const ossl::OPENSSL_STACK *stack) = nullptr;
+  void *(*OPENSSL_sk_value)(const ossl::OPENSSL_STACK *stack, int index) = nullptr;
   unsigned long (*ERR_get_error)() = nullptr;
   void (*ERR_error_string_n)(unsigned long code, char *buffer, std::size_t length) = nullptr;
   void (*ERR_clear_error)() = nullptr;
@@ -74,6 +81,8 @@ struct OpenSslApi {
   int (*SSL_set1_host)(ossl::SSL *ssl, const char *hostname) = nullptr;
   ossl::X509_VERIFY_PARAM *(*SSL_get0_param)(ossl::SSL *ssl) = nullptr;
   long (*SSL_get_verify_result)(const ossl::SSL *ssl) = nullptr;
+  // The server's chain as sent, its own certificate first (client side).
+  ossl::OPENSSL_STACK *(*SSL_get_peer_cert_chain)(const ossl::SSL *ssl) = nullptr;
 };
 
 // The process-wide library. A load that fails leaves nothing loaded and is
@@ -96,8 +105,8 @@ public:
   // The entry points; valid only once Load returned true.
   const OpenSslApi &Api() const { return api_; }
 
-  // Tests only: look in this folder and nowhere else (not beside the
-  // executable, not on the search path).
+  // Tests only: look in this folder (ending with a separator) and nowhere
+  // else (not beside the executable, not in the system folder).
   void RestrictToFolderForTesting(std::string folder);
 
 private:

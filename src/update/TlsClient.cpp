@@ -7,13 +7,35 @@
 
 namespace vanix {
 
-std::unique_ptr<TlsContext> TlsContext::Create(const OpenSslApi &api,
-                                               const std::vector<DerCertificate> &anchors) {
+std::unique_ptr<TlsContext> TlsContext::CreateBare(const OpenSslApi &api) {
   ossl::SSL_CTX *raw = api.SSL_CTX_new(api.TLS_client_method());
   if (!raw)
     return nullptr;
   std::unique_ptr<TlsContext> context(new TlsContext(api, raw));
-  api.SSL_CTX_ctrl(raw, ossl::kCtrlSetMinProtoVersion, ossl::kTls12Version, nullptr);
+  if (api.SSL_CTX_ctrl(raw, ossl::kCtrlSetMinProtoVersion, ossl::kTls12Version, nullptr) != 1)
+    return nullptr; // never a context that would accept older versions
+  return context;
+}
+
+std::unique_ptr<TlsContext> TlsContext::Create(const OpenSslApi &api, ChainVerifier verifier) {
+  if (!verifier)
+    return nullptr;
+  std::unique_ptr<TlsContext> context = CreateBare(api);
+  if (!context)
+    return nullptr;
+  // OpenSSL lets the handshake finish whatever it thinks of the chain; the
+  // session holds back every byte of ours until the verifier said yes.
+  api.SSL_CTX_set_verify(context->context_, ossl::kSslVerifyNone, nullptr);
+  context->verifier_ = std::move(verifier);
+  return context;
+}
+
+std::unique_ptr<TlsContext> TlsContext::Create(const OpenSslApi &api,
+                                               const std::vector<DerCertificate> &anchors) {
+  std::unique_ptr<TlsContext> context = CreateBare(api);
+  if (!context)
+    return nullptr;
+  ossl::SSL_CTX *raw = context->context_;
   api.SSL_CTX_set_verify(raw, ossl::kSslVerifyPeer, nullptr);
   ossl::X509_STORE *store = api.SSL_CTX_get_cert_store(raw);
   for (const DerCertificate &der : anchors) {
@@ -35,7 +57,8 @@ std::unique_ptr<TlsContext> TlsContext::Create(const OpenSslApi &api,
 
 TlsContext::~TlsContext() { api_.SSL_CTX_free(context_); }
 
-TlsSession::TlsSession(const TlsContext &context, const std::string &host) : api_(context.Api()) {
+TlsSession::TlsSession(const TlsContext &context, const std::string &host)
+    : api_(context.Api()), verifier_(context.Verifier()), host_(host) {
   api_.ERR_clear_error();
   ssl_ = api_.SSL_new(context.Get());
   networkIn_ = api_.BIO_new(api_.BIO_s_mem());
@@ -56,11 +79,12 @@ TlsSession::TlsSession(const TlsContext &context, const std::string &host) : api
   if (IsIpAddressLiteral(host)) {
     // Addresses are checked against the certificate's IP entries; SNI
     // carries names only.
-    named = api_.X509_VERIFY_PARAM_set1_ip_asc(api_.SSL_get0_param(ssl_), host.c_str()) == 1;
+    if (!verifier_)
+      named = api_.X509_VERIFY_PARAM_set1_ip_asc(api_.SSL_get0_param(ssl_), host.c_str()) == 1;
   } else {
     named = api_.SSL_ctrl(ssl_, ossl::kCtrlSetTlsextHostname, ossl::kTlsextNametypeHostName,
                           const_cast<char *>(host.c_str())) == 1 &&
-            api_.SSL_set1_host(ssl_, host.c_str()) == 1;
+            (verifier_ || api_.SSL_set1_host(ssl_, host.c_str()) == 1);
   }
   if (!named) {
     error_ = HttpError::kTls;
@@ -93,7 +117,8 @@ bool TlsSession::Failed(int result) {
     closed_ = true;
     return false;
   }
-  long verify = api_.SSL_get_verify_result(ssl_);
+  // With a verifier OpenSSL's own verdict on the chain means nothing.
+  long verify = verifier_ ? ossl::kX509VOk : api_.SSL_get_verify_result(ssl_);
   if (verify != ossl::kX509VOk) {
     error_ = HttpError::kCertificate;
     errorText_ =
@@ -114,6 +139,8 @@ bool TlsSession::Handshake() {
     return true;
   int result = api_.SSL_do_handshake(ssl_);
   if (result == 1) {
+    if (verifier_ && !VerifyPeer())
+      return false;
     handshakeDone_ = true;
     return true;
   }
@@ -125,6 +152,47 @@ bool TlsSession::Handshake() {
     return false;
   }
   return true;
+}
+
+std::vector<DerCertificate> TlsSession::PeerChain() {
+  std::vector<DerCertificate> chain;
+  const ossl::OPENSSL_STACK *stack = api_.SSL_get_peer_cert_chain(ssl_);
+  const int count = stack ? api_.OPENSSL_sk_num(stack) : 0;
+  for (int i = 0; i < count; ++i) {
+    auto *certificate = static_cast<ossl::X509 *>(api_.OPENSSL_sk_value(stack, i));
+    const int length = certificate ? api_.i2d_X509(certificate, nullptr) : 0;
+    if (length <= 0)
+      return {};
+    DerCertificate der(static_cast<std::size_t>(length));
+    unsigned char *cursor = der.data();
+    if (api_.i2d_X509(certificate, &cursor) != length)
+      return {};
+    chain.push_back(std::move(der));
+  }
+  return chain;
+}
+
+bool TlsSession::VerifyPeer() {
+  const std::vector<DerCertificate> chain = PeerChain();
+  std::string reason;
+  if (chain.empty()) {
+    reason = "no certificate from the server";
+  } else if (IsIpAddressLiteral(host_)) {
+    const unsigned char *cursor = chain.front().data();
+    ossl::X509 *leaf = api_.d2i_X509(nullptr, &cursor, static_cast<long>(chain.front().size()));
+    const bool matches = leaf && api_.X509_check_ip_asc(leaf, host_.c_str(), 0) == 1;
+    if (leaf)
+      api_.X509_free(leaf);
+    reason = matches ? verifier_(chain, std::string()) : "IP address mismatch";
+  } else {
+    reason = verifier_(chain, host_);
+  }
+  api_.ERR_clear_error();
+  if (reason.empty())
+    return true;
+  error_ = HttpError::kCertificate;
+  errorText_ = "Certificate verification failed: " + reason;
+  return false;
 }
 
 void TlsSession::FeedCipher(std::string_view bytes) {

@@ -64,8 +64,10 @@ void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCh
     HttpClient->ProxyPassword.clear();
   }
   HttpClient->URL = SelectHttpScheme(url);
+  // Going out without TLS is a fault worth seeing in every log, not only a
+  // full one: the reply cannot be trusted then.
   if (!SameText(HttpClient->URL, url))
-    WriteLog("TallixLite : No SSL / Back to HTTP", 0);
+    WriteLog("TallixLite : No SSL / Back to HTTP", 2);
   HttpClient->RcvdStream = &Reply;
 
   try {
@@ -90,7 +92,9 @@ void TTallixLite::RequestDone(TSslHttpCli &sender, THttpRequest request, std::ui
     ReplyValid = reply.IsValid();
     NewVersionAvailable = reply.IsNewerThan(OwnHigh, OwnLow);
   } else {
-    WriteLog(LogPrefix + " Update self check : Server error (" + std::to_string(error) + ")", 2);
+    WriteLog(LogPrefix + " Update self check : Server error (" + std::to_string(error) +
+                 " Cause : " + sender.ReasonPhrase() + ")",
+             2);
   }
   CheckRunning = false;
   if (CheckDoneEvent handler = OnCheckDone)

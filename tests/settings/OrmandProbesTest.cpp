@@ -144,6 +144,15 @@ TEST(OrmandProbes, WindowsVersionText) {
   EXPECT_EQ(IsWindowsBeforeVista(), workstation->major < 6);
 }
 
+TEST(OrmandProbes, AFailingWorkstationQueryDoesNotMakeTheSystemOld) {
+  SetWorkstationQueryForTesting([]() -> std::optional<WorkstationVersion> { return std::nullopt; });
+  const bool before = IsWindowsBeforeVista();
+  const std::string text = GetWindowsVersionText();
+  SetWorkstationQueryForTesting(nullptr);
+  EXPECT_FALSE(before) << "Wine reports 6.1 through the version query";
+  EXPECT_EQ(text, "Unknown") << "the seam answers for the workstation query";
+}
+
 TEST(OrmandProbes, SixtyFourBitAndAdministrator) {
   EXPECT_TRUE(IsWindows64()); // the test is a 64-bit process
   SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;

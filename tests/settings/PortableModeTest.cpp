@@ -297,6 +297,36 @@ TEST_F(PortableMode, DeleteFolderTreeNeverFollowsALinkOutOfTheFolder) {
   EXPECT_TRUE(FileExistsA(root + "\\target\\keep.txt"));
 }
 
+// The Windows form of a path in the link fixture that ctest makes on the Unix
+// side; empty when the fixture is missing.
+std::string LinkTreePath(const char *relative) {
+  const char *tree = std::getenv("VANIX_LINK_TREE");
+  if (!tree || !*tree)
+    return {};
+  std::string path = std::string("Z:") + tree + "/" + relative;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+TEST_F(PortableMode, ADataFolderLinkedToTheUsersFolderLosesOnlyTheLog) {
+  const std::string link = LinkTreePath("data-link");
+  if (link.empty())
+    GTEST_SKIP() << "no link fixture (made by ctest)";
+  const DWORD attributes = ::GetFileAttributesA(link.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "the platform does not show the link as a reparse point";
+  ASSERT_TRUE(::GetFileAttributesA((link + "\\locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+
+  RemoveDataFolderAt(link, folder_ / "vanix.exe", kProductName);
+
+  EXPECT_FALSE(FileExistsA(link + "\\Vanix.log"));
+  for (const char *name : {"notes.txt", "locked.txt", "sub\\deep.txt"})
+    EXPECT_TRUE(FileExistsA(link + "\\" + name)) << name;
+  EXPECT_TRUE(::GetFileAttributesA((link + "\\locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(::GetFileAttributesA(link.c_str()), attributes) << "the link itself stays as the user made it";
+}
+
 class VirtualStore : public PortableMode {
 protected:
   void SetUp() override {
@@ -363,6 +393,22 @@ TEST_F(DataFolderRemoval, RemovesThePerUserFolderWithTheLog) {
   RemoveDataFolder(exe_, kProductName);
   EXPECT_EQ(::GetFileAttributesA((AppData() + "Trelvik\\Vanix").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(FileExistsA(folder_ / "Vanix.log")) << "not the data folder's log";
+}
+
+TEST_F(DataFolderRemoval, TheUsersFilesBesideTheLogStayWithTheirFolder) {
+  const std::string data = GetDataFolder(exe_, kProductName);
+  WriteFileText(data + "Vanix.log", "");
+  WriteFileText(data + "mine.txt", "x");
+  ::SetFileAttributesA((data + "mine.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(::CreateDirectoryA((data + "sub").c_str(), nullptr));
+  WriteFileText(data + "sub\\deep.txt", "x");
+
+  RemoveDataFolder(exe_, kProductName);
+
+  EXPECT_FALSE(FileExistsA(data + "Vanix.log"));
+  EXPECT_TRUE(FileExistsA(data + "mine.txt"));
+  EXPECT_TRUE(::GetFileAttributesA((data + "mine.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(FileExistsA(data + "sub\\deep.txt"));
 }
 
 TEST_F(DataFolderRemoval, FallbackToTheExecutablesFolderRemovesTheLogOnly) {
@@ -449,6 +495,22 @@ TEST_F(PortableClose, WhatOtherProgramsOfTheMakerKeepStays) {
   EXPECT_EQ(ValueNamesOf(kMakerKeyPath), std::vector<std::string>{"Dustrel"});
   EXPECT_FALSE(WideDirectoryExists(AnsiToWide(AppData() + "Trelvik\\Vanix")));
   EXPECT_TRUE(FileExistsA(AppData() + "Trelvik\\Dustrel\\Dustrel.log"));
+}
+
+TEST_F(PortableClose, FilesOfTheUserInTheDataFolderStay) {
+  const std::string log = StartRun();
+  const std::string data = GetDataFolder(exe_, kProductName);
+  WriteFileText(data + "notes.txt", "mine");
+  WriteFileText(data + "locked.txt", "mine");
+  ::SetFileAttributesA((data + "locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+  EXPECT_TRUE(FinishPortableClose(exe_, kProductName));
+
+  EXPECT_FALSE(FileExistsA(log));
+  EXPECT_EQ(ReadText(data + "notes.txt"), "mine");
+  EXPECT_EQ(ReadText(data + "locked.txt"), "mine");
+  EXPECT_TRUE(MakerFolderExists()) << "the folders holding them stay";
+  EXPECT_FALSE(KeyExists(kMakerKeyPath));
 }
 
 TEST_F(PortableClose, SettingsTravelToTheNextRun) {

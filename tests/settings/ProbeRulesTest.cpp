@@ -72,10 +72,22 @@ TEST(ProbeRules, WindowsVersionTextDispatch) {
 }
 
 TEST(ProbeRules, IsBeforeVista) {
-  EXPECT_TRUE(IsBeforeVistaFor(std::nullopt));
-  EXPECT_TRUE(IsBeforeVistaFor(WorkstationVersion{5, 2}));
-  EXPECT_FALSE(IsBeforeVistaFor(WorkstationVersion{6, 0}));
-  EXPECT_FALSE(IsBeforeVistaFor(WorkstationVersion{10, 0}));
+  struct Case {
+    std::optional<OsVersionFacts> facts;
+    bool before;
+  } const cases[] = {
+      {OsVersionFacts{kPlatformWindows9x, 4, 90, ""}, true},
+      {OsVersionFacts{kPlatformWindows9x, 6, 0, ""}, true}, // the family, whatever the numbers
+      {OsVersionFacts{kPlatformWindowsNt, 5, 2, ""}, true},
+      {OsVersionFacts{kPlatformWindowsNt, 6, 0, ""}, false},
+      {OsVersionFacts{kPlatformWindowsNt, 10, 0, ""}, false},
+      // No answer is no reason to give up TLS.
+      {std::nullopt, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.facts ? std::to_string(c.facts->platform) + " " + std::to_string(c.facts->major) : "none");
+    EXPECT_EQ(IsBeforeVistaFor(c.facts), c.before);
+  }
 }
 
 TEST(ProbeRules, IsWindows64) {

@@ -1,6 +1,7 @@
 // The exchange against real local servers, driven by blocking POSIX sockets:
 // plain replies of every framing, and TLS with the system's OpenSSL loaded at
-// run time (trusted, untrusted, wrong host, through a CONNECT proxy).
+// run time (trusted, untrusted, wrong host, through a CONNECT proxy, judged by
+// OpenSSL or by a chain verifier, bodies up to the close).
 #include "CheckServer.h"
 #include "update/HttpExchange.h"
 #include "update/OpenSslApi.h"
@@ -180,6 +181,94 @@ TEST_F(TlsNativeTest, ChainAndNameAreVerified) {
     }
     if (proxy) {
       EXPECT_EQ(proxy->LastRequest().substr(0, 8), "CONNECT ");
+    }
+  }
+}
+
+// A context whose chains are judged by a verifier of the test's own, as the
+// program's are by the system's chain engine.
+class TlsVerifierTest : public TlsNativeTest {
+protected:
+  struct Call {
+    std::size_t certificates = 0;
+    std::string host;
+  };
+
+  std::unique_ptr<TlsContext> VerifierContext(std::string verdict) {
+    return TlsContext::Create(
+        OpenSslLibrary::Instance().Api(),
+        [this, verdict](const std::vector<DerCertificate> &chain, const std::string &host) {
+          calls_.push_back({chain.size(), host});
+          return verdict;
+        });
+  }
+
+  std::vector<Call> calls_;
+};
+
+TEST_F(TlsVerifierTest, TheVerifierJudgesTheChainTheServerSent) {
+  struct Case {
+    const char *name;
+    const char *certificate;
+    const char *host;
+    const char *verdict;
+    HttpError error;
+    const char *reason;
+    std::size_t certificates; // handed to the verifier; 0: not asked
+    const char *hostAsked;
+  } const cases[] = {
+      {"trusted by name", "localhost.pem", "localhost", "", HttpError::kNone, "OK", 1, "localhost"},
+      {"leaf and intermediate", "chained.pem", "localhost", "", HttpError::kNone, "OK", 2, "localhost"},
+      {"refused", "localhost.pem", "localhost", "untrusted root", HttpError::kCertificate,
+       "Certificate verification failed: untrusted root", 1, "localhost"},
+      // Addresses are matched here; the verifier judges the chain alone.
+      {"trusted by address", "localhost.pem", "127.0.0.1", "", HttpError::kNone, "OK", 1, ""},
+      {"another host's certificate, by address", "wrong-host.pem", "127.0.0.1", "", HttpError::kCertificate,
+       "Certificate verification failed: IP address mismatch", 0, ""},
+      // OpenSSL's own view of the chain no longer counts.
+      {"an issuer OpenSSL does not know", "untrusted.pem", "localhost", "", HttpError::kNone, "OK", 1,
+       "localhost"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    calls_.clear();
+    std::unique_ptr<TlsContext> context = VerifierContext(c.verdict);
+    ASSERT_TRUE(context);
+    CheckServer server(TlsServer(c.certificate));
+    ASSERT_TRUE(server.Started());
+    HttpExchange exchange(*ParseHttpUrl(Url("https", c.host, server.Port())), Headers(), std::nullopt,
+                          context.get());
+    Drive(exchange);
+    EXPECT_EQ(exchange.Error(), c.error);
+    EXPECT_EQ(exchange.ReasonPhrase(), c.reason);
+    if (c.certificates == 0) {
+      EXPECT_TRUE(calls_.empty());
+    } else {
+      ASSERT_EQ(calls_.size(), 1u);
+      EXPECT_EQ(calls_[0].certificates, c.certificates);
+      EXPECT_EQ(calls_[0].host, c.hostAsked);
+    }
+    if (c.error != HttpError::kNone) {
+      EXPECT_EQ(server.LastRequest(), "") << "nothing is sent before the verifier said yes";
+    }
+  }
+}
+
+TEST_F(TlsNativeTest, ABodyUpToTheCloseNeedsTheTlsClose) {
+  for (bool closeNotify : {true, false}) {
+    SCOPED_TRACE(closeNotify ? "close_notify" : "bare close");
+    std::vector<std::string> arguments = TlsServer("localhost.pem");
+    arguments.insert(arguments.end(), {"--framing", "close"});
+    if (!closeNotify)
+      arguments.push_back("--no-close-notify");
+    CheckServer server(arguments);
+    ASSERT_TRUE(server.Started());
+    HttpExchange exchange(*ParseHttpUrl(Url("https", "localhost", server.Port())), Headers(), std::nullopt,
+                          context_.get());
+    Drive(exchange);
+    EXPECT_EQ(exchange.Error(), closeNotify ? HttpError::kNone : HttpError::kClosed);
+    if (closeNotify) {
+      EXPECT_EQ(exchange.Body(), "4.0.2.0");
     }
   }
 }

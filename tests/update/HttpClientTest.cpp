@@ -162,7 +162,7 @@ TEST(HttpClientTest, TimeoutEndsASilentServer) {
   std::string body;
   Outcome outcome = RunRequest(client, body);
   EXPECT_EQ(outcome.error, static_cast<std::uint16_t>(HttpError::kTimeout));
-  EXPECT_EQ(client.ReasonPhrase(), "Timeout");
+  EXPECT_EQ(client.ReasonPhrase(), "Timed out");
   EXPECT_NE(server.LastRequest(), ""); // it did get the request
 }
 
@@ -238,14 +238,23 @@ struct TlsCase {
   const char *reason;
 };
 
-TEST_F(HttpsClientTest, ChainCheckedAgainstTheRootStoreAndNameAgainstTheHost) {
+TEST_F(HttpsClientTest, ChainCheckedBySystemAndNameAgainstTheHost) {
   const TlsCase cases[] = {
       {"trusted", "localhost.pem", "localhost", false, HttpError::kNone, "OK"},
       {"trusted, through a proxy tunnel", "localhost.pem", "localhost", true, HttpError::kNone, "OK"},
+      {"trusted, by address", "localhost.pem", "127.0.0.1", false, HttpError::kNone, "OK"},
+      {"trusted through the intermediate the server sent", "chained.pem", "localhost", false,
+       HttpError::kNone, "OK"},
       {"unknown issuer", "untrusted.pem", "localhost", false, HttpError::kCertificate,
-       "Certificate verification failed: unable to get local issuer certificate"},
+       "Certificate verification failed: no chain to a trusted root"},
       {"wrong host", "wrong-host.pem", "localhost", false, HttpError::kCertificate,
        "Certificate verification failed: hostname mismatch"},
+      {"wrong host, by address", "wrong-host.pem", "127.0.0.1", false, HttpError::kCertificate,
+       "Certificate verification failed: IP address mismatch"},
+      {"expired", "expired.pem", "localhost", false, HttpError::kCertificate,
+       "Certificate verification failed: certificate expired or not yet valid"},
+      {"the intermediate alone, not sent", "via-inter.pem", "localhost", false, HttpError::kCertificate,
+       "Certificate verification failed: no chain to a trusted root"},
   };
   for (const TlsCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,6 +274,52 @@ TEST_F(HttpsClientTest, ChainCheckedAgainstTheRootStoreAndNameAgainstTheHost) {
     std::string body;
     Outcome outcome = RunRequest(client, body);
     EXPECT_EQ(outcome.error, static_cast<std::uint16_t>(c.error));
+    EXPECT_EQ(client.ReasonPhrase(), c.reason);
+    EXPECT_EQ(body, c.error == HttpError::kNone ? "4.0.2.0" : "");
+  }
+}
+
+TEST_F(HttpsClientTest, ARootInTheDisallowedStoreIsNotTrusted) {
+  test::RootStoreGuard distrust(test::TestCaCertificate(), L"Disallowed");
+  ASSERT_TRUE(distrust.Added());
+  CheckServer server(TlsServer("localhost.pem"));
+  ASSERT_TRUE(server.Started());
+  TSslHttpCli client;
+  SetupHttpRequest(client);
+  client.SslContext = std::make_shared<TSslContext>();
+  client.URL = Url("https", "localhost", server.Port());
+  std::string body;
+  EXPECT_EQ(RunRequest(client, body).error, static_cast<std::uint16_t>(HttpError::kCertificate));
+  EXPECT_EQ(client.ReasonPhrase(), "Certificate verification failed: certificate explicitly distrusted");
+  EXPECT_EQ(body, "");
+  EXPECT_EQ(server.LastRequest(), "") << "nothing is sent to a server that did not verify";
+}
+
+TEST_F(HttpsClientTest, ABodyUpToTheCloseNeedsTheTlsClose) {
+  struct Case {
+    const char *name;
+    bool closeNotify;
+    HttpError error;
+    const char *reason;
+  } const cases[] = {
+      {"ended by close_notify", true, HttpError::kNone, "OK"},
+      {"cut without close_notify", false, HttpError::kClosed,
+       "Connection closed without the TLS close_notify"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = TlsServer("localhost.pem");
+    arguments.insert(arguments.end(), {"--framing", "close"});
+    if (!c.closeNotify)
+      arguments.push_back("--no-close-notify");
+    CheckServer server(arguments);
+    ASSERT_TRUE(server.Started());
+    TSslHttpCli client;
+    SetupHttpRequest(client);
+    client.SslContext = std::make_shared<TSslContext>();
+    client.URL = Url("https", "localhost", server.Port());
+    std::string body;
+    EXPECT_EQ(RunRequest(client, body).error, static_cast<std::uint16_t>(c.error));
     EXPECT_EQ(client.ReasonPhrase(), c.reason);
     EXPECT_EQ(body, c.error == HttpError::kNone ? "4.0.2.0" : "");
   }

@@ -328,7 +328,7 @@ TEST(HttpExchangeTest, FailuresCarryTheirReason) {
   Exchange silent("http://host/");
   silent.exchange.Connected();
   silent.exchange.Fail(HttpError::kTimeout, "");
-  EXPECT_EQ(silent.exchange.ReasonPhrase(), "Timeout");
+  EXPECT_EQ(silent.exchange.ReasonPhrase(), "Timed out");
 
   Exchange closed("http://host/");
   closed.exchange.Connected();

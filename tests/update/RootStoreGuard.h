@@ -2,7 +2,8 @@
 
 // Puts the test CA into the current user's trusted root store for the life of
 // the object, as an administrator installs a company CA, and takes it out
-// again. The store is closed after each change: Wine writes a system store's
+// again; or into another of the user's system stores ("Disallowed": the
+// certificates nobody may trust). The store is closed after each change: Wine writes a system store's
 // changes to the registry when it is closed.
 #include <windows.h>
 #include <wincrypt.h>
@@ -13,7 +14,8 @@ namespace vanix::test {
 
 class RootStoreGuard {
 public:
-  explicit RootStoreGuard(std::vector<unsigned char> der) : der_(std::move(der)) {
+  explicit RootStoreGuard(std::vector<unsigned char> der, const wchar_t *storeName = L"Root")
+      : der_(std::move(der)), storeName_(storeName) {
     HCERTSTORE store = Open();
     if (!store)
       return;
@@ -25,7 +27,10 @@ public:
   ~RootStoreGuard() {
     if (!added_)
       return;
-    HCERTSTORE store = Open();
+    // Wine 8 does not carry a deletion through the system store to the
+    // registry that backs it: delete from that registry store itself.
+    HCERTSTORE store =
+        ::CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, storeName_);
     if (!store)
       return;
     PCCERT_CONTEXT wanted =
@@ -45,11 +50,12 @@ public:
   bool Added() const { return added_; }
 
 private:
-  static HCERTSTORE Open() {
-    return ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+  HCERTSTORE Open() const {
+    return ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, storeName_);
   }
 
   std::vector<unsigned char> der_;
+  const wchar_t *storeName_;
   bool added_ = false;
 };
 

@@ -1,5 +1,5 @@
 // The update check on a machine without OpenSSL: the https base URL becomes
-// http, with one Verbose line per check saying so.
+// http, with one Error line per check saying so.
 #include "update/OpenSslApi.h"
 #include "update/U_Tallix_Lite.h"
 
@@ -29,7 +29,7 @@ TEST(TallixLiteNoSslTest, HttpsFallsBackToHttpOncePerCheck) {
   ASSERT_EQ(lines.size(), 6u);
   for (int check = 0; check < 2; ++check) {
     EXPECT_EQ(lines[3 * check], (test::LogLine{1, "Vanix Update self check : Initialization"}));
-    EXPECT_EQ(lines[3 * check + 1], (test::LogLine{0, "TallixLite : No SSL / Back to HTTP"}));
+    EXPECT_EQ(lines[3 * check + 1], (test::LogLine{2, "TallixLite : No SSL / Back to HTTP"}));
     EXPECT_EQ(lines[3 * check + 2].message.rfind("Vanix Update self check : Server replied 4.0.2.0", 0), 0u);
   }
 }

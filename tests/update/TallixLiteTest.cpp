@@ -107,13 +107,14 @@ struct FailureCase {
   const char *name;
   std::vector<std::string> server; // empty: nothing listens
   HttpError error;
+  const char *reason; // named in the Error line
 };
 
 TEST(TallixLiteTest, FailuresLeaveOneErrorLineAndNoResult) {
   const FailureCase cases[] = {
-      {"nothing listening", {}, HttpError::kConnect},
-      {"reply above the cap", {"--body-size", "70000"}, HttpError::kTooLarge},
-      {"accepts and never answers", {"--silent"}, HttpError::kTimeout},
+      {"nothing listening", {}, HttpError::kConnect, "Connection refused"},
+      {"reply above the cap", {"--body-size", "70000"}, HttpError::kTooLarge, "Reply too large"},
+      {"accepts and never answers", {"--silent"}, HttpError::kTimeout, "Timed out"},
   };
   for (const FailureCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +130,8 @@ TEST(TallixLiteTest, FailuresLeaveOneErrorLineAndNoResult) {
     std::vector<test::LogLine> lines = run.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], (test::LogLine{2, "Vanix Update self check : Server error (" +
-                                              std::to_string(static_cast<int>(c.error)) + ")"}));
+                                              std::to_string(static_cast<int>(c.error)) +
+                                              " Cause : " + c.reason + ")"}));
   }
 }
 
@@ -232,7 +234,12 @@ TEST_F(TallixLiteTlsTest, HttpsIsVerifiedAndNeverDowngraded) {
     if (c.succeeds) {
       EXPECT_EQ(lines[1].message.rfind("Vanix Update self check : Server replied 4.0.2.0 in ", 0), 0u);
     } else {
-      EXPECT_EQ(lines[1], (test::LogLine{2, "Vanix Update self check : Server error (7)"}));
+      EXPECT_EQ(lines[1].level, 2);
+      EXPECT_EQ(lines[1].message.rfind("Vanix Update self check : Server error (7 Cause : Certificate "
+                                       "verification failed: ",
+                                       0),
+                0u)
+          << lines[1].message;
     }
   }
 }

@@ -7,7 +7,8 @@ a forward proxy (absolute-form requests and CONNECT tunnels).
 
   check_server.py --port-file F [--log F] [--status "200 OK"] [--body TEXT]
                   [--framing length|chunked|close] [--body-size N]
-                  [--silent] [--tls CERT KEY] [--proxy] [--lifetime S]
+                  [--silent] [--tls CERT KEY [--no-close-notify]] [--proxy]
+                  [--lifetime S]
 
 TEXT takes backslash escapes (\\r, \\n, \\xNN). Removing the port file ends the
 server; so does the lifetime running out (a guard against a test that died).
@@ -111,7 +112,11 @@ class Handler(socketserver.BaseRequestHandler):
                 stop.wait()
                 return
             send_reply(conn)
-        except (OSError, ssl.SSLError):
+            if args.tls and not args.no_close_notify:
+                # Ends the TLS session properly before the connection.
+                conn.settimeout(5)
+                conn.unwrap()
+        except (OSError, ssl.SSLError, ValueError):
             pass
         finally:
             try:
@@ -146,6 +151,8 @@ def main():
     parser.add_argument("--framing", choices=["length", "chunked", "close"], default="length")
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    # Close the connection without the TLS close_notify, as a cut would.
+    parser.add_argument("--no-close-notify", action="store_true")
     parser.add_argument("--proxy", action="store_true")
     parser.add_argument("--lifetime", type=float, default=300)
     args = parser.parse_args()

@@ -1,8 +1,9 @@
 #!/bin/sh
 # make_test_certs.sh OUTDIR
 # A test CA, a server certificate for localhost and 127.0.0.1 signed by it, one
-# for another host name signed by it, and one for localhost signed by a second
-# CA that nobody trusts. EC keys: quick to make.
+# for another host name signed by it, one that has expired, one signed by an
+# intermediate CA of the test CA (sent with it as a chain), and one for
+# localhost signed by a second CA that nobody trusts. EC keys: quick to make.
 set -eu
 out=$1
 mkdir -p "$out"
@@ -13,10 +14,10 @@ ca() { # name subject
   openssl req -x509 -new -key "$1.key" -sha256 -days 3650 -subj "/CN=$2" -out "$1.pem" \
     -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
 }
-leaf() { # name ca san
+leaf() { # name ca san [days]
   printf 'basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\nsubjectAltName=%s\n' "$3" >"$1.ext"
   openssl req -new -key server.key -subj "/CN=Vanix test server" -out "$1.csr" 2>/dev/null
-  openssl x509 -req -in "$1.csr" -CA "$2.pem" -CAkey "$2.key" -CAcreateserial -sha256 -days 3650 \
+  openssl x509 -req -in "$1.csr" -CA "$2.pem" -CAkey "$2.key" -CAcreateserial -sha256 -days "${4:-3650}" \
     -extfile "$1.ext" -out "$1.pem" 2>/dev/null
   rm -f "$1.csr" "$1.ext"
 }
@@ -26,4 +27,13 @@ key server.key
 leaf localhost ca "DNS:localhost,IP:127.0.0.1"
 leaf wrong-host ca "DNS:wrong.example"
 leaf untrusted rogue-ca "DNS:localhost,IP:127.0.0.1"
+leaf expired ca "DNS:localhost,IP:127.0.0.1" -1
+key inter.key
+openssl req -new -key inter.key -subj "/CN=Vanix Test Intermediate" -out inter.csr 2>/dev/null
+printf 'basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n' >inter.ext
+openssl x509 -req -in inter.csr -CA ca.pem -CAkey ca.key -CAcreateserial -sha256 -days 3650 \
+  -extfile inter.ext -out inter.pem 2>/dev/null
+rm -f inter.csr inter.ext
+leaf via-inter inter "DNS:localhost,IP:127.0.0.1"
+cat via-inter.pem inter.pem >chained.pem
 openssl x509 -in ca.pem -outform DER -out ca.der
