@@ -22,6 +22,7 @@
 #include "resource.h"
 #include "shell/CommandLineQuoting.h"
 #include "shell/Handles.h"
+#include "support/RemoteListView.h"
 #include "support/ScreenCapture.h"
 #include "support/TempFolder.h"
 
@@ -186,31 +187,7 @@ public:
   }
   HWND List() const { return ::FindWindowExW(Window(), nullptr, WC_LISTVIEWW, nullptr); }
   // The File column, read across the process boundary.
-  std::vector<std::wstring> Files() const {
-    std::vector<std::wstring> files;
-    HWND list = List();
-    if (!list)
-      return files;
-    KernelHandle process(
-        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id_));
-    const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    constexpr SIZE_T kText = 1024;
-    auto *remote = static_cast<std::uint8_t *>(
-        ::VirtualAllocEx(process.get(), nullptr, sizeof(LVITEMW) + kText * 2, MEM_COMMIT, PAGE_READWRITE));
-    for (int row = 0; row < count; ++row) {
-      LVITEMW item{};
-      item.iSubItem = 0;
-      item.cchTextMax = kText;
-      item.pszText = reinterpret_cast<wchar_t *>(remote + sizeof(LVITEMW));
-      ::WriteProcessMemory(process.get(), remote, &item, sizeof item, nullptr);
-      ::SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
-      wchar_t text[kText] = {};
-      ::ReadProcessMemory(process.get(), remote + sizeof(LVITEMW), text, sizeof text, nullptr);
-      files.emplace_back(text);
-    }
-    ::VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
-    return files;
-  }
+  std::vector<std::wstring> Files() const { return test::RemoteListColumn(List(), 0); }
   // Closes the window and waits for the end of the process.
   void Close() {
     if (HWND window = Window())
