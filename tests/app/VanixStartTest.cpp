@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -394,6 +395,7 @@ TEST_F(VanixStart, WindowsShownAfterTheStartArePaintedAtBothDpis) {
       {"file dialog", IDM_ADDFILES, L"#32770", IDCANCEL},
       {"end of the erase run", IDC_DELETE_BTN, L"#32770", IDOK},
   };
+  std::map<DWORD, LONG> clientWidths;
   for (const DWORD dpi : {96u, 144u}) {
     SCOPED_TRACE(testing::Message() << dpi << " dpi");
     ScreenDpiForNewProcesses screenDpi(dpi);
@@ -405,6 +407,9 @@ TEST_F(VanixStart, WindowsShownAfterTheStartArePaintedAtBothDpis) {
     // comes above it.
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_TRUE(WaitFor([&] { return LooksPainted(window); })) << "main window";
+    RECT client{};
+    ::GetClientRect(window, &client);
+    clientWidths[dpi] = client.right;
     for (const Opened &opened : windows) {
       ::PostMessageW(window, WM_COMMAND, opened.command, 0);
       HWND shown = nullptr;
@@ -417,6 +422,8 @@ TEST_F(VanixStart, WindowsShownAfterTheStartArePaintedAtBothDpis) {
     }
     running.Close();
   }
+  // The second start did take the larger DPI.
+  EXPECT_GT(clientWidths[144] * 96, clientWidths[96] * 140);
 }
 
 TEST_F(VanixStart, RealDropIntoTheRunningWindow) {
