@@ -1,124 +1,181 @@
-// Takes the README's screenshots of the main window: a few files listed, and
-// an erase run in progress. Each picture is copied from the screen into a
-// 24-bit BMP file; scripts/screenshots turns them into PNG files in docs/.
-//   window_shots <output folder>
+// Takes the README's screenshots from the program as a user starts it: runs
+// vanix.exe as a process of its own, lists a few files through its command
+// line, starts an erase run and opens the About window from the menu. Each
+// picture is copied from the screen over the window into a 24-bit BMP file;
+// scripts/screenshots turns them into PNG files in docs/.
+//   window_shots <vanix.exe> <output folder> [name suffix]
 #include <windows.h>
-#include <ole2.h>
+#include <commctrl.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/U_MainDlg.h"
-#include "shell/U_UnicodeUtils.h"
+#include "resource.h"
+#include "shell/CommandLineQuoting.h"
+#include "shell/Handles.h"
 #include "support/GuiDriver.h"
+#include "support/RemoteListView.h"
+#include "support/ScreenCapture.h"
 
 namespace {
 
-void WriteFileOfSize(const std::string &path, std::size_t size) {
-  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+// A limit on every wait, so that a run that went wrong ends.
+constexpr DWORD kLimitMs = 600000;
+
+bool WaitFor(const std::function<bool()> &done) {
+  const ULONGLONG start = ::GetTickCount64();
+  while (!done()) {
+    if (::GetTickCount64() - start > kLimitMs)
+      return false;
+    ::Sleep(50);
+  }
+  return true;
+}
+
+void WriteFileOfSize(const std::wstring &path, std::size_t size) {
+  const vanix::FileHandle file(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   std::vector<char> chunk(1024 * 1024, 'v');
   while (size > 0) {
     const DWORD part = static_cast<DWORD>(size < chunk.size() ? size : chunk.size());
     DWORD written = 0;
-    ::WriteFile(file, chunk.data(), part, &written, nullptr);
+    if (!::WriteFile(file.get(), chunk.data(), part, &written, nullptr))
+      return;
     size -= part;
   }
-  ::CloseHandle(file);
 }
 
-bool SaveWindowPicture(HWND window, const std::string &path) {
-  RECT rect;
-  ::GetWindowRect(window, &rect);
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  const HDC screen = ::GetDC(nullptr);
-  const HDC memory = ::CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void *bits = nullptr;
-  const HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  ::GdiFlush();
-  const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  BITMAPFILEHEADER header{};
-  header.bfType = 0x4D42;
-  header.bfOffBits = sizeof header + sizeof info.bmiHeader;
-  header.bfSize = header.bfOffBits + stride * static_cast<DWORD>(height);
-  bool ok = false;
-  if (FILE *out = std::fopen(path.c_str(), "wb")) {
-    ok = std::fwrite(&header, sizeof header, 1, out) == 1 &&
-         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-         std::fwrite(bits, stride * static_cast<DWORD>(height), 1, out) == 1;
-    std::fclose(out);
-  }
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return ok;
+vanix::KernelHandle Start(const std::wstring &program, const std::vector<std::wstring> &arguments,
+                          DWORD *processId = nullptr) {
+  std::wstring commandLine = vanix::QuoteCommandLineArgument(program);
+  for (const std::wstring &argument : arguments)
+    commandLine += L" " + vanix::QuoteCommandLineArgument(argument);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+    return vanix::KernelHandle();
+  ::CloseHandle(info.hThread);
+  if (processId)
+    *processId = info.dwProcessId;
+  return vanix::KernelHandle(info.hProcess);
 }
 
-void Settle() {
-  vanix::test::PumpPending();
-  ::Sleep(300);
-  vanix::test::PumpPending();
+struct WindowSearch {
+  DWORD processId;
+  const wchar_t *className;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto &search = *reinterpret_cast<WindowSearch *>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if (owner != search.processId || !::IsWindowVisible(window) || std::wstring(name) != search.className)
+    return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+// A visible top-level window of the process, of the class.
+HWND FindShown(DWORD processId, const wchar_t *className) {
+  WindowSearch search{processId, className, nullptr};
+  ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Lets the window finish what its last messages asked for, then gives the
+// display a moment to show it.
+void Settle(HWND window) {
+  DWORD_PTR answer = 0;
+  ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, kLimitMs, &answer);
+  ::Sleep(500);
+}
+
+bool Shoot(HWND window, const std::string &path) {
+  Settle(window);
+  const bool saved = vanix::test::CaptureWindow(window).SaveBmp(path);
+  std::printf("%s %s\n", saved ? "wrote" : "could not write", path.c_str());
+  return saved;
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: window_shots <output folder>\n");
+int wmain(int argc, wchar_t **argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: window_shots <vanix.exe> <output folder> [name suffix]\n");
     return 2;
   }
-  std::string out = argv[1];
+  const std::wstring program = argv[1];
+  std::string out;
+  for (const wchar_t *c = argv[2]; *c; ++c)
+    out += static_cast<char>(*c);
   if (out.back() != '\\')
     out += '\\';
-  char temp[MAX_PATH];
-  ::GetTempPathA(MAX_PATH, temp);
-  const std::string folder = std::string(temp) + "Quarterly report\\";
-  ::CreateDirectoryA(folder.c_str(), nullptr);
+  std::string suffix;
+  for (const wchar_t *c = argc > 3 ? argv[3] : L""; *c; ++c)
+    suffix += static_cast<char>(*c);
+
+  // The files live in the prefix's own drive; the third one is large enough
+  // for its erase to be under way when the picture is taken.
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"Quarterly report\\";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
   const struct {
-    const char *name;
+    const wchar_t *name;
     std::size_t size;
   } files[] = {
-      {"draft-notes.txt", 1536},        {"customer-list.csv", 48 * 1024},
-      {"meeting-recording.mp4", 400u << 20}, {"budget-2026.xlsx", 230 * 1024},
-      {"signed-contract.pdf", 2411724},
+      {L"draft-notes.txt", 1536},
+      {L"customer-list.csv", 48 * 1024},
+      {L"meeting-recording.mp4", 256u << 20},
+      {L"budget-2026.xlsx", 230 * 1024},
+      {L"signed-contract.pdf", 2411724},
   };
-  std::vector<std::string> paths;
+  std::vector<std::wstring> paths;
   for (const auto &file : files) {
     paths.push_back(folder + file.name);
     WriteFileOfSize(paths.back(), file.size);
   }
 
-  ::OleInitialize(nullptr);
-  vanix::test::BoxAnswerer boxes;
-  vanix::TMainDlg dlg(::GetModuleHandleW(nullptr));
-  if (!dlg.Create(SW_SHOWNORMAL))
+  // The first file on the command line, the others handed over by a later
+  // start, as from the Explorer verb.
+  DWORD processId = 0;
+  const vanix::KernelHandle process = Start(program, {paths.front()}, &processId);
+  HWND window = nullptr;
+  if (!process || !WaitFor([&] { return (window = FindShown(processId, L"TMainDlg")) != nullptr; }))
     return 1;
-  vanix::test::PumpUntil([&] { return dlg.SetUpDone(); });
-  ::SetWindowPos(dlg.Handle(), nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  for (const std::string &path : paths)
-    dlg.AddFile(vanix::AnsiToWide(path));
-  dlg.SelectRow(1, true);
-  Settle();
-  bool ok = SaveWindowPicture(dlg.Handle(), out + "main-window.bmp");
-  dlg.SelectRow(1, false);
+  const HWND list = ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr);
+  WaitFor([&] { return vanix::test::RemoteListColumn(list, 0).size() == 1; });
+  const vanix::KernelHandle later = Start(program, {paths.begin() + 1, paths.end()});
+  ::WaitForSingleObject(later.get(), kLimitMs);
+  WaitFor([&] { return vanix::test::RemoteListColumn(list, 0).size() == paths.size(); });
+  ::SetWindowPos(window, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  bool ok = Shoot(window, out + "main-window" + suffix + ".bmp");
 
-  // The large third file keeps its job running while the picture is taken.
-  ::SendMessageW(dlg.DeleteButton(), BM_CLICK, 0, 0);
-  vanix::test::PumpUntil([&] { return dlg.RowMessage(1) == "OK" && dlg.Busy(); });
-  Settle();
-  ok = SaveWindowPicture(dlg.Handle(), out + "erase-run.bmp") && ok;
-  vanix::test::PumpUntil([&] { return boxes.Count() > 0 && !dlg.TimerOn(); }, 600000);
-  ::DestroyWindow(dlg.Handle());
-  vanix::test::PumpPending();
-  ::OleUninitialize();
+  // The box at the end of the run is answered as it comes.
+  vanix::test::BoxAnswerer boxes(::GetWindowThreadProcessId(window, nullptr));
+  ::PostMessageW(window, WM_COMMAND, IDC_DELETE_BTN, 0);
+  ok = WaitFor([&] {
+         const std::vector<std::wstring> messages = vanix::test::RemoteListColumn(list, 2);
+         return messages.size() > 2 && messages[1] == L"OK" && messages[2].empty();
+       }) &&
+       Shoot(window, out + "erase-run" + suffix + ".bmp") && ok;
+  ok = WaitFor([&] { return boxes.Count() > 0; }) && ok;
+
+  ::PostMessageW(window, WM_COMMAND, IDM_ABOUT, 0);
+  HWND about = nullptr;
+  ok = WaitFor([&] { return (about = FindShown(processId, L"TAboutDlg")) != nullptr; }) &&
+       Shoot(about, out + "about-dialog" + suffix + ".bmp") && ok;
+  ::PostMessageW(about, WM_COMMAND, IDOK, 0);
+  WaitFor([&] { return ::IsWindowEnabled(window) != FALSE; });
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  if (::WaitForSingleObject(process.get(), kLimitMs) != WAIT_OBJECT_0)
+    ::TerminateProcess(process.get(), 1);
   return ok ? 0 : 1;
 }

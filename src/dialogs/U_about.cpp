@@ -55,9 +55,8 @@ UINT DpiOf(HWND window) {
     if (dpi != 0)
       return dpi;
   }
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-  ::ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  const int dpi = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
@@ -126,37 +125,34 @@ TAboutDlg::TAboutDlg(HWND owner, std::string applicationTitle, std::wstring exec
 }
 
 TAboutDlg::~TAboutDlg() {
+  // The window goes before the font and the banner that its controls use.
   if (window_)
     ::DestroyWindow(window_);
-  if (font_)
-    ::DeleteObject(font_);
-  if (banner_)
-    ::DeleteObject(banner_);
 }
 
 void TAboutDlg::CreateControls() {
   const UINT dpi = DpiOf(window_);
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  font_ = ::CreateFontW(-Scale(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                        L"MS Sans Serif");
-  ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  font_.reset(::CreateFontW(-Scale(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+  ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 
   // The banner, stretched to the scaled size.
-  banner_ = static_cast<HBITMAP>(::LoadImageW(instance, kBannerResource, IMAGE_BITMAP, Scale(388, dpi),
-                                              Scale(96, dpi), LR_DEFAULTCOLOR));
+  banner_.reset(static_cast<HBITMAP>(::LoadImageW(instance, kBannerResource, IMAGE_BITMAP, Scale(388, dpi),
+                                                  Scale(96, dpi), LR_DEFAULTCOLOR)));
   HWND image = ::CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0,
                                  Scale(388, dpi), Scale(96, dpi), window_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(Image1)), instance, nullptr);
   if (banner_)
-    ::SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_));
+    ::SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_.get()));
 
   for (const ControlLayout &control : kLayout) {
     HWND child = ::CreateWindowExW(
         0, control.className, control.text, WS_CHILD | WS_VISIBLE | control.style, Scale(control.x, dpi),
         Scale(control.y, dpi), Scale(control.width, dpi), Scale(control.height, dpi), window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
-    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   }
   // Group boxes are drawn over by what lies inside them: keep them at the back.
   for (int id : {Application_grp, maker_grp, all_grp})

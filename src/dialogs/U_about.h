@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/C_TextStorage.h"
+#include "shell/GdiHandles.h"
 
 namespace vanix {
 
@@ -76,8 +77,8 @@ private:
   AboutLinks links_;
   Opener opener_;
   HWND window_ = nullptr;
-  HFONT font_ = nullptr;
-  HBITMAP banner_ = nullptr;
+  FontHandle font_;
+  BitmapHandle banner_;
   int modalResult_ = 0;
 };
 

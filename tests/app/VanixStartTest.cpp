@@ -1,8 +1,9 @@
 // vanix.exe itself under Wine: starts with a file, a folder and the command
 // words, the Explorer verb they write, later starts handing their arguments
-// to the running instance (also several at once), and a real OLE drop into
-// the running window. Each test runs its own copy of the program, so that its
-// instance is its own.
+// to the running instance (also several at once), a real OLE drop into the
+// running window, and what the screen shows of its windows at two DPIs.
+// Each test runs its own copy of the program, so that its instance is its
+// own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,7 +11,9 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -25,6 +28,8 @@
 #include "shell/WidePath.h"
 #include "support/HostileNames.h"
 #include "support/FileFixtures.h"
+#include "support/RemoteListView.h"
+#include "support/ScreenCapture.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -88,6 +93,79 @@ std::wstring CommandLineOf(const std::wstring &program, const std::vector<std::w
   return commandLine;
 }
 
+// A visible window of the process, of the class, owned by owner.
+struct OwnedSearch {
+  HWND owner;
+  std::wstring className;
+  HWND found;
+};
+
+BOOL CALLBACK MatchOwnedWindow(HWND window, LPARAM param) {
+  auto &search = *reinterpret_cast<OwnedSearch *>(param);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if (!::IsWindowVisible(window) || ::GetWindow(window, GW_OWNER) != search.owner || name != search.className)
+    return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+HWND VisibleOwnedWindow(HWND owner, const std::wstring &className) {
+  OwnedSearch search{owner, className, nullptr};
+  ::EnumWindows(MatchOwnedWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// What the screen shows over the window's client area has been painted: an
+// area nobody paints stays one flat colour, a painted
+// one shows its texts on the background colour of dialogs.
+bool LooksPainted(HWND window) {
+  const test::ScreenPixels pixels = test::CaptureClientArea(window);
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t faceRgb = GetRValue(face) << 16 | GetGValue(face) << 8 | GetBValue(face);
+  return pixels.rgb.size() >= 400 && pixels.ColourCount() > 2 &&
+         std::find(pixels.rgb.begin(), pixels.rgb.end(), faceRgb) != pixels.rgb.end();
+}
+
+// The DPI that processes started from now on take as the screen's (Wine
+// reads it once at each process start); the earlier value comes back at the
+// end.
+class ScreenDpiForNewProcesses {
+public:
+  explicit ScreenDpiForNewProcesses(DWORD dpi) {
+    HKEY raw = nullptr;
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &raw,
+                      nullptr);
+    key_.reset(raw);
+    DWORD size = sizeof previous_;
+    hadValue_ = ::RegQueryValueExW(key_.get(), kValue, nullptr, nullptr, reinterpret_cast<BYTE *>(&previous_),
+                                   &size) == ERROR_SUCCESS;
+    ::RegSetValueExW(key_.get(), kValue, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&dpi), sizeof dpi);
+  }
+  ~ScreenDpiForNewProcesses() { Restore(); }
+  ScreenDpiForNewProcesses(const ScreenDpiForNewProcesses &) = delete;
+  ScreenDpiForNewProcesses &operator=(const ScreenDpiForNewProcesses &) = delete;
+  // As soon as the process in question has its window, for the processes of
+  // other tests.
+  void Restore() {
+    if (!key_)
+      return;
+    if (hadValue_)
+      ::RegSetValueExW(key_.get(), kValue, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&previous_),
+                       sizeof previous_);
+    else
+      ::RegDeleteValueW(key_.get(), kValue);
+    key_.reset();
+  }
+
+private:
+  static constexpr wchar_t kKey[] = L"Control Panel\\Desktop";
+  static constexpr wchar_t kValue[] = L"LogPixels";
+  RegistryKeyHandle key_;
+  DWORD previous_ = 0;
+  bool hadValue_ = false;
+};
+
 // One started vanix.exe process.
 class Instance {
 public:
@@ -124,31 +202,7 @@ public:
   }
   HWND List() const { return ::FindWindowExW(Window(), nullptr, WC_LISTVIEWW, nullptr); }
   // The File column, read across the process boundary.
-  std::vector<std::wstring> Files() const {
-    std::vector<std::wstring> files;
-    HWND list = List();
-    if (!list)
-      return files;
-    KernelHandle process(
-        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id_));
-    const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    constexpr SIZE_T kText = 1024;
-    auto *remote = static_cast<std::uint8_t *>(
-        ::VirtualAllocEx(process.get(), nullptr, sizeof(LVITEMW) + kText * 2, MEM_COMMIT, PAGE_READWRITE));
-    for (int row = 0; row < count; ++row) {
-      LVITEMW item{};
-      item.iSubItem = 0;
-      item.cchTextMax = kText;
-      item.pszText = reinterpret_cast<wchar_t *>(remote + sizeof(LVITEMW));
-      ::WriteProcessMemory(process.get(), remote, &item, sizeof item, nullptr);
-      ::SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
-      wchar_t text[kText] = {};
-      ::ReadProcessMemory(process.get(), remote + sizeof(LVITEMW), text, sizeof text, nullptr);
-      files.emplace_back(text);
-    }
-    ::VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
-    return files;
-  }
+  std::vector<std::wstring> Files() const { return test::RemoteListColumn(List(), 0); }
   // Closes the window and waits for the end of the process.
   void Close() {
     if (HWND window = Window())
@@ -463,6 +517,52 @@ TEST_F(VanixStart, TheAboutCommandShowsTheDialogCreatedAtStart) {
   EXPECT_TRUE(::IsWindow(about)); // hidden again, kept for the next time
 }
 
+// Every window the program shows after its start, opened by its own command
+// and captured from the screen: the About dialog (created hidden at start),
+// the file dialog and the box at the end of an erase run.
+TEST_F(VanixStart, WindowsShownAfterTheStartArePaintedAtBothDpis) {
+  struct Opened {
+    const char *what;
+    WPARAM command;
+    const wchar_t *className;
+    int closeWith; // the button that closes it
+  };
+  const Opened windows[] = {
+      {"About", IDM_ABOUT, L"TAboutDlg", TAboutDlg::ok_btn},
+      {"file dialog", IDM_ADDFILES, L"#32770", IDCANCEL},
+      {"end of the erase run", IDC_DELETE_BTN, L"#32770", IDOK},
+  };
+  std::map<DWORD, LONG> clientWidths;
+  for (const DWORD dpi : {96u, 144u}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    ScreenDpiForNewProcesses screenDpi(dpi);
+    Instance &running = StartAndWait({MakeFile("erased at " + std::to_string(dpi) + ".txt")});
+    screenDpi.Restore();
+    HWND window = running.Window();
+    ASSERT_TRUE(window);
+    // Above the windows of tests that run beside this one; what it owns
+    // comes above it.
+    ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_TRUE(WaitFor([&] { return LooksPainted(window); })) << "main window";
+    RECT client{};
+    ::GetClientRect(window, &client);
+    clientWidths[dpi] = client.right;
+    for (const Opened &opened : windows) {
+      ::PostMessageW(window, WM_COMMAND, opened.command, 0);
+      HWND shown = nullptr;
+      ASSERT_TRUE(WaitFor([&] { return (shown = VisibleOwnedWindow(window, opened.className)) != nullptr; }))
+          << opened.what;
+      EXPECT_TRUE(WaitFor([&] { return LooksPainted(shown); })) << opened.what;
+      ::PostMessageW(shown, WM_COMMAND, opened.closeWith, 0);
+      ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(shown) && ::IsWindowEnabled(window); }))
+          << opened.what;
+    }
+    running.Close();
+  }
+  // The second start did take the larger DPI.
+  EXPECT_GT(clientWidths[144] * 96, clientWidths[96] * 140);
+}
+
 TEST_F(VanixStart, RealDropIntoTheRunningWindow) {
   ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
   const std::wstring gone = MakeFile("gone.txt");
@@ -507,6 +607,39 @@ TEST_F(VanixStart, RealDropIntoTheRunningWindow) {
   const std::string log = LogText();
   EXPECT_NE(log.find("File dropped : " + folder_.Path() + "sub"), std::string::npos);
   ::OleUninitialize();
+}
+
+// The check above tells a window that paints nothing from one that paints:
+// without it, a pass would prove little.
+TEST(ScreenCheck, SeesAWindowThatPaintsNothing) {
+  const auto validateOnly = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_PAINT) {
+      ::ValidateRect(window, nullptr);
+      return 0;
+    }
+    if (message == WM_ERASEBKGND)
+      return 1;
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  };
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = validateOnly;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"VanixUnpaintedWindow";
+  ::RegisterClassW(&windowClass);
+  // In the bottom right corner, away from where the windows of the other
+  // tests open.
+  constexpr int kWidth = 300, kHeight = 200;
+  HWND window =
+      ::CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"unpainted", WS_POPUP | WS_VISIBLE,
+                        ::GetSystemMetrics(SM_CXSCREEN) - kWidth, ::GetSystemMetrics(SM_CYSCREEN) - kHeight,
+                        kWidth, kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+  ASSERT_TRUE(window);
+  ::UpdateWindow(window);
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    ::DispatchMessageW(&message);
+  EXPECT_FALSE(LooksPainted(window));
+  ::DestroyWindow(window);
 }
 
 } // namespace

@@ -218,21 +218,5 @@ TEST_F(AboutDialog, ExecuteIsModalEscapeDoesNothingOkAndCloseEndIt) {
   EXPECT_FALSE(::IsWindowVisible(window));
 }
 
-HWND screenshotDialog = nullptr;
-
-void CALLBACK CloseScreenshotDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  ::KillTimer(nullptr, timer);
-  ::PostMessageW(screenshotDialog, WM_CLOSE, 0, 0);
-}
-
-// Not part of the suite: shows the dialog for a few seconds so that a script
-// can photograph the display (scripts/screenshot-about).
-TEST_F(AboutDialog, DISABLED_ShowForScreenshot) {
-  ::ShowWindow(owner_, SW_HIDE);
-  screenshotDialog = dialog_->Handle();
-  ::SetTimer(nullptr, 0, 8000, CloseScreenshotDialog);
-  dialog_->Execute();
-}
-
 } // namespace
 } // namespace vanix

@@ -1,0 +1,59 @@
+#pragma once
+
+// Non-copyable owners of GDI objects and device contexts, on the pattern of
+// the kernel handle owners.
+#include <windows.h>
+
+#include "shell/Handles.h"
+
+namespace vanix {
+
+template <class Object> struct GdiObjectTraits {
+  using Handle = Object;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::DeleteObject(handle); }
+};
+
+// Device contexts made with CreateCompatibleDC.
+struct MemoryDcTraits {
+  using Handle = HDC;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::DeleteDC(handle); }
+};
+
+using FontHandle = UniqueWinHandle<GdiObjectTraits<HFONT>>;
+using BitmapHandle = UniqueWinHandle<GdiObjectTraits<HBITMAP>>;
+using MemoryDc = UniqueWinHandle<MemoryDcTraits>;
+
+// A window's device context from GetDC (the screen's for no window), given
+// back with ReleaseDC.
+class WindowDc {
+public:
+  explicit WindowDc(HWND window) : window_(window), dc_(::GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_)
+      ::ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc &) = delete;
+  WindowDc &operator=(const WindowDc &) = delete;
+  HDC get() const { return dc_; }
+
+private:
+  HWND window_;
+  HDC dc_;
+};
+
+// Selects an object into a device context and the previous one back.
+class SelectedObject {
+public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
+  ~SelectedObject() { ::SelectObject(dc_, previous_); }
+  SelectedObject(const SelectedObject &) = delete;
+  SelectedObject &operator=(const SelectedObject &) = delete;
+
+private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+} // namespace vanix
