@@ -212,12 +212,12 @@ TEST(Amnesia, TwoEnginesOnTwoThreads) {
 TEST(Amnesia, FailedWriteRaisesAndLeavesThePartlyOverwrittenFile) {
   const char *smallfs = std::getenv("VANIX_SMALLFS");
   if (!smallfs || !*smallfs)
-    GTEST_SKIP() << "no small file system";
+    GTEST_SKIP() << "smallfs: no small file system";
   std::string folder = std::string("Z:") + smallfs;
   std::replace(folder.begin(), folder.end(), '/', '\\');
   folder += '\\';
   if (::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "small file system not mounted";
+    GTEST_SKIP() << "smallfs: small file system not mounted";
   const std::string path = folder + "sparse.bin";
   {
     FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
