@@ -30,8 +30,8 @@ if(WIN32)
     list(TRANSFORM _openssl_names PREPEND "${_openssl_dir}/" OUTPUT_VARIABLE VANIX_OPENSSL_DLLS)
     message(STATUS "OpenSSL DLLs: ${_openssl_dir}")
   else()
-    message(STATUS "OpenSSL DLLs: none (scripts/build-openssl-windows ${_openssl_target} makes them); "
-                   "the TLS tests will be skipped")
+    message(STATUS "OpenSSL DLLs: none in ${_openssl_dir} (scripts/build-openssl-windows ${_openssl_target} "
+                   "makes them): the programs built here check for updates over http, the TLS tests skip")
   endif()
 endif()
 
