@@ -221,7 +221,7 @@ TEST(Amnesia, LinksAreNotFollowed) {
   if (!test::MakeUnixSymlink(target, link) ||
       !test::MakeUnixSymlink(sameNameFolder + L"secret.txt", sameNameLink) ||
       !test::MakeUnixSymlink(folder.WidePath() + L"real-folder", folder.WidePath() + L"folder-link"))
-    GTEST_SKIP() << "no link fixture: Unix symbolic links cannot be made here";
+    GTEST_SKIP() << "fixture: no link fixture (Unix symbolic links cannot be made here)";
 
   for (const std::wstring &path : {link, sameNameLink, folder.WidePath() + L"folder-link"}) {
     const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
@@ -314,12 +314,12 @@ TEST(Amnesia, TwoEnginesOnTwoThreads) {
 TEST(Amnesia, FailedWriteLeavesTheFileUnderItsOwnName) {
   const char *smallfs = std::getenv("VANIX_SMALLFS");
   if (!smallfs || !*smallfs)
-    GTEST_SKIP() << "no small file system";
+    GTEST_SKIP() << "smallfs: no small file system";
   std::wstring folder = L"Z:" + Utf8ToWide(smallfs);
   std::replace(folder.begin(), folder.end(), L'/', L'\\');
   folder += L'\\';
   if (::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "no small file system: not mounted";
+    GTEST_SKIP() << "smallfs: small file system not mounted";
   const std::wstring path = folder + L"sparse.bin";
   {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

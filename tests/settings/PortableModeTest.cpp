@@ -212,12 +212,12 @@ TEST_F(PortableMode, ExportToAFolderThatIsNotThereFails) {
 TEST_F(PortableMode, ExportToAFullDiskFails) {
   const char *smallfs = std::getenv("VANIX_SMALLFS");
   if (!smallfs || !*smallfs)
-    GTEST_SKIP() << "no small file system";
+    GTEST_SKIP() << "smallfs: no small file system";
   std::string disk = std::string("Z:") + smallfs;
   std::replace(disk.begin(), disk.end(), '/', '\\');
   disk += '\\';
   if (::GetFileAttributesA(disk.c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "small file system not mounted";
+    GTEST_SKIP() << "smallfs: small file system not mounted";
   const std::string filler = disk + "settings-filler.bin";
   const std::string ini = disk + "settings-full.ini";
   {
@@ -286,13 +286,13 @@ TEST_F(PortableMode, DeleteFolderTreeRefusesAnEmptyFolder) {
 TEST_F(PortableMode, DeleteFolderTreeNeverFollowsALinkOutOfTheFolder) {
   const char *tree = std::getenv("VANIX_LINK_TREE");
   if (!tree || !*tree)
-    GTEST_SKIP() << "no link fixture (made by ctest)";
+    GTEST_SKIP() << "fixture: no link fixture (made by ctest)";
   std::string root = std::string("Z:") + tree;
   std::replace(root.begin(), root.end(), '/', '\\');
   const DWORD link = ::GetFileAttributesA((root + "\\data\\link").c_str());
   ASSERT_NE(link, INVALID_FILE_ATTRIBUTES);
   if (!(link & FILE_ATTRIBUTE_REPARSE_POINT))
-    GTEST_SKIP() << "the platform does not show the link as a reparse point";
+    GTEST_SKIP() << "wine: the platform does not show the link as a reparse point";
   EXPECT_TRUE(DeleteFolderTree(root + "\\data", "*"));
   EXPECT_TRUE(FileExistsA(root + "\\target\\keep.txt"));
 }
@@ -311,11 +311,11 @@ std::string LinkTreePath(const char *relative) {
 TEST_F(PortableMode, ADataFolderLinkedToTheUsersFolderLosesOnlyTheLog) {
   const std::string link = LinkTreePath("data-link");
   if (link.empty())
-    GTEST_SKIP() << "no link fixture (made by ctest)";
+    GTEST_SKIP() << "fixture: no link fixture (made by ctest)";
   const DWORD attributes = ::GetFileAttributesA(link.c_str());
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    GTEST_SKIP() << "the platform does not show the link as a reparse point";
+    GTEST_SKIP() << "wine: the platform does not show the link as a reparse point";
   ASSERT_TRUE(::GetFileAttributesA((link + "\\locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
 
   RemoveDataFolderAt(link, folder_ / "vanix.exe", kProductName);

@@ -118,7 +118,7 @@ class TlsNativeTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!OpenSslLibrary::Instance().Load())
-      GTEST_SKIP() << "no OpenSSL library to load";
+      GTEST_SKIP() << "openssl: no OpenSSL library to load";
     context_ = TlsContext::Create(OpenSslLibrary::Instance().Api(), {test::TestCaCertificate()});
     ASSERT_TRUE(context_);
     ASSERT_EQ(context_->AnchorCount(), 1u);

@@ -43,7 +43,7 @@ TEST(HttpCustoTest, WithoutTheLibraryHttpsFallsBackAndALaterLoadIsTried) {
   // The DLLs arrive: the next test loads them.
   for (const char *name : {"libcrypto-3-x64.dll", "libssl-3-x64.dll"}) {
     if (!::CopyFileA((ExecutableFolder() + name).c_str(), (folder / name).c_str(), FALSE))
-      GTEST_SKIP() << "no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
+      GTEST_SKIP() << "openssl: no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
   }
   EXPECT_TRUE(IsSslAvailable());
   EXPECT_EQ(GetOpenSslVersionText().rfind("OpenSSL 3.", 0), 0u) << GetOpenSslVersionText();

@@ -18,7 +18,7 @@ class HttpsFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!IsSslAvailable())
-      GTEST_SKIP() << "no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
+      GTEST_SKIP() << "openssl: no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
     ASSERT_TRUE(trust_.Added());
   }
 

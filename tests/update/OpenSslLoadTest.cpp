@@ -84,7 +84,7 @@ TEST(OpenSslLoadTest, APlantInTheCurrentFolderIsNeverLoaded) {
     EXPECT_EQ(test::FileExistsA(current / "planted-ran.txt"), c.plantRan);
   }
   if (!haveReal)
-    GTEST_SKIP() << "no OpenSSL DLLs beside the test for the cases that need them "
+    GTEST_SKIP() << "openssl: no OpenSSL DLLs beside the test for the cases that need them "
                     "(scripts/build-openssl-windows makes them)";
 }
 

@@ -21,7 +21,7 @@ TEST(TallixLiteWorkstationTest, AFailingWorkstationQueryKeepsHttps) {
   const std::wstring self = WideModuleFileName(nullptr);
   const std::wstring folder = self.substr(0, self.find_last_of(L'\\') + 1);
   if (::GetFileAttributesW((folder + L"libssl-3-x64.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
+    GTEST_SKIP() << "openssl: no OpenSSL DLLs beside the test (scripts/build-openssl-windows makes them)";
   EXPECT_FALSE(IsWindowsBeforeVista());
   ASSERT_TRUE(IsSslAvailable()) << "the library beside the test is loaded";
   test::RootStoreGuard trust(test::TestCaCertificate());
