@@ -64,29 +64,9 @@ vanix::KernelHandle Start(const std::wstring &program, const std::vector<std::ws
   return vanix::KernelHandle(info.hProcess);
 }
 
-struct WindowSearch {
-  DWORD processId;
-  const wchar_t *className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
-  auto &search = *reinterpret_cast<WindowSearch *>(param);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  if (owner != search.processId || !::IsWindowVisible(window) || std::wstring(name) != search.className)
-    return TRUE;
-  search.found = window;
-  return FALSE;
-}
-
 // A visible top-level window of the process, of the class.
 HWND FindShown(DWORD processId, const wchar_t *className) {
-  WindowSearch search{processId, className, nullptr};
-  ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return vanix::test::TopLevelWindowOf(processId, className, true);
 }
 
 // Lets the window finish what its last messages asked for, then gives the

@@ -25,8 +25,13 @@ void TMainDlg::SetTimer(bool on) {
 }
 
 void TMainDlg::EnableSelectionMenu(bool enabled) {
-  ::EnableMenuItem(mainMenu_, 1, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
-  ::DrawMenuBar(handle_);
+  // The menu bar is drawn again only when the item really changes: a run
+  // enables it after every file, and a redraw per file costs more than a
+  // small file's erase.
+  const UINT previous = ::EnableMenuItem(mainMenu_, 1, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+  const bool wasEnabled = previous != static_cast<UINT>(-1) && !(previous & (MF_GRAYED | MF_DISABLED));
+  if (previous == static_cast<UINT>(-1) || wasEnabled != enabled)
+    ::DrawMenuBar(handle_);
 }
 
 void TMainDlg::SetProgressMax(int value) {

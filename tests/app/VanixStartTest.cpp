@@ -30,6 +30,7 @@
 #include "support/FileFixtures.h"
 #include "support/RemoteListView.h"
 #include "support/ScreenCapture.h"
+#include "support/GuiDriver.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -67,23 +68,6 @@ std::string ReadText(const std::string &path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
-}
-
-struct WindowSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK MatchMainWindow(HWND window, LPARAM param) {
-  auto &search = *reinterpret_cast<WindowSearch *>(param);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  if (owner != search.processId || std::wstring(name) != L"TMainDlg")
-    return TRUE;
-  search.found = window;
-  return FALSE;
 }
 
 std::wstring CommandLineOf(const std::wstring &program, const std::vector<std::wstring> &arguments) {
@@ -195,11 +179,7 @@ public:
     return code;
   }
   bool Running() const { return ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
-  HWND Window() const {
-    WindowSearch search{id_, nullptr};
-    ::EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
+  HWND Window() const { return test::TopLevelWindowOf(id_, L"TMainDlg", false); }
   HWND List() const { return ::FindWindowExW(Window(), nullptr, WC_LISTVIEWW, nullptr); }
   // The File column, read across the process boundary.
   std::vector<std::wstring> Files() const { return test::RemoteListColumn(List(), 0); }

@@ -20,8 +20,8 @@ cleanup() {
 trap cleanup EXIT
 
 truncate -s 32M "$image"
-mkntfs -q -F -f "$image" >/dev/null 2>&1 || { echo "SKIPPED: mkntfs failed"; exit 77; }
-ntfs-3g "$image" "$mnt" 2>/dev/null || { echo "SKIPPED: no small file system: cannot mount an NTFS image here"; exit 77; }
+mkntfs -q -F -f "$image" >/dev/null 2>&1 || { echo "SKIPPED: smallfs: mkntfs cannot make an NTFS image here"; exit 77; }
+ntfs-3g "$image" "$mnt" 2>/dev/null || { echo "SKIPPED: smallfs: cannot mount an NTFS image here (no mount rights)"; exit 77; }
 
 marker() { # name, bytes
   local text=""

@@ -43,6 +43,36 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM parameter) {
 
 } // namespace
 
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  const wchar_t *className;
+  bool shownOnly;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto &search = *reinterpret_cast<WindowSearch *>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if (owner != search.processId || (search.shownOnly && !::IsWindowVisible(window)) ||
+      std::wstring(name) != search.className)
+    return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+} // namespace
+
+HWND TopLevelWindowOf(DWORD processId, const wchar_t *className, bool shownOnly) {
+  WindowSearch search{processId, className, shownOnly, nullptr};
+  ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 bool PumpUntil(const std::function<bool()> &done, DWORD limitMs) {
   const ULONGLONG start = ::GetTickCount64();
   while (!done()) {

@@ -23,6 +23,10 @@ bool PumpSentUntil(const std::function<bool()> &done, DWORD limitMs = 120000);
 // Handles what is already waiting.
 void PumpPending();
 
+// A top-level window of another process, of the class (optionally only a
+// shown one); null when there is none.
+HWND TopLevelWindowOf(DWORD processId, const wchar_t *className, bool shownOnly);
+
 struct SeenBox {
   std::string caption;
   std::string text;           // the texts of its static controls, joined
