@@ -7,6 +7,7 @@
 #   raw_witness.sh ERASE_BENCH_EXE WINE_EXEC
 # Exits 77 (skipped) where this user may not mount an image.
 set -u
+export PATH="$PATH:/usr/sbin:/sbin"
 bench=$1
 wine_exec=$2
 work=$(mktemp -d /tmp/vanix-witness-XXXXXX)
