@@ -591,18 +591,19 @@ TEST_F(VanixStart, RealDropIntoTheRunningWindow) {
 
 // The check above tells a window that paints nothing from one that paints:
 // without it, a pass would prove little.
+LRESULT CALLBACK ValidateOnly(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    ::ValidateRect(window, nullptr);
+    return 0;
+  }
+  if (message == WM_ERASEBKGND)
+    return 1;
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
 TEST(ScreenCheck, SeesAWindowThatPaintsNothing) {
-  const auto validateOnly = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    if (message == WM_PAINT) {
-      ::ValidateRect(window, nullptr);
-      return 0;
-    }
-    if (message == WM_ERASEBKGND)
-      return 1;
-    return ::DefWindowProcW(window, message, wParam, lParam);
-  };
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = validateOnly;
+  windowClass.lpfnWndProc = ValidateOnly;
   windowClass.hInstance = ::GetModuleHandleW(nullptr);
   windowClass.lpszClassName = L"VanixUnpaintedWindow";
   ::RegisterClassW(&windowClass);
