@@ -1,13 +1,23 @@
 #include "support/GuiDriver.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace vanix::test {
 
 namespace {
 
-std::string TextOf(HWND window) {
+// A window's text, asked from another thread with a time limit: under Wine a
+// message sent to a box whose modal loop is just starting can stay
+// unanswered, and a plain GetWindowText would then wait for ever (the box,
+// never answered, would block the test with it). Empty when not answered.
+std::optional<std::string> TextOf(HWND window) {
   char text[1024] = {};
-  ::GetWindowTextA(window, text, sizeof text);
-  return text;
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                             2000, &length))
+    return std::nullopt;
+  return std::string(text, std::min<std::size_t>(length, sizeof text - 1));
 }
 
 std::string ClassOf(HWND window) {
@@ -32,7 +42,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM parameter) {
   auto *box = reinterpret_cast<SeenBox *>(parameter);
   const std::string kind = ClassOf(child);
   if (kind == "Static") {
-    const std::string text = TextOf(child);
+    const std::string text = TextOf(child).value_or("");
     if (!text.empty())
       box->text += box->text.empty() ? text : "\n" + text;
   } else if (kind == "Button") {
@@ -156,7 +166,13 @@ void BoxAnswerer::Watch() {
       continue;
     }
     SeenBox box;
-    box.caption = TextOf(search.found);
+    const std::optional<std::string> caption = TextOf(search.found);
+    if (!caption) {
+      // Not answering: a posted message wakes its loop, then look again.
+      ::PostMessageW(search.found, WM_NULL, 0, 0);
+      continue;
+    }
+    box.caption = *caption;
     ::EnumChildWindows(search.found, CollectChild, reinterpret_cast<LPARAM>(&box));
     Handler handler;
     {
