@@ -221,44 +221,36 @@ TEST_F(MainWindow, RunOverSeveralFiles) {
 }
 
 // What a user sees for the files that cannot be erased honestly: a file an
-// indexer holds (read and delete sharing), a link, and names beside their
-// look-alikes. Each row's word, the log's reason, and the disk agree.
+// indexer holds (read and delete sharing), and names beside their look-alikes.
+// Each row's word, the log's reason, and the disk agree. (Links are the
+// engine test's: a Unix program started from this windowed process to make
+// one left the later modal loops of the process deaf under Wine.)
 TEST_F(MainWindow, RowsLogAndDiskAgreeForHeldFilesLinksAndLookAlikes) {
   const std::wstring folder = folder_.WidePath();
   const std::wstring held = folder + L"indexed.txt";
-  const std::wstring target = folder + L"target.txt";
-  const std::wstring link = folder + L"link.txt";
   const std::wstring lookAlike = folder + L"decoy\uff3c\uff0e\uff0e\uff3cimportant.docx";
   const std::wstring important = folder + L"important.docx";
   const std::wstring cyrillic = folder + L"\u041e\u0442\u0447\u0451\u0442-\u65e5\u672c.txt";
   const std::vector<std::uint8_t> content(3000, 'k');
-  for (const std::wstring &path : {held, target, lookAlike, important, cyrillic})
+  for (const std::wstring &path : {held, lookAlike, important, cyrillic})
     test::WriteWideFile(path, content);
-  const bool withLink = test::MakeUnixSymlink(target, link);
   test::FileHolder indexer(held, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
   ASSERT_TRUE(indexer.Holding());
   for (const std::wstring &path : {held, lookAlike, cyrillic})
     dlg_->AddFile(path);
-  if (withLink)
-    dlg_->AddFile(link);
 
   RunToDone();
 
-  std::vector<RowView> expected = {{"indexed.txt", "Failed"},
-                                   {WideToUtf8(L"decoy\uff3c\uff0e\uff0e\uff3cimportant.docx"), "OK"},
-                                   {WideToUtf8(L"\u041e\u0442\u0447\u0451\u0442-\u65e5\u672c.txt"), "OK"}};
-  if (withLink)
-    expected.push_back({"link.txt", "Failed"});
+  const std::vector<RowView> expected = {
+      {"indexed.txt", "Failed"},
+      {WideToUtf8(L"decoy\uff3c\uff0e\uff0e\uff3cimportant.docx"), "OK"},
+      {WideToUtf8(L"\u041e\u0442\u0447\u0451\u0442-\u65e5\u672c.txt"), "OK"}};
   EXPECT_EQ(Rows(), expected);
   EXPECT_EQ(test::ReadWideFile(held), content);
   EXPECT_EQ(test::ReadWideFile(important), content);
-  EXPECT_EQ(test::ReadWideFile(target), content);
   EXPECT_FALSE(test::WideExists(lookAlike));
   EXPECT_FALSE(test::WideExists(cyrillic));
-  std::vector<std::wstring> left = {L"important.docx", L"indexed.txt", L"target.txt"};
-  if (withLink)
-    left.insert(left.begin() + 2, L"link.txt");
-  EXPECT_EQ(test::WideNames(folder), left);
+  EXPECT_EQ(test::WideNames(folder), (std::vector<std::wstring>{L"important.docx", L"indexed.txt"}));
 
   const auto logged = [&](const std::string &text) {
     for (const std::string &line : dlg_->Log()->Lines())
@@ -268,9 +260,6 @@ TEST_F(MainWindow, RowsLogAndDiskAgreeForHeldFilesLinksAndLookAlikes) {
   };
   EXPECT_TRUE(logged("Not erased : " + WideToUtf8(held) + " : in use by another program"));
   EXPECT_TRUE(logged("Processing : " + WideToUtf8(cyrillic) + " [OK]")) << "the true name, in UTF-8";
-  if (withLink) {
-    EXPECT_TRUE(logged("Not erased : " + WideToUtf8(link) + " : is a link"));
-  }
 }
 
 TEST_F(MainWindow, RunOverManySmallFilesDispatchesEachOnce) {
