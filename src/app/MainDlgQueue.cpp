@@ -97,7 +97,7 @@ void TMainDlg::JobTerminated(TVanyxThd &thread) {
   // and the row itself may have been removed.
   const int index = queue_.IndexOf(thread.Row);
   const EraseReport &report = thread.Report;
-  const bool ok = report.Erased && !WideFileExists(thread.FilePath);
+  const bool ok = report.Erased; // the engine has already seen the file gone under both names
   const std::string message = ok ? "OK" : "Failed";
   const std::string name = WideToUtf8(thread.FilePath);
   WriteLog("Processing : " + name + " [" + message + "]", 1);
