@@ -1,28 +1,57 @@
 #pragma once
 
-// The erase queue's bookkeeping, kept apart from the list view that shows it.
+// The file list and the erase run's bookkeeping, kept apart from the list view
+// that only shows them.
 //
 // Rows get a stable identity when they are added, so that a job's completion
 // finds its own row even when rows above it were removed while it ran, and the
 // dispatch position (NextIndex) is moved together with removals above it, so
-// that no row is skipped or dispatched twice.
+// that no row is skipped or dispatched twice. Identities only grow and rows
+// keep their order, so a row is found by a binary search.
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vanix {
 
 using RowId = std::uint64_t;
 
+struct QueueRow {
+  RowId id = 0;
+  std::wstring file;     // absolute, exactly as the file is named
+  std::int64_t size = 0; // in bytes when it was added
+  std::wstring sizeText; // as the list shows it
+  std::string message;   // "", "OK" or "Failed"
+};
+
+// The form of a path under which two names of the same file compare equal
+// (the file system ignores letter case).
+using PathKeyFunction = std::wstring (*)(const std::wstring &path);
+// Upper-cases ASCII letters only: the key where no system table is at hand.
+std::wstring AsciiUpperPathKey(const std::wstring &path);
+
 class TEraseQueue {
 public:
-  // Row bookkeeping, mirroring the list's rows in order.
-  RowId Append();
+  explicit TEraseQueue(PathKeyFunction pathKey = AsciiUpperPathKey) : pathKey_(pathKey) {}
+
+  // Appends a row unless its file is listed already; answers its identity,
+  // or 0 for a file already listed.
+  RowId Append(std::wstring file, std::int64_t size = 0, std::wstring sizeText = {});
+  bool Contains(const std::wstring &file) const;
   void RemoveAt(int index);
+  // Removes every row the predicate picks (in one pass); answers how many.
+  int RemoveIf(const std::function<bool(const QueueRow &)> &remove);
   void Clear();
+
   int Count() const { return static_cast<int>(rows_.size()); }
-  RowId IdAt(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+  const QueueRow &At(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+  RowId IdAt(int index) const { return At(index).id; }
   // The row's current index, -1 when it is gone.
   int IndexOf(RowId id) const;
+  void SetMessage(int index, std::string message);
+  void SetFile(int index, std::wstring file);
 
   // The run.
   struct Job {
@@ -31,21 +60,36 @@ public:
   };
   enum class TickAction { Wait, Dispatch, End };
 
-  void StartRun() { nextIndex_ = 0; }
-  // What one timer tick does: Dispatch (Busy is set and the job returned),
-  // Wait (a job still runs) or End (nothing left and nothing running).
+  void StartRun() {
+    nextIndex_ = 0;
+    stopping_ = false;
+  }
+  // After the running job, nothing more is dispatched: the next tick ends
+  // the run and the remaining rows stay as they are.
+  void Stop() { stopping_ = true; }
+  bool Stopping() const { return stopping_; }
+  // What one tick does: Dispatch (Busy is set and the job returned), Wait (a
+  // job still runs) or End (nothing left, or stopped, and nothing running).
   TickAction Tick(Job &job);
   // Ends the running job; its completion handler calls this as its last step.
   void FinishJob() { busy_ = false; }
 
   int NextIndex() const { return nextIndex_; }
   bool Busy() const { return busy_; }
+  // The sizes of the rows not dispatched yet in this run, and their count.
+  std::int64_t BytesNotDispatched() const;
+  int RowsNotDispatched() const { return stopping_ ? 0 : Count() - nextIndex_; }
 
 private:
-  std::vector<RowId> rows_;
+  void Forget(const std::wstring &file);
+
+  PathKeyFunction pathKey_;
+  std::vector<QueueRow> rows_;
+  std::unordered_map<std::wstring, int> listed_; // path key -> rows with it
   RowId lastId_ = 0;
   int nextIndex_ = 0;
   bool busy_ = false;
+  bool stopping_ = false;
 };
 
 } // namespace vanix

@@ -128,7 +128,8 @@ bool ClearReadOnly(HANDLE file, DWORD attributes) {
 // One pass: the whole length, from offset 0, then flushed. Without the flush
 // the pass may sit in the cache and be dropped by the cut, leaving the old
 // contents on the device. Empty on success, else what failed.
-std::string OverwritePass(HANDLE file, std::uint64_t length, const std::vector<std::uint8_t> &pattern) {
+std::string OverwritePass(HANDLE file, std::uint64_t length, const std::vector<std::uint8_t> &pattern,
+                          const std::function<void(std::uint64_t)> &onWritten) {
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
     return WithCode("could not overwrite", ::GetLastError());
@@ -140,6 +141,8 @@ std::string OverwritePass(HANDLE file, std::uint64_t length, const std::vector<s
     if (written != chunk)
       return "could not overwrite (the device took fewer bytes than written)";
     position += written;
+    if (onWritten)
+      onWritten(written);
   }
   if (!::FlushFileBuffers(file))
     return WithCode("could not flush the overwrite to the device", ::GetLastError());
@@ -240,7 +243,7 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     for (std::size_t pass = 0; pass < values.size(); ++pass) {
       const std::uint8_t value = pass + 1 == values.size() ? randomByte() : values[pass];
       std::fill(pattern.begin(), pattern.end(), value);
-      const std::string failure = OverwritePass(file.get(), length, pattern);
+      const std::string failure = OverwritePass(file.get(), length, pattern, OnWritten);
       if (!failure.empty()) {
         report.Reason = failure; // the file keeps its own name, partly overwritten
         return report;

@@ -47,6 +47,9 @@ public:
   bool RenameFirst = false;
   // Called after each step, with the file's path at that moment.
   std::function<void(EraseStep, const std::wstring &)> OnStep;
+  // Called after each block an overwrite pass has written, with its size: a
+  // run's progress follows the bytes.
+  std::function<void(std::uint64_t)> OnWritten;
 
   EraseReport Erase(const std::wstring &path, std::uint8_t method, bool truncate);
   // Erase(...).Erased.

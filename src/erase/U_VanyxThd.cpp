@@ -1,56 +1,93 @@
 #include "erase/U_VanyxThd.h"
 
+#include <system_error>
+#include <utility>
+
 namespace vanix {
 
-TVanyxThd::TVanyxThd(HWND notifyWindow, UINT completionMessage, UINT endedMessage)
-    : notifyWindow_(notifyWindow), completionMessage_(completionMessage), endedMessage_(endedMessage) {}
+TVanyxThd::TVanyxThd(HWND notifyWindow, UINT completionMessage)
+    : notifyWindow_(notifyWindow), completionMessage_(completionMessage) {}
 
-TVanyxThd::~TVanyxThd() { Join(); }
-
-void TVanyxThd::Execute() {
-  TAmnesia engine;
-  engine.RenameFirst = true;
-  Report = engine.Erase(FilePath, kEraseThreeTimes, true);
-}
-
-DWORD WINAPI TVanyxThd::ThreadEntry(void *parameter) {
-  auto *self = static_cast<TVanyxThd *>(parameter);
-  try {
-    self->Execute();
-  } catch (...) {
-    // Out of memory inside the engine: the job counts as failed, the run
-    // goes on.
-    self->Report.Erased = false;
-    self->Report.Reason = "the erase could not run";
+TVanyxThd::~TVanyxThd() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    quit_ = true;
   }
-  ::SendMessageW(self->notifyWindow_, self->completionMessage_, 0, reinterpret_cast<LPARAM>(self));
-  ::PostMessageW(self->notifyWindow_, self->endedMessage_, static_cast<WPARAM>(self->Serial), 0);
-  return 0;
+  wake_.notify_all();
+  if (thread_.joinable())
+    thread_.join();
 }
 
 bool TVanyxThd::Start() {
-  if (thread_)
+  if (thread_.joinable())
     return false;
-  thread_.reset(::CreateThread(nullptr, 0, ThreadEntry, this, 0, nullptr));
-  return thread_.valid();
-}
-
-void TVanyxThd::Join() {
-  if (!thread_)
-    return;
-  ::WaitForSingleObject(thread_.get(), INFINITE);
-  thread_.reset();
-}
-
-void TVanyxThd::WaitPumpingSentMessages() {
-  if (!thread_)
-    return;
-  const HANDLE handle = thread_.get();
-  while (::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-    MSG message;
-    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error &) {
+    return false;
   }
-  thread_.reset();
+  return true;
+}
+
+bool TVanyxThd::Dispatch(Job job) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (running_ || quit_ || !thread_.joinable())
+      return false;
+    running_ = true;
+    finished_.reset();
+    bytesWritten_.store(0, std::memory_order_relaxed);
+    pending_ = std::move(job);
+  }
+  wake_.notify_all();
+  return true;
+}
+
+std::optional<TVanyxThd::Finished> TVanyxThd::TakeFinished() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return std::exchange(finished_, std::nullopt);
+}
+
+EraseReport TVanyxThd::Erase(const std::wstring &path) {
+  TAmnesia engine;
+  engine.RenameFirst = true;
+  engine.OnWritten = [this](std::uint64_t bytes) {
+    bytesWritten_.fetch_add(bytes, std::memory_order_relaxed);
+  };
+  if (OnStep)
+    engine.OnStep = [this](EraseStep step, const std::wstring &) { OnStep(step); };
+  return engine.Erase(path, kEraseThreeTimes, true);
+}
+
+void TVanyxThd::Loop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> guard(lock_);
+      // A job handed over is always erased, even when the end was asked for
+      // meanwhile: the window counts it as running.
+      wake_.wait(guard, [this] { return pending_.has_value() || quit_; });
+      if (!pending_)
+        return;
+      job = std::move(*pending_);
+      pending_.reset();
+    }
+    Finished result{job, {}};
+    try {
+      result.Report = Erase(job.FilePath);
+    } catch (...) {
+      // Out of memory inside the engine: the job counts as failed, the run
+      // goes on.
+      result.Report = EraseReport{};
+      result.Report.Reason = "the erase could not run";
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      finished_ = std::move(result);
+      running_ = false;
+    }
+    ::PostMessageW(notifyWindow_, completionMessage_, static_cast<WPARAM>(job.Serial), 0);
+  }
 }
 
 } // namespace vanix

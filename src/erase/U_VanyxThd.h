@@ -1,55 +1,75 @@
 #pragma once
 
-// The erase worker: one thread per job. It erases one file with the engine,
-// delivers its completion to the main window synchronously (the handler runs
-// on the main thread while the worker waits), then tells the window that it
-// is ending, so that the window can join it and dispatch the next job at once.
+// The erase worker: one thread for a whole run, erasing one file at a time.
+// The window hands it a job, the thread erases the file with the engine,
+// keeps the report and posts the completion to the window; the window takes
+// the report from its message handler and hands over the next job. Nothing
+// waits on the window, so a window that is going away only waits for the file
+// being erased to finish (a file is never left half erased).
 #include <windows.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "erase/EraseQueue.h"
 #include "erase/U_Amnesia.h"
-#include "shell/Handles.h"
 
 namespace vanix {
 
 class TVanyxThd {
 public:
-  // `completionMessage` is sent with the thread object in lParam and answered
-  // before the thread goes on; `endedMessage` is posted, with `Serial` in
-  // wParam, as the thread's last act. (A serial, not the object's address: a
-  // later worker may well be given the address of a freed one.)
-  TVanyxThd(HWND notifyWindow, UINT completionMessage, UINT endedMessage);
+  struct Job {
+    std::wstring FilePath; // absolute
+    RowId Row = 0;         // the row's stable identity (see TEraseQueue)
+    std::uint64_t Serial = 0;
+  };
+  struct Finished {
+    Job Done;
+    EraseReport Report;
+  };
+
+  // `completionMessage` is posted with the job's serial in wParam when a job
+  // has ended.
+  TVanyxThd(HWND notifyWindow, UINT completionMessage);
+  // Lets the running job finish, then ends the thread.
   ~TVanyxThd();
   TVanyxThd(const TVanyxThd &) = delete;
   TVanyxThd &operator=(const TVanyxThd &) = delete;
 
-  std::wstring FilePath;    // absolute
-  RowId Row = 0;            // the row's stable identity (see TEraseQueue)
-  EraseReport Report;       // what became of the file; not erased until Execute says so
-  std::uint64_t Serial = 0; // names this job in the ended message
-
   // Starts the thread; false when it cannot be created.
   bool Start();
-  // Waits until the thread has ended. Only call once the completion has been
-  // handled, or while pumping sent messages (see WaitPumpingSentMessages).
-  void Join();
-  // Waits for the end while still answering the completion message: for a
-  // window that is being destroyed while a job runs.
-  void WaitPumpingSentMessages();
+  // Hands over one job; false while another one is running or not taken.
+  bool Dispatch(Job job);
+  // The ended job, once its completion has been posted; empty before.
+  std::optional<Finished> TakeFinished();
+  // What the running job has written so far, all passes counted.
+  std::uint64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
+
+  // For tests: called on the worker thread after each step of an erase.
+  std::function<void(EraseStep)> OnStep;
 
 protected:
-  virtual void Execute();
+  virtual EraseReport Erase(const std::wstring &path);
 
 private:
-  static DWORD WINAPI ThreadEntry(void *parameter);
+  void Loop();
 
   HWND notifyWindow_;
   UINT completionMessage_;
-  UINT endedMessage_;
-  KernelHandle thread_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::optional<Job> pending_;
+  std::optional<Finished> finished_;
+  bool running_ = false; // a job is pending or being erased
+  bool quit_ = false;
+  std::atomic<std::uint64_t> bytesWritten_{0};
+  std::thread thread_;
 };
 
 } // namespace vanix

@@ -12,8 +12,8 @@ using Action = TEraseQueue::TickAction;
 // A queue with `rows` rows; answers their identities.
 std::vector<RowId> Fill(TEraseQueue &queue, int rows) {
   std::vector<RowId> ids;
-  for (int i = 0; i < rows; ++i)
-    ids.push_back(queue.Append());
+  while (queue.Count() < rows)
+    ids.push_back(queue.Append(L"C:\\f" + std::to_wstring(queue.Count()), 100));
   return ids;
 }
 
@@ -116,19 +116,74 @@ TEST(EraseQueue, RowsAddedDuringARunAreDispatchedInIt) {
   queue.StartRun();
   TEraseQueue::Job job;
   ASSERT_EQ(queue.Tick(job), Action::Dispatch);
-  const RowId added = queue.Append();
+  const RowId added = queue.Append(L"C:\\added");
   queue.FinishJob();
   EXPECT_EQ(RunToEnd(queue), std::vector<RowId>{added});
 }
 
 TEST(EraseQueue, IdentitiesAreNeverReused) {
   TEraseQueue queue;
-  const RowId first = queue.Append();
+  const RowId first = queue.Append(L"C:\\a");
   queue.Clear();
-  const RowId second = queue.Append();
+  const RowId second = queue.Append(L"C:\\a");
   EXPECT_NE(first, second);
   EXPECT_EQ(queue.IndexOf(first), -1);
   EXPECT_EQ(queue.IndexOf(second), 0);
+}
+
+TEST(EraseQueue, AFileIsListedOnceWhateverItsLetterCase) {
+  TEraseQueue queue;
+  EXPECT_NE(queue.Append(L"C:\\Data\\notes.txt"), 0u);
+  EXPECT_EQ(queue.Append(L"c:\\DATA\\Notes.TXT"), 0u);
+  EXPECT_NE(queue.Append(L"C:\\Data\\notes.txt."), 0u) << "a trailing dot names another file";
+  EXPECT_EQ(queue.Count(), 2);
+  queue.RemoveAt(0);
+  EXPECT_FALSE(queue.Contains(L"C:\\data\\notes.txt"));
+  EXPECT_NE(queue.Append(L"C:\\data\\notes.txt"), 0u) << "listed again once removed";
+  // A file left under another name is listed under that name.
+  queue.SetFile(1, L"C:\\data\\RANDOM");
+  EXPECT_TRUE(queue.Contains(L"C:\\data\\random"));
+  EXPECT_FALSE(queue.Contains(L"C:\\data\\notes.txt"));
+}
+
+TEST(EraseQueue, RemoveIfKeepsTheDispatchPosition) {
+  TEraseQueue queue;
+  const auto ids = Fill(queue, 6);
+  queue.StartRun();
+  TEraseQueue::Job job;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(queue.Tick(job), Action::Dispatch);
+    queue.FinishJob();
+  }
+  // Rows 0, 2 (dispatched) and 4 (not yet) go.
+  EXPECT_EQ(queue.RemoveIf([&](const QueueRow &row) {
+    return row.id == ids[0] || row.id == ids[2] || row.id == ids[4];
+  }),
+            3);
+  EXPECT_EQ(queue.NextIndex(), 1);
+  EXPECT_EQ(RunToEnd(queue), (std::vector<RowId>{ids[3], ids[5]}));
+  EXPECT_FALSE(queue.Contains(queue.At(0).file + L"x"));
+  EXPECT_EQ(queue.IndexOf(ids[5]), 2);
+  EXPECT_EQ(queue.IndexOf(ids[4]), -1);
+}
+
+TEST(EraseQueue, StopEndsTheRunAfterTheRunningJob) {
+  TEraseQueue queue;
+  Fill(queue, 4);
+  queue.StartRun();
+  TEraseQueue::Job job;
+  ASSERT_EQ(queue.Tick(job), Action::Dispatch);
+  EXPECT_EQ(queue.BytesNotDispatched(), 300);
+  EXPECT_EQ(queue.RowsNotDispatched(), 3);
+  queue.Stop();
+  EXPECT_EQ(queue.Tick(job), Action::Wait) << "the running file finishes";
+  EXPECT_EQ(queue.RowsNotDispatched(), 0);
+  queue.FinishJob();
+  EXPECT_EQ(queue.Tick(job), Action::End);
+  queue.StartRun();
+  EXPECT_FALSE(queue.Stopping()) << "a new run starts afresh";
+  EXPECT_EQ(queue.Tick(job), Action::Dispatch);
+  EXPECT_EQ(job.index, 0);
 }
 
 } // namespace

@@ -1,0 +1,189 @@
+#include "erase/FolderListing.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "shell/WidePath.h"
+
+namespace vanix {
+
+namespace {
+
+// Enough rows to fill the list at once, few enough messages for 100,000 files.
+constexpr std::size_t kBatchFiles = 4096;
+constexpr auto kBatchInterval = std::chrono::milliseconds(100);
+
+struct Entry {
+  std::wstring name;
+  std::int64_t size = 0;
+  bool folder = false; // a real folder (not a link to one)
+};
+
+bool NameBefore(const Entry &a, const Entry &b) {
+  const int order = ::CompareStringOrdinal(a.name.c_str(), static_cast<int>(a.name.size()), b.name.c_str(),
+                                           static_cast<int>(b.name.size()), TRUE);
+  if (order != CSTR_EQUAL)
+    return order == CSTR_LESS_THAN;
+  return a.name < b.name; // names that differ in letter case only
+}
+
+std::wstring Child(const std::wstring &folder, const std::wstring &name) {
+  return folder.empty() || folder.back() == L'\\' ? folder + name : folder + L'\\' + name;
+}
+
+std::string ErrorText(DWORD code) {
+  switch (code) {
+  case ERROR_ACCESS_DENIED:
+    return "access denied";
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_FILE_NOT_FOUND:
+    return "not found";
+  default:
+    return "error " + std::to_string(code);
+  }
+}
+
+// The entries of one folder, sorted; false (with the system's error) when it
+// cannot be read.
+bool ReadFolder(const std::wstring &folder, std::vector<Entry> &entries, DWORD &error) {
+  entries.clear();
+  WIN32_FIND_DATAW record;
+  const std::wstring pattern = ExtendedLengthPath(Child(folder, L"*"));
+  const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &record, FindExSearchNameMatch,
+                                           nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND; // an empty folder of a drive root
+  }
+  do {
+    const std::wstring name = record.cFileName;
+    if (name == L"." || name == L"..")
+      continue;
+    const bool link = (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool folderEntry = (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link;
+    const std::int64_t size =
+        folderEntry ? 0
+                    : static_cast<std::int64_t>((static_cast<std::uint64_t>(record.nFileSizeHigh) << 32) |
+                                                record.nFileSizeLow);
+    entries.push_back(Entry{name, size, folderEntry});
+  } while (::FindNextFileW(search, &record));
+  error = ::GetLastError();
+  ::FindClose(search);
+  std::sort(entries.begin(), entries.end(), NameBefore);
+  return error == ERROR_NO_MORE_FILES;
+}
+
+} // namespace
+
+TFolderLister::TFolderLister(HWND notifyWindow, UINT message)
+    : notifyWindow_(notifyWindow), message_(message) {}
+
+TFolderLister::~TFolderLister() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    quit_ = true;
+    roots_.clear();
+  }
+  wake_.notify_all();
+  if (thread_.joinable())
+    thread_.join();
+}
+
+void TFolderLister::List(std::wstring root) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    roots_.push_back(std::move(root));
+    busy_ = true;
+  }
+  if (!thread_.joinable())
+    thread_ = std::thread([this] { Loop(); });
+  wake_.notify_all();
+}
+
+std::vector<ListingBatch> TFolderLister::TakeBatches() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return std::exchange(ready_, {});
+}
+
+void TFolderLister::Loop() {
+  for (;;) {
+    std::wstring root;
+    {
+      std::unique_lock<std::mutex> guard(lock_);
+      wake_.wait(guard, [this] { return quit_ || !roots_.empty(); });
+      if (quit_)
+        return;
+      root = std::move(roots_.front());
+      roots_.pop_front();
+    }
+    filesSoFar_ = 0;
+    try {
+      ListRoot(root);
+    } catch (...) {
+      // Out of memory: what was listed has been delivered; the root ends here.
+      ListingBatch last;
+      last.root = root;
+      last.unreadable.push_back(WideToUtf8(root) + " : the listing could not go on");
+      Deliver(last, true);
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    if (roots_.empty())
+      busy_ = false;
+  }
+}
+
+void TFolderLister::Deliver(ListingBatch &batch, bool complete) {
+  batch.complete = complete;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    const bool wasEmpty = ready_.empty();
+    ready_.push_back(std::move(batch));
+    batch = ListingBatch{};
+    if (!wasEmpty)
+      return; // a notice is on its way already
+  }
+  ::PostMessageW(notifyWindow_, message_, 0, 0);
+}
+
+void TFolderLister::ListRoot(const std::wstring &root) {
+  ListingBatch batch;
+  batch.root = root;
+  auto lastDelivery = std::chrono::steady_clock::now();
+  // Depth first, in order: a stack of folders still to read, the next on top.
+  std::vector<std::wstring> pending{root};
+  std::vector<Entry> entries;
+  while (!pending.empty()) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (quit_)
+        return;
+    }
+    const std::wstring folder = std::move(pending.back());
+    pending.pop_back();
+    batch.folders.push_back(folder);
+    DWORD error = 0;
+    if (!ReadFolder(folder, entries, error)) {
+      batch.unreadable.push_back(WideToUtf8(folder) + " : " + ErrorText(error));
+      continue;
+    }
+    std::vector<std::wstring> subfolders;
+    for (Entry &entry : entries) {
+      if (entry.folder) {
+        subfolders.push_back(Child(folder, entry.name));
+        continue;
+      }
+      batch.files.push_back(ListedFile{Child(folder, entry.name), entry.size});
+      filesSoFar_.fetch_add(1, std::memory_order_relaxed);
+    }
+    pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
+    const auto now = std::chrono::steady_clock::now();
+    if (batch.files.size() >= kBatchFiles || now - lastDelivery >= kBatchInterval) {
+      Deliver(batch, false);
+      batch.root = root;
+      lastDelivery = now;
+    }
+  }
+  Deliver(batch, true);
+}
+
+} // namespace vanix

@@ -1,0 +1,73 @@
+#pragma once
+
+// Lists the files inside folders, recursively, on a thread of its own, so that
+// the window stays responsive while a folder of 100,000 files is read. The
+// results come in batches: the window is told by a posted message and takes
+// them with TakeBatches.
+//
+// Order: within each folder its files by name (ignoring letter case), then its
+// subfolders by name, each listed the same way; so a folder always gives the
+// same rows in the same order. Links and junctions are never followed: they
+// are listed like files, and the erase refuses them ("is a link").
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vanix {
+
+struct ListedFile {
+  std::wstring path;
+  std::int64_t size = 0;
+};
+
+struct ListingBatch {
+  std::wstring root;                    // the folder that was added
+  std::vector<ListedFile> files;        // in listing order
+  std::vector<std::wstring> folders;    // the root and its real subfolders met in this batch
+  std::vector<std::wstring> unreadable; // "path : reason" for folders that could not be read
+  bool complete = false;                // the last batch of this root
+};
+
+class TFolderLister {
+public:
+  // `message` is posted to the window whenever batches are waiting.
+  TFolderLister(HWND notifyWindow, UINT message);
+  // Stops listing (what is not yet listed is dropped) and ends the thread.
+  ~TFolderLister();
+  TFolderLister(const TFolderLister &) = delete;
+  TFolderLister &operator=(const TFolderLister &) = delete;
+
+  // Queues an absolute folder path for listing.
+  void List(std::wstring root);
+  // The batches listed so far, oldest first.
+  std::vector<ListingBatch> TakeBatches();
+  // A root is being listed or waits for it.
+  bool Busy() const { return busy_.load(); }
+  // The number of files listed in the root being listed.
+  std::uint64_t FilesSoFar() const { return filesSoFar_.load(std::memory_order_relaxed); }
+
+private:
+  void Loop();
+  void ListRoot(const std::wstring &root);
+  void Deliver(ListingBatch &batch, bool complete);
+
+  HWND notifyWindow_;
+  UINT message_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::wstring> roots_;
+  std::vector<ListingBatch> ready_;
+  bool quit_ = false;
+  std::atomic<bool> busy_{false};
+  std::atomic<std::uint64_t> filesSoFar_{0};
+  std::thread thread_;
+};
+
+} // namespace vanix

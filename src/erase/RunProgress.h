@@ -1,0 +1,43 @@
+#pragma once
+
+// The progress of an erase run, counted in bytes: what the progress bar and
+// the taskbar button show, and the status line under the list.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vanix {
+
+// Every pass writes the whole file.
+inline constexpr int kPassesPerFile = 3;
+// What one file costs beyond its bytes (opening, moving, deleting), counted as
+// bytes written: without it a run over empty files would not move the bar.
+inline constexpr std::uint64_t kBytesPerFileStep = 64 * 1024;
+// The progress bar's range.
+inline constexpr int kProgressScale = 1000;
+
+struct RunProgress {
+  int filesDone = 0;           // ended, OK or Failed
+  int filesTotal = 0;          // done, running and waiting
+  std::uint64_t bytesDone = 0; // of the files' sizes, the running file's part included
+  std::uint64_t bytesTotal = 0;
+  std::uint64_t unitsDone = 0; // bytes written (all passes) plus a step per ended file
+  std::uint64_t unitsTotal = 0;
+  double seconds = 0; // since the run started
+};
+
+// The work one file of `size` bytes stands for.
+std::uint64_t FileUnits(std::uint64_t size);
+// The bar's position for the units done, 0..kProgressScale.
+int ProgressPosition(const RunProgress &progress);
+// The time left, once the pace is steady enough to tell (a few seconds in
+// and a little of the work done); empty before.
+std::optional<double> SecondsLeft(const RunProgress &progress);
+// "1.5 MB", "12 KB", "512 bytes".
+std::string ByteAmountText(std::uint64_t bytes);
+// "about 40 s left", "about 3 min left", "about 2 h 5 min left".
+std::string TimeLeftText(double seconds);
+// "3 of 10 files, 1.5 MB of 20 MB, about 3 min left".
+std::string RunStatusText(const RunProgress &progress);
+
+} // namespace vanix
