@@ -11,6 +11,7 @@
 // Main menu (MainMenu1)
 #define IDM_ADDFILES 40001
 #define IDM_CLOSE 40002
+#define IDM_ADDFOLDER 40003
 #define IDM_REMOVEFROMLIST 40010
 #define IDM_EMPTYLIST 40011
 #define IDM_SELECTALL 40012
@@ -33,3 +34,4 @@
 #define IDC_LST 1005
 #define IDC_DELETE_BTN 1006
 #define IDC_PB 1007
+#define IDC_STATUS 1008

@@ -27,15 +27,18 @@ std::wstring ExplorerVerbCommand(const std::wstring &executablePath) {
 
 void RegisterExplorerVerb(const std::wstring &executablePath) {
   UnregisterExplorerVerb();
-  if (!WriteDefaultValue(kExplorerVerbKey, kExplorerVerbText))
-    return;
-  WriteDefaultValue(kExplorerVerbCommandKey, ExplorerVerbCommand(executablePath));
+  const std::wstring command = ExplorerVerbCommand(executablePath);
+  if (WriteDefaultValue(kExplorerVerbKey, kExplorerVerbText))
+    WriteDefaultValue(kExplorerVerbCommandKey, command);
+  if (WriteDefaultValue(kFolderVerbKey, kExplorerVerbText))
+    WriteDefaultValue(kFolderVerbCommandKey, command);
 }
 
 void UnregisterExplorerVerb() {
   // Each call removes the named key itself with everything below it.
   ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kLegacyExplorerVerbKey);
   ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kExplorerVerbKey);
+  ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kFolderVerbKey);
 }
 
 } // namespace vanix

@@ -11,6 +11,8 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
 
 #include <exception>
 #include <optional>
@@ -52,6 +54,9 @@ void TMainDlg::OnCommand(WORD id) {
   switch (id) {
   case IDM_ADDFILES:
     Addfiles1Click();
+    break;
+  case IDM_ADDFOLDER:
+    Addfolder1Click();
     break;
   case IDM_CLOSE:
     Close1Click();
@@ -190,6 +195,7 @@ void TMainDlg::Addfiles1Click() {
       WriteLog("Add files : too many files selected at once, nothing added", 2);
     return;
   }
+  std::vector<std::wstring> files;
   for (const std::wstring &name : SplitOpenFileNames(buffer)) {
     // The dialog answers full paths; they are normalised as on every other
     // way in, without the system trimming a name's trailing dots or spaces.
@@ -199,7 +205,40 @@ void TMainDlg::Addfiles1Click() {
       continue;
     }
     WriteLog("File selected : " + WideToUtf8(*path), 1);
-    AddFile(*path);
+    files.push_back(*path);
+  }
+  AddFiles(files);
+}
+
+void TMainDlg::Addfolder1Click() {
+  // The system's folder picker; several folders may be chosen at once.
+  Microsoft::WRL::ComPtr<IFileOpenDialog> dialog;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))))
+    return;
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_ALLOWMULTISELECT | FOS_FORCEFILESYSTEM |
+                     FOS_NOCHANGEDIR | FOS_PATHMUSTEXIST);
+  dialog->SetTitle(L"Add folder");
+  Microsoft::WRL::ComPtr<IShellItemArray> chosen;
+  if (FAILED(dialog->Show(handle_)) || FAILED(dialog->GetResults(&chosen)))
+    return;
+  DWORD count = 0;
+  chosen->GetCount(&count);
+  for (DWORD index = 0; index < count; ++index) {
+    Microsoft::WRL::ComPtr<IShellItem> item;
+    wchar_t *name = nullptr;
+    if (FAILED(chosen->GetItemAt(index, &item)) || FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name)))
+      continue;
+    const std::wstring picked = name;
+    ::CoTaskMemFree(name);
+    const std::optional<std::wstring> path = AbsolutePathHere(picked);
+    if (!path || !WideDirectoryExists(*path)) {
+      WriteLog("Folder selected, not found : " + WideToUtf8(picked), 1);
+      continue;
+    }
+    WriteLog("Folder selected : " + WideToUtf8(*path), 1);
+    AddPath(*path);
   }
 }
 

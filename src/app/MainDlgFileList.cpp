@@ -1,10 +1,15 @@
-// The file list of the main window: adding, removing and selecting rows.
+// The file list of the main window: adding files and folders, removing and
+// selecting rows. The queue holds the rows; the list view is virtual and asks
+// for each cell's text when it draws it, so 100,000 rows cost no more than
+// the queue's memory.
 #include "app/U_MainDlg.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "app/FileSizeText.h"
+#include "erase/FolderListing.h"
 #include "resource.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
@@ -22,50 +27,76 @@ char UserDecimalSeparator() {
   return '.';
 }
 
+// The folder holds the path (or is it): "C:\a" holds "C:\a\b" but not "C:\ab".
+bool FolderHolds(const std::wstring &folder, const std::wstring &path) {
+  if (path.size() < folder.size() || folder.empty())
+    return false;
+  const int length = static_cast<int>(folder.size());
+  if (::CompareStringOrdinal(path.c_str(), length, folder.c_str(), length, TRUE) != CSTR_EQUAL)
+    return false;
+  return path.size() == folder.size() || folder.back() == L'\\' || path[folder.size()] == L'\\';
+}
+
 } // namespace
 
-void TMainDlg::AppendRow(const std::wstring &file, const std::string &size) {
-  const int index = queue_.Count();
-  queue_.Append();
-  rows_.push_back(Row{file, size, ""});
-  const std::wstring wideSize = AnsiToWide(size);
-  LVITEMW item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = index;
-  item.pszText = const_cast<wchar_t *>(file.c_str());
-  ListView_InsertItem(lst_, &item);
-  ListView_SetItemText(lst_, index, 1, const_cast<wchar_t *>(wideSize.c_str()));
-  ListView_SetItemText(lst_, index, 2, const_cast<wchar_t *>(L""));
+void TMainDlg::ShowRowCount() {
+  ListView_SetItemCountEx(lst_, queue_.Count(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+  ::InvalidateRect(lst_, nullptr, FALSE);
 }
 
-void TMainDlg::DeleteRow(int index) {
-  if (index < 0 || index >= queue_.Count())
+void TMainDlg::ShowRow(int index) { ListView_RedrawItems(lst_, index, index); }
+
+void TMainDlg::RowText(NMLVDISPINFOW &info) {
+  if (!(info.item.mask & LVIF_TEXT) || info.item.iItem < 0 || info.item.iItem >= queue_.Count())
     return;
-  queue_.RemoveAt(index);
-  rows_.erase(rows_.begin() + index);
-  ListView_DeleteItem(lst_, index);
+  const QueueRow &row = queue_.At(info.item.iItem);
+  switch (info.item.iSubItem) {
+  case 0:
+    shownText_ = row.file;
+    break;
+  case 1:
+    shownText_ = row.sizeText;
+    break;
+  default:
+    shownText_ = AnsiToWide(row.message);
+    break;
+  }
+  // The text stays valid until the list view asks for the next cell.
+  info.item.pszText = shownText_.data();
 }
 
-void TMainDlg::DeleteAllRows() {
-  queue_.Clear();
-  rows_.clear();
-  ListView_DeleteAllItems(lst_);
+void TMainDlg::AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files) {
+  const char separator = UserDecimalSeparator();
+  const int before = queue_.Count();
+  for (const auto &[file, size] : files)
+    queue_.Append(file, size, AnsiToWide(FormatFileSize(size, separator)));
+  if (queue_.Count() == before)
+    return;
+  ShowRowCount();
+  // Once per batch: measuring the columns per row would cost more than the rows.
+  SizeColumns();
+  if (!Running() && !Listing())
+    ::EnableWindow(deleteBtn_, TRUE);
+  EnableSelectionMenu(true);
 }
 
-void TMainDlg::SetRowMessage(int index, const std::string &message) {
-  rows_[static_cast<std::size_t>(index)].message = message;
-  const std::wstring wide = AnsiToWide(message);
-  ListView_SetItemText(lst_, index, 2, const_cast<wchar_t *>(wide.c_str()));
+void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove) {
+  if (queue_.RemoveIf(remove) == 0)
+    return;
+  // The removed rows were the selected ones, or rows the user no longer sees
+  // as they were: no selection survives a removal.
+  ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ShowRowCount();
+  ForgetFoldersWithoutRows();
 }
 
-void TMainDlg::SetRowFile(int index, const std::wstring &file) {
-  rows_[static_cast<std::size_t>(index)].file = file;
-  ListView_SetItemText(lst_, index, 0, const_cast<wchar_t *>(file.c_str()));
+void TMainDlg::PurgeErasedRows() {
+  RemoveRowsWhere([](const QueueRow &row) { return row.message == kMessageOk; });
 }
 
-std::wstring TMainDlg::RowFile(int row) const { return rows_.at(static_cast<std::size_t>(row)).file; }
-std::string TMainDlg::RowSize(int row) const { return rows_.at(static_cast<std::size_t>(row)).size; }
-std::string TMainDlg::RowMessage(int row) const { return rows_.at(static_cast<std::size_t>(row)).message; }
+std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }
+std::string TMainDlg::RowSize(int row) const { return WideToAnsi(queue_.At(row).sizeText); }
+std::string TMainDlg::RowMessage(int row) const { return queue_.At(row).message; }
 
 bool TMainDlg::RowSelected(int row) const {
   return (ListView_GetItemState(lst_, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
@@ -75,62 +106,165 @@ void TMainDlg::SelectRow(int row, bool selected) {
   ListView_SetItemState(lst_, row, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
 }
 
-void TMainDlg::AddFile(const std::wstring &path) {
+void TMainDlg::AddFile(const std::wstring &path) { AddFiles({path}); }
+
+void TMainDlg::AddFiles(const std::vector<std::wstring> &paths) {
   // Rows of files erased by an earlier run go first.
-  for (int row = 0; row < RowCount();) {
-    if (rows_[static_cast<std::size_t>(row)].message == kMessageOk)
-      DeleteRow(row);
-    else
-      ++row;
-  }
-  // A path already listed is not added again (letter case counts).
-  for (const Row &row : rows_)
-    if (row.file == path)
-      return;
-  AppendRow(path, FormatFileSize(SizeOfFile(path), UserDecimalSeparator()));
-  SizeColumns();
-  ::EnableWindow(deleteBtn_, TRUE);
+  PurgeErasedRows();
+  std::vector<std::pair<std::wstring, std::int64_t>> files;
+  files.reserve(paths.size());
+  for (const std::wstring &path : paths)
+    files.emplace_back(path, SizeOfFile(path));
+  // A file already listed, under any letter case, is not added again.
+  AppendRows(files);
+  if (!Running() && !Listing())
+    ::EnableWindow(deleteBtn_, TRUE);
   EnableSelectionMenu(true);
+}
+
+bool TMainDlg::AddPath(const std::wstring &path) {
+  if (WideFileExists(path)) {
+    AddFile(path);
+    return true;
+  }
+  if (!WideDirectoryExists(path))
+    return false;
+  if (Running()) {
+    // Its files are listed when the run has ended: the question before a run
+    // over folders must have counted them.
+    WriteLog("Folder added, listed after the run : " + WideToUtf8(path), 1);
+    foldersAfterRun_.push_back(path);
+    return true;
+  }
+  PurgeErasedRows();
+  WriteLog("Folder added : " + WideToUtf8(path), 1);
+  if (!lister_)
+    lister_ = std::make_unique<TFolderLister>(handle_, kMsgFolderListed);
+  lister_->List(path);
+  ++listingRoots_;
+  ::EnableWindow(deleteBtn_, FALSE);
+  SetStatusText("Listing " + WideToUtf8(path) + " ...");
+  return true;
+}
+
+bool TMainDlg::Listing() const { return listingRoots_ > 0; }
+
+void TMainDlg::FolderBatchesArrived() {
+  if (!lister_)
+    return;
+  for (ListingBatch &batch : lister_->TakeBatches()) {
+    for (const std::string &unreadable : batch.unreadable)
+      WriteLog("Folder not listed : " + unreadable, 2);
+    if (addedFolders_.empty() || addedFolders_.back().root != batch.root)
+      addedFolders_.push_back(AddedFolder{batch.root, {}});
+    std::vector<std::wstring> &folders = addedFolders_.back().folders;
+    folders.insert(folders.end(), batch.folders.begin(), batch.folders.end());
+    std::vector<std::pair<std::wstring, std::int64_t>> files;
+    files.reserve(batch.files.size());
+    for (ListedFile &file : batch.files)
+      files.emplace_back(std::move(file.path), file.size);
+    AppendRows(files);
+    if (batch.complete) {
+      --listingRoots_;
+      WriteLog("Folder listed : " + WideToUtf8(batch.root), 1);
+    }
+  }
+  if (Listing()) {
+    SetStatusText("Listing folders ... " + std::to_string(queue_.Count()) + " files");
+    return;
+  }
+  SetStatusText(queue_.Count() == 1 ? "1 file" : std::to_string(queue_.Count()) + " files");
+  if (queue_.Count() > 0 && !Running())
+    ::EnableWindow(deleteBtn_, TRUE);
+}
+
+void TMainDlg::ForgetFoldersWithoutRows() {
+  // A folder whose rows the user all took away is not removed by a later
+  // run: its files are no longer meant.
+  std::erase_if(addedFolders_, [this](const AddedFolder &added) {
+    for (int row = 0; row < queue_.Count(); ++row)
+      if (FolderHolds(added.root, queue_.At(row).file))
+        return false;
+    return true;
+  });
+}
+
+void TMainDlg::RemoveEmptiedFolders() {
+  // Deepest first, so that a folder's subfolders are gone before it is tried.
+  std::vector<std::wstring> folders;
+  for (AddedFolder &added : std::exchange(addedFolders_, {}))
+    folders.insert(folders.end(), added.folders.begin(), added.folders.end());
+  std::sort(folders.begin(), folders.end(), [](const std::wstring &a, const std::wstring &b) {
+    const auto depth = [](const std::wstring &path) { return std::count(path.begin(), path.end(), L'\\'); };
+    return depth(a) != depth(b) ? depth(a) > depth(b) : a > b;
+  });
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  std::vector<std::wstring> kept;
+  for (const std::wstring &folder : folders) {
+    // RemoveDirectory takes only an empty folder, and a link to a folder is
+    // removed as the link: nothing inside is ever touched here.
+    if (::RemoveDirectoryW(ExtendedLengthPath(folder).c_str())) {
+      WriteLog("Folder removed : " + WideToUtf8(folder), 1);
+      continue;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      continue;
+    WriteLog("Folder kept : " + WideToUtf8(folder) + " : " +
+                 (error == ERROR_DIR_NOT_EMPTY
+                      ? std::string("not empty")
+                      : "could not be removed (error " + std::to_string(error) + ")"),
+             2);
+    kept.push_back(folder);
+  }
+  // What stays is tried again after the next run.
+  for (const std::wstring &folder : kept)
+    addedFolders_.push_back(AddedFolder{folder, {folder}});
 }
 
 void TMainDlg::FilesDropped() {
   if (DropList.empty())
     return;
-  for (int row = 0; row < RowCount();) {
-    if (!WideFileExists(rows_[static_cast<std::size_t>(row)].file))
-      DeleteRow(row);
-    else
-      ++row;
-  }
+  RemoveRowsWhere([](const QueueRow &row) { return !WideFileExists(row.file); });
   const std::vector<std::wstring> names = std::move(DropList);
   DropList.clear();
+  std::vector<std::wstring> files;
   for (const std::wstring &name : names) {
     WriteLog("File dropped : " + WideToUtf8(name), 1);
     if (WideFileExists(name))
-      AddFile(name);
+      files.push_back(name);
+    else
+      AddPath(name);
   }
+  if (!files.empty())
+    AddFiles(files);
 }
 
 void TMainDlg::Removefromlist1Click() {
-  for (int row = 0; row < RowCount();) {
-    if (RowSelected(row))
-      DeleteRow(row);
-    else
-      ++row;
+  std::vector<bool> selected(static_cast<std::size_t>(queue_.Count()), false);
+  bool any = false;
+  for (int row = ListView_GetNextItem(lst_, -1, LVNI_SELECTED); row >= 0 && row < queue_.Count();
+       row = ListView_GetNextItem(lst_, row, LVNI_SELECTED)) {
+    selected[static_cast<std::size_t>(row)] = true;
+    any = true;
   }
+  if (!any)
+    return;
+  // The predicate sees the rows in order: count them to know each one's index.
+  std::size_t index = 0;
+  RemoveRowsWhere([&](const QueueRow &) { return selected[index++]; });
 }
 
-void TMainDlg::Emptylist1Click() { DeleteAllRows(); }
-
-void TMainDlg::SelectAll1Click() {
-  for (int row = 0; row < RowCount(); ++row)
-    SelectRow(row, true);
+void TMainDlg::Emptylist1Click() {
+  queue_.Clear();
+  addedFolders_.clear();
+  ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ShowRowCount();
 }
 
-void TMainDlg::Selectnone1Click() {
-  for (int row = 0; row < RowCount(); ++row)
-    SelectRow(row, false);
-}
+void TMainDlg::SelectAll1Click() { ListView_SetItemState(lst_, -1, LVIS_SELECTED, LVIS_SELECTED); }
+
+void TMainDlg::Selectnone1Click() { ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED); }
 
 void TMainDlg::OnListKeyDown(WORD key) {
   if (key == VK_DELETE)

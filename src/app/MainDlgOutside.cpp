@@ -17,7 +17,8 @@
 namespace vanix {
 
 void TMainDlg::CreateAboutDialog() {
-  aboutDlg_ = std::make_unique<TAboutDlg>(handle_, kAppTitle, WideModuleFileName(nullptr), AboutLinksFor(BaseUrl()));
+  aboutDlg_ =
+      std::make_unique<TAboutDlg>(handle_, kAppTitle, WideModuleFileName(nullptr), AboutLinksFor(BaseUrl()));
 }
 
 void TMainDlg::RegisterDropTarget() {
@@ -33,7 +34,7 @@ void TMainDlg::ProcessCommandLine() {
   // The command words count only where no file of that name is meant.
   const std::wstring &first = arguments.front();
   const std::optional<std::wstring> firstPath = AbsolutePathHere(first);
-  if (!(firstPath && WideFileExists(*firstPath))) {
+  if (!(firstPath && (WideFileExists(*firstPath) || WideDirectoryExists(*firstPath)))) {
     if (first == L"register") {
       RegisterExplorerVerb(WideModuleFileName(nullptr));
       Close1Click();
@@ -45,19 +46,21 @@ void TMainDlg::ProcessCommandLine() {
       return;
     }
   }
-  // Every argument that names a file is added, made absolute in this
-  // process's current folder. Anything else (a folder, a missing file,
-  // another word) is only in the log header.
+  // Every argument that names a file or a folder is added, made absolute in
+  // this process's current folder. Anything else (a missing file, another
+  // word) is only in the log header.
   for (const std::wstring &argument : arguments) {
     const std::optional<std::wstring> path = AbsolutePathHere(argument);
     if (!path) {
       WriteLog("Path ignored (command line, cannot be made absolute) : " + WideToUtf8(argument), 1);
       continue;
     }
-    if (!WideFileExists(*path))
-      continue;
-    WriteLog("File added (command line) : " + WideToUtf8(*path), 1);
-    AddFile(*path);
+    if (WideFileExists(*path)) {
+      WriteLog("File added (command line) : " + WideToUtf8(*path), 1);
+      AddFile(*path);
+    } else {
+      AddPath(*path); // a folder, or nothing
+    }
   }
 }
 
@@ -71,10 +74,12 @@ void TMainDlg::JvAppInstancesCmdLineReceived(const std::vector<std::wstring> &li
         WriteLog("Path ignored (remote command line, not absolute) : " + WideToUtf8(line), 1);
       continue;
     }
-    if (!WideFileExists(*path))
-      continue;
-    WriteLog("File added (remote command line) : " + WideToUtf8(*path), 1);
-    AddFile(*path);
+    if (WideFileExists(*path)) {
+      WriteLog("File added (remote command line) : " + WideToUtf8(*path), 1);
+      AddFile(*path);
+    } else {
+      AddPath(*path); // a folder, or nothing
+    }
   }
 }
 

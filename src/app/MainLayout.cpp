@@ -20,6 +20,7 @@ constexpr Design kDesign[] = {
     {{0, 72, 576, 257}, true, true, true, true},    // lst
     {{10, 334, 93, 38}, true, false, false, true},  // delete_btn
     {{112, 348, 456, 16}, true, false, true, true}, // pb
+    {{112, 332, 456, 14}, true, false, true, true}, // status
 };
 static_assert(sizeof kDesign / sizeof kDesign[0] == static_cast<std::size_t>(MainControl::Count));
 

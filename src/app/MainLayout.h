@@ -22,6 +22,7 @@ enum class MainControl : std::size_t {
   List,       // lst
   DeleteBtn,  // delete_btn
   Progress,   // pb
+  Status,     // the run's status line, above the progress bar
   Count
 };
 

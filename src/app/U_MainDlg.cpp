@@ -15,6 +15,7 @@
 
 #include "app/MainLayout.h"
 #include "dialogs/U_about.h"
+#include "erase/FolderListing.h"
 #include "erase/U_VanyxThd.h"
 #include "log/U_Log.h"
 #include "settings/U_OrmandUtils.h"
@@ -92,7 +93,7 @@ void MoveControl(HWND control, const LayoutRect &rect) {
 
 } // namespace
 
-TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance) {
+TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance), queue_(FileSystemPathKey) {
   exePath_ = WideToAnsi(WideModuleFileName(nullptr));
   programFolder_ = exePath_.substr(0, exePath_.find_last_of('\\') + 1);
 }
@@ -100,8 +101,8 @@ TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance) {
 TMainDlg::~TMainDlg() {
   if (handle_)
     ::DestroyWindow(handle_);
-  if (worker_)
-    worker_->Join();
+  worker_.reset();
+  lister_.reset();
   if (popupMenu_)
     ::DestroyMenu(popupMenu_);
 }
@@ -279,6 +280,10 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto *header = reinterpret_cast<const NMHDR *>(lParam);
     if (header->hwndFrom == lst_ && header->code == LVN_KEYDOWN)
       OnListKeyDown(reinterpret_cast<const NMLVKEYDOWN *>(lParam)->wVKey);
+    if (header->hwndFrom == lst_ && header->code == LVN_GETDISPINFOW) {
+      RowText(*reinterpret_cast<NMLVDISPINFOW *>(lParam));
+      return 0;
+    }
     break;
   }
   case WM_CONTEXTMENU:
@@ -291,15 +296,11 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (wParam == kTimerId)
       tmrTimer();
     return 0;
-  case kMsgQueueTick:
-    if (timerOn_)
-      tmrTimer();
-    return 0;
   case kMsgJobTerminated:
-    JobTerminated(*reinterpret_cast<TVanyxThd *>(lParam));
+    JobTerminated(static_cast<std::uint64_t>(wParam));
     return 0;
-  case kMsgWorkerEnded:
-    WorkerEnded(static_cast<std::uint64_t>(wParam));
+  case kMsgFolderListed:
+    FolderBatchesArrived();
     return 0;
   case WM_CLOSE:
     if (FormCloseQuery()) {
@@ -332,10 +333,12 @@ void TMainDlg::CreateControls() {
   topPnl_ = make(0, kPanelClassName, "", WS_CLIPCHILDREN, handle_, IDC_TOP_PNL);
   label2_ = make(0, L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, topPnl_, IDC_LABEL2);
   label1_ = make(0, L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, topPnl_, IDC_LABEL1);
-  lst_ =
-      make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, handle_, IDC_LST);
+  // Virtual: the rows live in the queue, the list view asks for their texts.
+  lst_ = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, "", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA | WS_TABSTOP,
+              handle_, IDC_LST);
   deleteBtn_ =
       make(0, L"BUTTON", "Delete", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, handle_, IDC_DELETE_BTN);
+  status_ = make(0, L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, handle_, IDC_STATUS);
   pb_ = make(0, PROGRESS_CLASSW, "", PBS_SMOOTH, handle_, IDC_PB);
   driversBtn_ = make(0, L"BUTTON", "Clean Disk", BS_PUSHBUTTON | WS_TABSTOP, handle_, IDC_DRIVERS_BTN);
 
@@ -365,7 +368,7 @@ void TMainDlg::ApplyDpi(int dpi) {
   font_ = ::CreateFontIndirectW(&face);
   face.lfWeight = FW_BOLD;
   boldFont_ = ::CreateFontIndirectW(&face);
-  for (HWND control : {label1_, lst_, deleteBtn_, pb_, driversBtn_})
+  for (HWND control : {label1_, lst_, deleteBtn_, pb_, status_, driversBtn_})
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
   ::SendMessageW(label2_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), TRUE);
 
@@ -399,6 +402,7 @@ void TMainDlg::LayOut() {
   MoveControl(lst_, At(layout, MainControl::List));
   MoveControl(deleteBtn_, At(layout, MainControl::DeleteBtn));
   MoveControl(pb_, At(layout, MainControl::Progress));
+  MoveControl(status_, At(layout, MainControl::Status));
   ::InvalidateRect(topPnl_, nullptr, TRUE);
   SizeColumns();
 }
@@ -519,7 +523,20 @@ void TMainDlg::WriteLogHeader() {
   WriteLog("OpenSSL : " + GetOpenSslVersionText(), 1);
 }
 
-bool TMainDlg::FormCloseQuery() { return !queue_.Busy(); }
+bool TMainDlg::FormCloseQuery() {
+  if (!runActive_)
+    return true;
+  if (closeAfterRun_)
+    return false; // asked already: the close follows the running file
+  const int answer =
+      ::MessageBoxW(handle_, L"Files are being erased. Stop after the current file and close Vanix?",
+                    AnsiToWide(kAppTitle).c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (answer == IDYES && runActive_) {
+    closeAfterRun_ = true;
+    RequestStop();
+  }
+  return false;
+}
 
 void TMainDlg::FormClose() {
   // 1. The VirtualStore mirror of the program folder.
@@ -550,12 +567,10 @@ void TMainDlg::FormDestroy() {
   destroying_ = true;
   ::KillTimer(handle_, kTimerId);
   timerOn_ = false;
-  // A window destroyed while a job runs (not by a close request, which is
-  // refused then) waits for its worker, still answering its completion.
-  if (worker_) {
-    worker_->WaitPumpingSentMessages();
-    worker_.reset();
-  }
+  // A window destroyed while a job runs (not by a close request, which
+  // waits for the job) lets the file being erased finish.
+  worker_.reset();
+  lister_.reset();
   // The taskbar progress first, then the updater, the log last (it saves
   // once more). An updater whose completion is still on the stack (its
   // question was open) stays until this object goes, without the log.

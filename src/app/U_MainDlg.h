@@ -4,17 +4,23 @@
 // start-up and close sequences of the program.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "erase/EraseQueue.h"
+#include "erase/U_Amnesia.h"
 #include "shell/U_TaskBarProgressUnit.h"
 
 namespace vanix {
 
 class TAboutDlg;
+class TFolderLister;
 class TTallixLite;
 class TVanyxThd;
 class TVexLog;
@@ -26,9 +32,8 @@ inline constexpr char kAppTitle[] = "Vanix";
 // Private messages of the main window.
 enum AppMessage : UINT {
   kMsgSetUp = WM_APP, // the first activation's set-up, posted at creation
-  kMsgJobTerminated,  // sent by a worker: its job has ended (lParam: TVanyxThd*)
-  kMsgWorkerEnded,    // posted by a worker as its last act (lParam: TVanyxThd*)
-  kMsgQueueTick,      // an extra queue tick, so a run is not paced by the timer
+  kMsgJobTerminated,  // posted by the worker: a job has ended (wParam: the job's serial)
+  kMsgFolderListed,   // posted by the folder lister: batches of listed files wait
 };
 
 class TMainDlg {
@@ -50,8 +55,12 @@ public:
   // Gives the window's shortcuts a chance at a message of any message loop.
   bool TranslateShortcut(MSG &message);
 
-  // File list.
+  // File list. AddFile adds a file row unchecked (the file dialog adds typed
+  // names as they are); AddPath adds an existing file, or every file inside
+  // an existing folder, and answers false for anything else.
   void AddFile(const std::wstring &path);
+  void AddFiles(const std::vector<std::wstring> &paths);
+  bool AddPath(const std::wstring &path);
   void FilesDropped();
   std::vector<std::wstring> DropList; // filled by the drop target, emptied by FilesDropped
   void Removefromlist1Click();
@@ -74,9 +83,10 @@ public:
   void ChangeLog1Click();
   void BugreportFeaturerequestKnownissues1Click();
   void Addfiles1Click();
+  void Addfolder1Click();
   void drivers_btnClick();
 
-  // Erase run.
+  // Erase run. During a run the Delete button reads "Stop".
   void delete_btnClick();
   void tmrTimer();
   void Cleanlogfile1Click();
@@ -87,12 +97,15 @@ public:
   HWND DeleteButton() const { return deleteBtn_; }
   HWND DriversButton() const { return driversBtn_; }
   HWND ProgressBar() const { return pb_; }
+  HWND StatusLine() const { return status_; }
   HWND TopPanel() const { return topPnl_; }
   HMENU MainMenu() const { return mainMenu_; }
   HMENU PopupMenu() const; // the popup's item list
   TTaskProgressBar *TaskProgress() const { return taskProgress_.get(); }
   bool SetUpDone() const { return setUpDone_; }
-  bool Busy() const { return queue_.Busy(); }
+  bool Busy() const { return queue_.Busy(); } // a file is being erased
+  bool Running() const { return runActive_; } // a run has started and not ended
+  bool Listing() const;                       // folders are being listed
   bool TimerOn() const { return timerOn_; }
   int Dpi() const { return dpi_; }
   int RowCount() const { return queue_.Count(); }
@@ -107,14 +120,10 @@ public:
   TTallixLite *Updater() const { return updater_.get(); }
   bool UpdateCheckRunning() const;
   bool SilentCheck() const { return silentCheck_; }
+  // For tests: called on the worker thread after each step of an erase.
+  void SetEraseStepHook(std::function<void(EraseStep)> hook) { eraseStepHook_ = std::move(hook); }
 
 private:
-  struct Row {
-    std::wstring file; // absolute, exactly as the file is named
-    std::string size;
-    std::string message;
-  };
-
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -141,16 +150,25 @@ private:
   void OnContextMenu(HWND source, LPARAM where);
   void OnListKeyDown(WORD key);
 
-  // File list rows (the list view and the queue's bookkeeping move together).
-  void AppendRow(const std::wstring &file, const std::string &size);
-  void SetRowFile(int index, const std::wstring &file);
-  void DeleteRow(int index);
-  void DeleteAllRows();
-  void SetRowMessage(int index, const std::string &message);
+  // File list rows: the queue holds them, the list view only shows them.
+  void AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files);
+  void RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove);
+  void ShowRowCount();
+  void ShowRow(int index);
+  void RowText(NMLVDISPINFOW &info);
+  void PurgeErasedRows();
+  void FolderBatchesArrived();
+  void ForgetFoldersWithoutRows();
+  void RemoveEmptiedFolders();
+  bool ConfirmFolderRun();
 
   // Erase run.
-  void JobTerminated(TVanyxThd &thread);
-  void WorkerEnded(std::uint64_t serial);
+  void DispatchJob(const TEraseQueue::Job &job);
+  void JobTerminated(std::uint64_t serial);
+  void EndRun();
+  void RequestStop();
+  void ShowProgress();
+  void SetStatusText(const std::string &text);
   void SetProgressMax(int value);
   void SetProgressPosition(int value);
   void SetTimer(bool on);
@@ -176,7 +194,7 @@ private:
   HINSTANCE instance_;
   HWND handle_ = nullptr;
   HWND topPnl_ = nullptr, label1_ = nullptr, label2_ = nullptr;
-  HWND driversBtn_ = nullptr, lst_ = nullptr, deleteBtn_ = nullptr, pb_ = nullptr;
+  HWND driversBtn_ = nullptr, lst_ = nullptr, deleteBtn_ = nullptr, pb_ = nullptr, status_ = nullptr;
   HMENU mainMenu_ = nullptr;
   HMENU popupMenu_ = nullptr;
   HACCEL accelerators_ = nullptr;
@@ -193,11 +211,29 @@ private:
   bool setUpDone_ = false;
   bool destroying_ = false;
 
-  std::vector<Row> rows_;
   TEraseQueue queue_;
+  std::wstring shownText_; // the text of the cell the list view asked for last
   bool timerOn_ = false;
+  bool runActive_ = false;
+  bool closeAfterRun_ = false; // the user chose to close once the running file is done
   std::unique_ptr<TVanyxThd> worker_;
   std::uint64_t jobSerial_ = 0;
+  std::function<void(EraseStep)> eraseStepHook_;
+  // The run's progress: files ended and what they stood for.
+  int runFilesDone_ = 0;
+  std::uint64_t runBytesDone_ = 0, runUnitsDone_ = 0;
+  std::int64_t runningSize_ = 0; // the size of the file being erased
+  unsigned long long runStartTicks_ = 0;
+  // Folders that came in as folders, with their subfolders: removed after a
+  // run when empty. Folders that arrive during a run are listed after it.
+  std::unique_ptr<TFolderLister> lister_;
+  struct AddedFolder {
+    std::wstring root;
+    std::vector<std::wstring> folders; // the root and its subfolders
+  };
+  std::vector<AddedFolder> addedFolders_;
+  std::vector<std::wstring> foldersAfterRun_;
+  int listingRoots_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;
   std::unique_ptr<TVexLog> log_;
   std::unique_ptr<TTallixLite> updater_;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
+#include "shell/Handles.h"
 #include "shell/WidePath.h"
 
 namespace vanix {
@@ -49,9 +51,9 @@ bool ReadFolder(const std::wstring &folder, std::vector<Entry> &entries, DWORD &
   entries.clear();
   WIN32_FIND_DATAW record;
   const std::wstring pattern = ExtendedLengthPath(Child(folder, L"*"));
-  const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &record, FindExSearchNameMatch,
-                                           nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) {
+  const FindHandle search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &record, FindExSearchNameMatch,
+                                             nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!search) {
     error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND; // an empty folder of a drive root
   }
@@ -66,9 +68,8 @@ bool ReadFolder(const std::wstring &folder, std::vector<Entry> &entries, DWORD &
                     : static_cast<std::int64_t>((static_cast<std::uint64_t>(record.nFileSizeHigh) << 32) |
                                                 record.nFileSizeLow);
     entries.push_back(Entry{name, size, folderEntry});
-  } while (::FindNextFileW(search, &record));
+  } while (::FindNextFileW(search.get(), &record));
   error = ::GetLastError();
-  ::FindClose(search);
   std::sort(entries.begin(), entries.end(), NameBefore);
   return error == ERROR_NO_MORE_FILES;
 }

@@ -28,11 +28,11 @@ struct ListedFile {
 };
 
 struct ListingBatch {
-  std::wstring root;                    // the folder that was added
-  std::vector<ListedFile> files;        // in listing order
-  std::vector<std::wstring> folders;    // the root and its real subfolders met in this batch
-  std::vector<std::wstring> unreadable; // "path : reason" for folders that could not be read
-  bool complete = false;                // the last batch of this root
+  std::wstring root;                   // the folder that was added
+  std::vector<ListedFile> files;       // in listing order
+  std::vector<std::wstring> folders;   // the root and its real subfolders met in this batch
+  std::vector<std::string> unreadable; // "path : reason" (UTF-8) for folders that could not be read
+  bool complete = false;               // the last batch of this root
 };
 
 class TFolderLister {

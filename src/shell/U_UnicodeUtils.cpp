@@ -145,4 +145,13 @@ bool WideCreateDirectory(const std::wstring &path, SECURITY_ATTRIBUTES *security
   return ::CreateDirectoryW(ExtendedLengthPath(path).c_str(), security) != FALSE;
 }
 
+std::wstring FileSystemPathKey(const std::wstring &path) {
+  std::wstring key = path;
+  if (!key.empty() &&
+      ::LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, path.c_str(), static_cast<int>(path.size()),
+                     key.data(), static_cast<int>(key.size())) == 0)
+    key = path;
+  return key;
+}
+
 } // namespace vanix

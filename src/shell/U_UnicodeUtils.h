@@ -30,6 +30,10 @@ bool WideGetFileVersionInfo(const wchar_t *fileName, DWORD handle, DWORD length,
 UINT WideDragQueryFile(HDROP drop, UINT index, wchar_t *buffer, UINT capacity);
 bool WideCreateDirectory(const std::wstring &path, SECURITY_ATTRIBUTES *security);
 
+// A path in the form under which the file system takes two names as the same
+// file: upper-cased with the invariant table, letter by letter, as NTFS does.
+std::wstring FileSystemPathKey(const std::wstring &path);
+
 // The full path of a module's file (the running program's for null); empty
 // when the system cannot tell. Always the wide call, however long the path.
 std::wstring WideModuleFileName(HMODULE module);

@@ -70,13 +70,20 @@ TEST_F(ExplorerVerb, RegisterTwiceLeavesOneSetAndRemovesTheLegacyVerb) {
   EXPECT_EQ(DefaultValue(kExplorerVerbCommandKey), L"\"" + exe + L"\" \"%1\"");
   EXPECT_EQ(SubKeyCount(kExplorerVerbKey), 2u);        // the command key and the default value
   EXPECT_EQ(SubKeyCount(kExplorerVerbCommandKey), 1u); // the default value only
+  // Folders get the same verb and command.
+  EXPECT_EQ(DefaultValue(kFolderVerbKey), L"Delete with Vanix");
+  EXPECT_EQ(DefaultValue(kFolderVerbCommandKey), L"\"" + exe + L"\" \"%1\"");
+  EXPECT_EQ(SubKeyCount(kFolderVerbKey), 2u);
 }
 
-TEST_F(ExplorerVerb, UnregisterRemovesBothVerbsWithTheirSubkeys) {
+TEST_F(ExplorerVerb, UnregisterRemovesEveryVerbWithItsSubkeys) {
   RegisterExplorerVerb(L"C:\\vanix.exe");
   WriteLegacyVerb();
+  ASSERT_TRUE(KeyExists(kFolderVerbCommandKey));
   UnregisterExplorerVerb();
   EXPECT_FALSE(KeyExists(kExplorerVerbKey));
+  EXPECT_FALSE(KeyExists(kFolderVerbKey));
+  EXPECT_TRUE(KeyExists(L"Directory")) << "only the verb goes";
   EXPECT_FALSE(KeyExists(kLegacyExplorerVerbKey));
   UnregisterExplorerVerb(); // missing keys are no error
   EXPECT_FALSE(KeyExists(kExplorerVerbKey));

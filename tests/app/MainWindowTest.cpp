@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/FileSizeText.h"
 #include "app/MainLayout.h"
 #include "app/U_MainDlg.h"
+#include "erase/RunProgress.h"
 #include "log/U_Log.h"
 #include "resource.h"
 #include "settings/SettingsFixture.h"
@@ -30,6 +32,37 @@ using test::BoxAnswerer;
 using test::PumpPending;
 using test::PumpSentUntil;
 using test::PumpUntil;
+
+// Holds the erase worker after the first erase step of one kind, until
+// released, so that a test can look at a run in the middle of a file.
+class WorkerGate {
+public:
+  WorkerGate(TMainDlg &dlg, EraseStep at) : dlg_(dlg), state_(std::make_shared<State>()) {
+    dlg.SetEraseStepHook([state = state_, at](EraseStep step) {
+      if (step != at || state->used.exchange(true))
+        return;
+      ::SetEvent(state->held.get());
+      ::WaitForSingleObject(state->release.get(), 60000);
+    });
+  }
+  ~WorkerGate() {
+    Release();
+    dlg_.SetEraseStepHook(nullptr);
+  }
+  bool WaitUntilHeld() {
+    return PumpUntil([&] { return ::WaitForSingleObject(state_->held.get(), 0) == WAIT_OBJECT_0; });
+  }
+  void Release() { ::SetEvent(state_->release.get()); }
+
+private:
+  struct State {
+    KernelHandle held{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    KernelHandle release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<bool> used{false};
+  };
+  TMainDlg &dlg_;
+  std::shared_ptr<State> state_;
+};
 
 struct RowView {
   std::string name; // file name without its folder
@@ -117,7 +150,7 @@ TEST_F(MainWindow, StartsWithAnEmptyListAndTheDeleteButtonDisabled) {
   EXPECT_EQ(dlg_->TaskProgress()->Handle(), dlg_->Handle());
 }
 
-TEST_F(MainWindow, AddFileKeepsOneRowPerExactPath) {
+TEST_F(MainWindow, AddFileKeepsOneRowPerFile) {
   const std::string a = MakeFile("a.txt", 1536);
   Add(a);
   Add(a);
@@ -127,11 +160,11 @@ TEST_F(MainWindow, AddFileKeepsOneRowPerExactPath) {
   EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
   std::string upper = a;
   upper.replace(upper.size() - 5, 5, "A.TXT");
-  Add(upper); // another letter case is another path
-  EXPECT_EQ(dlg_->RowCount(), 2);
+  Add(upper); // the same file under another letter case
+  EXPECT_EQ(dlg_->RowCount(), 1);
   Add(folder_ / "missing.txt"); // the file dialog adds typed names unchecked
-  ASSERT_EQ(dlg_->RowCount(), 3);
-  EXPECT_EQ(dlg_->RowSize(2), "0    b.");
+  ASSERT_EQ(dlg_->RowCount(), 2);
+  EXPECT_EQ(dlg_->RowSize(1), "0    b.");
 }
 
 TEST_F(MainWindow, AddFilesTakesTypedAndChosenNames) {
@@ -204,7 +237,7 @@ TEST_F(MainWindow, RunOverSeveralFiles) {
   EXPECT_EQ(done.text, "Done !");
   EXPECT_EQ(done.buttonIds, std::vector<int>{IDOK});
   EXPECT_EQ(Position(), 0);
-  EXPECT_EQ(dlg_->TaskProgress()->Max(), 4);
+  EXPECT_EQ(dlg_->TaskProgress()->Max(), kProgressScale);
   EXPECT_EQ(dlg_->TaskProgress()->Position(), 0);
   EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton())) << "enabled again only by an added file";
   EXPECT_TRUE(SelectionMenuEnabled());
@@ -284,41 +317,156 @@ TEST_F(MainWindow, DeleteWithAnEmptyListShowsDoneAtOnce) {
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a.txt"});
 }
 
-TEST_F(MainWindow, ProgressFollowsTheRun) {
-  // One row: the bar is full from the dispatch until "Done !" is dismissed.
-  Add(MakeFile("a.txt"));
+TEST_F(MainWindow, ProgressFollowsTheBytesWritten) {
+  // One file of 3 MiB, held after its first pass: a third of its work is done.
+  Add(MakeFile("large.bin", 3 << 20));
+  WorkerGate gate(*dlg_, EraseStep::Pass);
   ClickDelete();
-  ASSERT_TRUE(PumpUntil([&] { return dlg_->Busy(); }));
-  EXPECT_EQ(Position(), 1);
-  EXPECT_EQ(::SendMessageW(dlg_->ProgressBar(), PBM_GETRANGE, FALSE, 0), 1);
-  EXPECT_EQ(dlg_->TaskProgress()->Position(), 1);
-  ASSERT_TRUE(PumpSentUntil([&] { return !dlg_->Busy(); }));
-  EXPECT_EQ(Position(), 1) << "clamped to the maximum";
-  EXPECT_EQ(dlg_->TaskProgress()->Position(), 2) << "the taskbar gets the unclamped value";
+  ASSERT_TRUE(gate.WaitUntilHeld());
+  EXPECT_EQ(test::WindowText(dlg_->DeleteButton()), "Stop");
+  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+  RunProgress onePass;
+  onePass.unitsDone = 3u << 20;
+  onePass.unitsTotal = FileUnits(3u << 20);
+  const int third = ProgressPosition(onePass);
+  ASSERT_TRUE(PumpUntil([&] { return Position() == third; })) << Position();
+  EXPECT_EQ(::SendMessageW(dlg_->ProgressBar(), PBM_GETRANGE, FALSE, 0), kProgressScale);
+  EXPECT_EQ(dlg_->TaskProgress()->Position(), third);
+  EXPECT_EQ(test::WindowText(dlg_->StatusLine()), "0 of 1 file, 1.0 MB of 3.0 MB");
+  gate.Release();
   ASSERT_TRUE(PumpUntil([&] { return boxes_.Count() > 0 && !dlg_->TimerOn(); }));
   EXPECT_EQ(Position(), 0);
+  EXPECT_EQ(test::WindowText(dlg_->StatusLine()), "1 file processed, 1 erased");
+  EXPECT_EQ(test::WindowText(dlg_->DeleteButton()), "Delete");
 }
 
-TEST_F(MainWindow, CloseIsRefusedWhileAJobRunsAndAllowedBetweenJobs) {
-  const std::string first = MakeFile("first.txt");
-  const std::string second = MakeFile("second.txt");
-  Add(first);
-  Add(second);
-  ClickDelete();
-  // The worker cannot complete while this thread does not pump: the job runs.
-  ASSERT_TRUE(PumpUntil([&] { return dlg_->Busy(); }));
-  ::SendMessageW(dlg_->Handle(), WM_CLOSE, 0, 0);
-  ASSERT_TRUE(::IsWindow(dlg_->Handle())) << "refused while Busy";
-  EXPECT_EQ(boxes_.Count(), 0u) << "a refused close shows nothing";
+// Stop, and a close during a run: the running file always finishes.
+TEST_F(MainWindow, StopAndCloseDuringARunLetTheRunningFileFinish) {
+  enum class Act { Stop, CloseNo, CloseYes };
+  struct Case {
+    const char *name;
+    Act act;
+    std::vector<std::string> left; // files still there afterwards
+    bool windowStays;
+  };
+  const Case cases[] = {
+      {"Stop", Act::Stop, {"f1.txt", "f2.txt", "f3.txt"}, true},
+      {"close, answered No", Act::CloseNo, {}, true},
+      {"close, answered Yes", Act::CloseYes, {"f1.txt", "f2.txt", "f3.txt"}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(dlg_->Handle()) << "the close that is answered Yes comes last";
+    dlg_->Emptylist1Click();
+    for (int i = 0; i < 4; ++i)
+      Add(MakeFile(std::string("f").append(std::to_string(i)).append(".txt")));
+    const std::size_t boxesBefore = boxes_.Count();
+    boxes_.AnswerWith([&](HWND box) {
+      const bool question = ::GetDlgItem(box, IDNO) != nullptr;
+      BoxAnswerer::PressButton(box, !question ? IDOK : c.act == Act::CloseYes ? IDYES : IDNO);
+    });
+    WorkerGate gate(*dlg_, EraseStep::Pass);
+    ClickDelete();
+    ASSERT_TRUE(gate.WaitUntilHeld());
+    const HWND window = dlg_->Handle();
+    if (c.act == Act::Stop)
+      ClickDelete(); // it reads "Stop" now
+    else
+      ::SendMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(::IsWindow(window)) << "nothing closes under a running file";
+    gate.Release();
+    if (c.windowStays) {
+      ASSERT_TRUE(PumpUntil([&] { return !dlg_->Running(); }));
+      EXPECT_EQ(dlg_->RowMessage(0), "OK");
+      for (int row = 1; row < dlg_->RowCount(); ++row)
+        EXPECT_EQ(dlg_->RowMessage(row), c.left.empty() ? "OK" : "") << row;
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(window); }));
+    }
+    EXPECT_EQ(folder_.Names(), c.left);
+    const auto seen = boxes_.Seen();
+    std::vector<std::string> texts;
+    for (std::size_t i = boxesBefore; i < seen.size(); ++i)
+      texts.push_back(seen[i].text);
+    const std::string question = "Files are being erased. Stop after the current file and close Vanix?";
+    if (c.act == Act::Stop) {
+      EXPECT_TRUE(texts.empty()) << "a stopped run says nothing more";
+      EXPECT_EQ(test::WindowText(dlg_->StatusLine()), "Stopped: 1 file processed, 1 erased");
+      EXPECT_EQ(test::WindowText(dlg_->DeleteButton()), "Delete");
+      bool logged = false;
+      for (const std::string &line : dlg_->Log()->Lines())
+        logged = logged || line.find("Stopped by the user") != std::string::npos;
+      EXPECT_TRUE(logged);
+    } else if (c.act == Act::CloseNo) {
+      EXPECT_EQ(texts, (std::vector<std::string>{question, "Done !"}));
+    } else {
+      EXPECT_EQ(texts, std::vector<std::string>{question});
+    }
+    for (const auto &name : folder_.Names())
+      ::DeleteFileA((folder_ / name).c_str());
+  }
+}
 
-  // Let only the completion in: now the window is between two jobs.
-  ASSERT_TRUE(PumpSentUntil([&] { return !dlg_->Busy(); }));
-  EXPECT_EQ(dlg_->RowMessage(0), "OK");
-  const HWND window = dlg_->Handle();
-  ::SendMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(::IsWindow(window));
-  EXPECT_FALSE(test::FileExistsA(first));
-  EXPECT_TRUE(test::FileExistsA(second)) << "the remaining rows stay unprocessed";
+// A folder comes in whole: its files as rows in a stable order, one question
+// before the run, and afterwards the folders it emptied are gone while a
+// folder that still holds a file (held open by another program) stays.
+TEST_F(MainWindow, FolderRunErasesItsFilesAndRemovesTheFoldersItEmptied) {
+  const std::wstring root = folder_.WidePath() + L"Private \u65e5\u8a18";
+  for (const wchar_t *folder : {L"", L"\\empty", L"\\keep", L"\\sub", L"\\sub\\deeper"})
+    test::CreateWideFolder(root + folder);
+  const std::vector<std::uint8_t> content(2000, 's');
+  for (const wchar_t *file :
+       {L"\\b.txt", L"\\A.txt", L"\\keep\\held.txt", L"\\sub\\deeper\\c.txt", L"\\sub\\readonly.txt"})
+    test::WriteWideFile(root + file, content);
+  ASSERT_TRUE(::SetFileAttributesW((root + L"\\sub\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  test::FileHolder indexer(root + L"\\keep\\held.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
+  ASSERT_TRUE(indexer.Holding());
+
+  ASSERT_TRUE(dlg_->AddPath(root));
+  ASSERT_TRUE(PumpUntil([&] { return !dlg_->Listing(); }));
+  std::vector<std::wstring> files;
+  for (int row = 0; row < dlg_->RowCount(); ++row)
+    files.push_back(dlg_->RowFile(row).substr(root.size()));
+  EXPECT_EQ(files, (std::vector<std::wstring>{L"\\A.txt", L"\\b.txt", L"\\keep\\held.txt",
+                                              L"\\sub\\readonly.txt", L"\\sub\\deeper\\c.txt"}));
+  EXPECT_EQ(dlg_->RowSize(0), FormatFileSize(2000, '.')) << "the size comes with the listing";
+  ASSERT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+
+  // Answered No: nothing happens.
+  const char question[] = "Erase 5 files in 5 folders? This cannot be undone.";
+  boxes_.AnswerWith(IDNO);
+  ClickDelete();
+  ASSERT_EQ(boxes_.Count(), 1u);
+  EXPECT_EQ(boxes_.Seen().back().text, question);
+  EXPECT_EQ(boxes_.Seen().back().buttonIds, (std::vector<int>{IDYES, IDNO}));
+  EXPECT_FALSE(dlg_->Running());
+  EXPECT_TRUE(test::WideExists(root + L"\\A.txt"));
+
+  // Answered Yes: the run, then "Done !".
+  boxes_.AnswerWith([](HWND box) { BoxAnswerer::PressButton(box, ::GetDlgItem(box, IDYES) ? IDYES : IDOK); });
+  ClickDelete();
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.Count() == 3 && !dlg_->TimerOn(); }));
+  EXPECT_EQ(boxes_.Seen()[1].text, question);
+  EXPECT_EQ(boxes_.Seen()[2].text, "Done !");
+  std::vector<std::string> messages;
+  for (int row = 0; row < dlg_->RowCount(); ++row)
+    messages.push_back(dlg_->RowMessage(row));
+  EXPECT_EQ(messages, (std::vector<std::string>{"OK", "OK", "Failed", "OK", "OK"}));
+  EXPECT_EQ(test::WideNames(root), std::vector<std::wstring>{L"keep"});
+  EXPECT_EQ(test::WideNames(root + L"\\keep"), std::vector<std::wstring>{L"held.txt"});
+  EXPECT_EQ(test::ReadWideFile(root + L"\\keep\\held.txt"), content);
+  const auto logged = [&](const std::string &text) {
+    for (const std::string &line : dlg_->Log()->Lines())
+      if (line.find(text) != std::string::npos)
+        return true;
+    return false;
+  };
+  const std::string rootText = WideToUtf8(root);
+  EXPECT_TRUE(logged("Folder removed : " + rootText + "\\sub\\deeper"));
+  EXPECT_TRUE(logged("Folder removed : " + rootText + "\\sub"));
+  EXPECT_TRUE(logged("Folder removed : " + rootText + "\\empty"));
+  EXPECT_TRUE(logged("Folder kept : " + rootText + "\\keep : not empty"));
+  EXPECT_TRUE(logged("Folder kept : " + rootText + " : not empty"));
 }
 
 // Rows removed while the job of the second of four rows runs.

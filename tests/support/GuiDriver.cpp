@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "shell/WidePath.h"
+
 namespace vanix::test {
 
 namespace {
@@ -185,6 +187,13 @@ void BoxAnswerer::Watch() {
     while (!stop_ && ::IsWindow(search.found) && ::IsWindowVisible(search.found))
       ::Sleep(10);
   }
+}
+
+std::string WindowText(HWND window) {
+  const int length = ::GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+  return WideToUtf8(text);
 }
 
 } // namespace vanix::test

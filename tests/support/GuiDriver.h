@@ -34,6 +34,9 @@ struct SeenBox {
 };
 
 // Watches the windows of one thread for modal boxes and answers each one.
+// A window's text, in UTF-8.
+std::string WindowText(HWND window);
+
 class BoxAnswerer {
 public:
   using Handler = std::function<void(HWND box)>;
