@@ -1,24 +1,29 @@
-// The erase run through the real main window: a thousand 4 KiB files and one
-// 256 MiB file are added to the list and erased with the Delete button, and
-// the whole run (press to "Done !") is compared with the wipe engine alone on
-// the same files, one after another, in the same run on the same disk. The
-// difference is what the queue, the window and the log cost.
-//   window_bench [folder] [large-MiB]
+// The main window against its baselines, measured in one run on the same disk:
+//  1. a folder of many empty files added to the list (listed, rows made,
+//     shown) against a plain FindFirstFile walk of the same folder;
+//  2. the memory the process holds with those rows;
+//  3. a thousand 4 KiB files and one large file erased with the Delete button
+//     (press to "Done !") against the wipe engine alone on the same files.
+// The script makes <folder>\\many with <count> empty files beforehand.
+// The window is told its folders through "--folder=" arguments: the window
+// reads the command line, and a bare folder there would be added to the list.
+//   window_bench --folder=<folder> --large-mib=<MiB> --rows=<count>
 #include <windows.h>
 #include <ole2.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/U_MainDlg.h"
 #include "erase/U_Amnesia.h"
-#include "shell/WidePath.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 #include "support/GuiDriver.h"
 
 namespace {
@@ -28,6 +33,13 @@ double Now() {
   ::QueryPerformanceCounter(&counter);
   ::QueryPerformanceFrequency(&frequency);
   return double(counter.QuadPart) / double(frequency.QuadPart);
+}
+
+std::string Option(int argc, char **argv, const std::string &name, const std::string &fallback) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--" + name + "=", 0) == 0)
+      return argv[i] + name.size() + 3;
+  return fallback;
 }
 
 void WriteFileOfSize(const std::string &path, std::size_t size) {
@@ -65,29 +77,78 @@ double EngineAlone(const std::vector<std::string> &paths) {
   return Now() - start;
 }
 
-double ThroughTheWindow(const std::vector<std::string> &paths, int &failed) {
+std::size_t WorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+  return counters.WorkingSetSize;
+}
+
+std::size_t PeakWorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PeakWorkingSetSize;
+}
+
+// The plain walk a listing cannot beat: every name of the folder, nothing kept.
+double WalkAlone(const std::wstring &folder, std::size_t &count) {
+  const double start = Now();
+  WIN32_FIND_DATAW record;
+  count = 0;
+  const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &record);
+  if (search != INVALID_HANDLE_VALUE) {
+    do
+      count += record.cFileName[0] != L'.';
+    while (::FindNextFileW(search, &record));
+    ::FindClose(search);
+  }
+  return Now() - start;
+}
+
+struct Window {
   vanix::test::BoxAnswerer boxes;
-  vanix::TMainDlg dlg(::GetModuleHandleW(nullptr));
-  if (!dlg.Create(SW_SHOWNORMAL))
+  vanix::TMainDlg dlg{::GetModuleHandleW(nullptr)};
+  bool Open() {
+    if (!dlg.Create(SW_SHOWNORMAL))
+      return false;
+    vanix::test::PumpUntil([&] { return dlg.SetUpDone(); });
+    return true;
+  }
+  ~Window() {
+    if (dlg.Handle())
+      ::DestroyWindow(dlg.Handle());
+    vanix::test::PumpPending();
+  }
+};
+
+double ThroughTheWindow(const std::vector<std::string> &paths, int &failed) {
+  Window window;
+  if (!window.Open())
     return -1;
-  vanix::test::PumpUntil([&] { return dlg.SetUpDone(); });
+  std::vector<std::wstring> wide;
   for (const std::string &path : paths)
-    dlg.AddFile(vanix::AnsiToWide(path));
+    wide.push_back(vanix::AnsiToWide(path));
+  window.dlg.AddFiles(wide);
   // The run ends when "Done !" is shown; the box's own appearance is not
   // counted, so the time is taken by the watcher as soon as the box exists.
   std::atomic<double> doneAt{0};
-  boxes.AnswerWith([&](HWND box) {
+  window.boxes.AnswerWith([&](HWND box) {
     doneAt = Now();
     vanix::test::BoxAnswerer::PressButton(box, IDOK);
   });
   const double start = Now();
-  ::SendMessageW(dlg.DeleteButton(), BM_CLICK, 0, 0);
-  vanix::test::PumpUntil([&] { return boxes.Count() > 0 && !dlg.TimerOn(); }, 3600 * 1000);
+  ::SendMessageW(window.dlg.DeleteButton(), BM_CLICK, 0, 0);
+  // The program's own kind of message loop: a thread that sleeps in
+  // GetMessage until its next message.
+  MSG message;
+  while (!(window.boxes.Count() > 0 && !window.dlg.TimerOn()) && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
   failed = 0;
-  for (int row = 0; row < dlg.RowCount(); ++row)
-    failed += dlg.RowMessage(row) != "OK";
-  ::DestroyWindow(dlg.Handle());
-  vanix::test::PumpPending();
+  for (int row = 0; row < window.dlg.RowCount(); ++row)
+    failed += window.dlg.RowMessage(row) != "OK";
   return doneAt - start;
 }
 
@@ -96,20 +157,50 @@ double ThroughTheWindow(const std::vector<std::string> &paths, int &failed) {
 int main(int argc, char **argv) {
   char temp[MAX_PATH];
   ::GetTempPathA(MAX_PATH, temp);
-  std::string folder = argc > 1 ? argv[1] : temp;
+  std::string folder = Option(argc, argv, "folder", temp);
   if (folder.back() != '\\')
     folder += '\\';
-  const std::size_t largeMiB = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 256;
+  const std::size_t largeMiB = std::strtoul(Option(argc, argv, "large-mib", "256").c_str(), nullptr, 10);
+  const int rows = std::atoi(Option(argc, argv, "rows", "100000").c_str());
   ::OleInitialize(nullptr);
 
+  // 1 and 2: a folder of empty files, made by the script (faster outside
+  // Wine); the walk goes first, so both find the folder equally cached.
+  const std::wstring many = vanix::AnsiToWide(folder) + L"many";
+  std::size_t walked = 0;
+  const double walk = WalkAlone(many, walked);
+  double listing = 0;
+  std::size_t rowsShown = 0, memoryBefore = 0, memoryWithRows = 0, peak = 0;
+  {
+    Window window;
+    if (!window.Open())
+      return 2;
+    memoryBefore = WorkingSet();
+    const double start = Now();
+    window.dlg.AddPath(many);
+    vanix::test::PumpUntil([&] { return !window.dlg.Listing(); }, 3600 * 1000);
+    listing = Now() - start;
+    rowsShown = static_cast<std::size_t>(window.dlg.RowCount());
+    memoryWithRows = WorkingSet();
+    peak = PeakWorkingSet();
+  }
+  std::printf("folder of %d empty files: listed into the window %.3f s (%zu rows); FindFirstFile walk alone "
+              "%.3f s (%zu names)\n",
+              rows, listing, rowsShown, walk, walked);
+  std::printf("ratio add-folder/walk: %.2f\n", listing / walk);
+  std::printf("memory: window %.1f MiB before the rows, %.1f MiB with them (%.0f bytes a row); process peak "
+              "%.1f MiB\n",
+              memoryBefore / 1048576.0, memoryWithRows / 1048576.0,
+              rowsShown ? double(memoryWithRows - memoryBefore) / double(rowsShown) : 0.0, peak / 1048576.0);
+
+  // 3: the erase run.
   const auto alone = EngineAlone(MakeFiles(folder, largeMiB << 20));
   int failed = 0;
   const auto window = ThroughTheWindow(MakeFiles(folder, largeMiB << 20), failed);
-
-  std::printf("files: 1000 x 4 KiB + 1 x %zu MiB\n", largeMiB);
+  std::printf("erase: 1000 x 4 KiB + 1 x %zu MiB\n", largeMiB);
   std::printf("engine alone:       %8.3f s\n", alone);
   std::printf("through the window: %8.3f s (rows not OK: %d)\n", window, failed);
   std::printf("ratio window/engine: %.2f\n", window / alone);
   ::OleUninitialize();
-  return failed == 0 ? 0 : 1;
+  return failed == 0 && rowsShown == static_cast<std::size_t>(rows) ? 0 : 1;
 }

@@ -101,49 +101,53 @@ int wmain(int argc, wchar_t **argv) {
   for (const wchar_t *c = argc > 3 ? argv[3] : L""; *c; ++c)
     suffix += static_cast<char>(*c);
 
-  // The files live in the prefix's own drive; the third one is large enough
-  // for its erase to be under way when the picture is taken.
+  // A folder in the prefix's own drive, with a subfolder; the large file
+  // takes long enough for the run's estimate of the time left to show.
   wchar_t temp[MAX_PATH];
   ::GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder = std::wstring(temp) + L"Quarterly report\\";
+  const std::wstring folder = std::wstring(temp) + L"Quarterly report";
   ::CreateDirectoryW(folder.c_str(), nullptr);
+  ::CreateDirectoryW((folder + L"\\Scans").c_str(), nullptr);
   const struct {
     const wchar_t *name;
     std::size_t size;
   } files[] = {
-      {L"draft-notes.txt", 1536},
-      {L"customer-list.csv", 48 * 1024},
-      {L"meeting-recording.mp4", 256u << 20},
-      {L"budget-2026.xlsx", 230 * 1024},
-      {L"signed-contract.pdf", 2411724},
+      {L"\\draft-notes.txt", 1536},
+      {L"\\customer-list.csv", 48 * 1024},
+      {L"\\meeting-recording.mp4", 1280u << 20},
+      {L"\\budget-2026.xlsx", 230 * 1024},
+      {L"\\Scans\\signed-contract.pdf", 2411724},
+      {L"\\Scans\\passport.jpg", 812 * 1024},
   };
-  std::vector<std::wstring> paths;
-  for (const auto &file : files) {
-    paths.push_back(folder + file.name);
-    WriteFileOfSize(paths.back(), file.size);
-  }
+  for (const auto &file : files)
+    WriteFileOfSize(folder + file.name, file.size);
 
-  // The first file on the command line, the others handed over by a later
-  // start, as from the Explorer verb.
+  // The folder on the command line, as from the Explorer verb.
   DWORD processId = 0;
-  const vanix::KernelHandle process = Start(program, {paths.front()}, &processId);
+  const vanix::KernelHandle process = Start(program, {folder}, &processId);
   HWND window = nullptr;
   if (!process || !WaitFor([&] { return (window = FindShown(processId, L"TMainDlg")) != nullptr; }))
     return 1;
   const HWND list = ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr);
-  WaitFor([&] { return vanix::test::RemoteListColumn(list, 0).size() == 1; });
-  const vanix::KernelHandle later = Start(program, {paths.begin() + 1, paths.end()});
-  ::WaitForSingleObject(later.get(), kLimitMs);
-  WaitFor([&] { return vanix::test::RemoteListColumn(list, 0).size() == paths.size(); });
+  WaitFor([&] { return vanix::test::RemoteListColumn(list, 0).size() == std::size(files); });
   ::SetWindowPos(window, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   bool ok = Shoot(window, out + "main-window" + suffix + ".bmp");
 
-  // The box at the end of the run is answered as it comes.
-  vanix::test::BoxAnswerer boxes(::GetWindowThreadProcessId(window, nullptr));
+  // Delete asks once for a run over folders.
   ::PostMessageW(window, WM_COMMAND, IDC_DELETE_BTN, 0);
+  HWND question = nullptr;
+  ok = WaitFor([&] { return (question = FindShown(processId, L"#32770")) != nullptr; }) &&
+       Shoot(question, out + "confirm-folder" + suffix + ".bmp") && ok;
+  ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+
+  // The run, shot while the large file is being erased and the time left
+  // shows; the box at its end is answered as it comes.
+  vanix::test::BoxAnswerer boxes(::GetWindowThreadProcessId(window, nullptr));
+  const HWND status = ::GetDlgItem(window, IDC_STATUS);
   ok = WaitFor([&] {
-         const std::vector<std::wstring> messages = vanix::test::RemoteListColumn(list, 2);
-         return messages.size() > 2 && messages[1] == L"OK" && messages[2].empty();
+         wchar_t text[256] = {};
+         ::GetWindowTextW(status, text, 256);
+         return std::wstring(text).find(L" left") != std::wstring::npos;
        }) &&
        Shoot(window, out + "erase-run" + suffix + ".bmp") && ok;
   ok = WaitFor([&] { return boxes.Count() > 0; }) && ok;

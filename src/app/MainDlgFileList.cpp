@@ -20,13 +20,6 @@ namespace {
 
 constexpr char kMessageOk[] = "OK";
 
-char UserDecimalSeparator() {
-  char separator[8] = {};
-  if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator) > 1)
-    return separator[0];
-  return '.';
-}
-
 // The folder holds the path (or is it): "C:\a" holds "C:\a\b" but not "C:\ab".
 bool FolderHolds(const std::wstring &folder, const std::wstring &path) {
   if (path.size() < folder.size() || folder.empty())
@@ -55,7 +48,8 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
     shownText_ = row.file;
     break;
   case 1:
-    shownText_ = row.sizeText;
+    // Made when drawn: only the rows in view ever need it.
+    shownText_ = AnsiToWide(FormatFileSize(row.size, decimalSeparator_));
     break;
   default:
     shownText_ = AnsiToWide(row.message);
@@ -66,10 +60,9 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
 }
 
 void TMainDlg::AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files) {
-  const char separator = UserDecimalSeparator();
   const int before = queue_.Count();
   for (const auto &[file, size] : files)
-    queue_.Append(file, size, AnsiToWide(FormatFileSize(size, separator)));
+    queue_.Append(file, size);
   if (queue_.Count() == before)
     return;
   ShowRowCount();
@@ -95,7 +88,9 @@ void TMainDlg::PurgeErasedRows() {
 }
 
 std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }
-std::string TMainDlg::RowSize(int row) const { return WideToAnsi(queue_.At(row).sizeText); }
+std::string TMainDlg::RowSize(int row) const {
+  return FormatFileSize(queue_.At(row).size, decimalSeparator_);
+}
 std::string TMainDlg::RowMessage(int row) const { return queue_.At(row).message; }
 
 bool TMainDlg::RowSelected(int row) const {
@@ -152,7 +147,9 @@ bool TMainDlg::Listing() const { return listingRoots_ > 0; }
 void TMainDlg::FolderBatchesArrived() {
   if (!lister_)
     return;
-  for (ListingBatch &batch : lister_->TakeBatches()) {
+  bool more = false;
+  if (std::optional<ListingBatch> taken = lister_->TakeBatch(more)) {
+    ListingBatch &batch = *taken;
     for (const std::string &unreadable : batch.unreadable)
       WriteLog("Folder not listed : " + unreadable, 2);
     if (addedFolders_.empty() || addedFolders_.back().root != batch.root)
@@ -169,6 +166,8 @@ void TMainDlg::FolderBatchesArrived() {
       WriteLog("Folder listed : " + WideToUtf8(batch.root), 1);
     }
   }
+  if (more) // one batch a message: the window answers input in between
+    ::PostMessageW(handle_, kMsgFolderListed, 0, 0);
   if (Listing()) {
     SetStatusText("Listing folders ... " + std::to_string(queue_.Count()) + " files");
     return;

@@ -94,6 +94,9 @@ void MoveControl(HWND control, const LayoutRect &rect) {
 } // namespace
 
 TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance), queue_(FileSystemPathKey) {
+  char separator[8] = {};
+  if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator) > 1)
+    decimalSeparator_ = separator[0];
   exePath_ = WideToAnsi(WideModuleFileName(nullptr));
   programFolder_ = exePath_.substr(0, exePath_.find_last_of('\\') + 1);
 }

@@ -212,7 +212,8 @@ private:
   bool destroying_ = false;
 
   TEraseQueue queue_;
-  std::wstring shownText_; // the text of the cell the list view asked for last
+  std::wstring shownText_;      // the text of the cell the list view asked for last
+  char decimalSeparator_ = '.'; // the user's, for the sizes
   bool timerOn_ = false;
   bool runActive_ = false;
   bool closeAfterRun_ = false; // the user chose to close once the running file is done

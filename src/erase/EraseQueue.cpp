@@ -12,12 +12,12 @@ std::wstring AsciiUpperPathKey(const std::wstring &path) {
   return key;
 }
 
-RowId TEraseQueue::Append(std::wstring file, std::int64_t size, std::wstring sizeText) {
+RowId TEraseQueue::Append(std::wstring file, std::int64_t size) {
   int &listed = listed_[pathKey_(file)];
   if (listed > 0)
     return 0;
   ++listed;
-  rows_.push_back(QueueRow{++lastId_, std::move(file), size, std::move(sizeText), {}});
+  rows_.push_back(QueueRow{++lastId_, std::move(file), size, {}});
   return lastId_;
 }
 

@@ -22,7 +22,6 @@ struct QueueRow {
   RowId id = 0;
   std::wstring file;     // absolute, exactly as the file is named
   std::int64_t size = 0; // in bytes when it was added
-  std::wstring sizeText; // as the list shows it
   std::string message;   // "", "OK" or "Failed"
 };
 
@@ -38,7 +37,7 @@ public:
 
   // Appends a row unless its file is listed already; answers its identity,
   // or 0 for a file already listed.
-  RowId Append(std::wstring file, std::int64_t size = 0, std::wstring sizeText = {});
+  RowId Append(std::wstring file, std::int64_t size = 0);
   bool Contains(const std::wstring &file) const;
   void RemoveAt(int index);
   // Removes every row the predicate picks (in one pass); answers how many.

@@ -106,6 +106,16 @@ std::vector<ListingBatch> TFolderLister::TakeBatches() {
   return std::exchange(ready_, {});
 }
 
+std::optional<ListingBatch> TFolderLister::TakeBatch(bool &more) {
+  std::lock_guard<std::mutex> guard(lock_);
+  more = ready_.size() > 1;
+  if (ready_.empty())
+    return std::nullopt;
+  ListingBatch batch = std::move(ready_.front());
+  ready_.erase(ready_.begin());
+  return batch;
+}
+
 void TFolderLister::Loop() {
   for (;;) {
     std::wstring root;
@@ -175,6 +185,11 @@ void TFolderLister::ListRoot(const std::wstring &root) {
       }
       batch.files.push_back(ListedFile{Child(folder, entry.name), entry.size});
       filesSoFar_.fetch_add(1, std::memory_order_relaxed);
+      if (batch.files.size() >= kBatchFiles) { // a large folder comes in slices
+        Deliver(batch, false);
+        batch.root = root;
+        lastDelivery = std::chrono::steady_clock::now();
+      }
     }
     pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
     const auto now = std::chrono::steady_clock::now();

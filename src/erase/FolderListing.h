@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,9 @@ public:
   void List(std::wstring root);
   // The batches listed so far, oldest first.
   std::vector<ListingBatch> TakeBatches();
+  // The oldest batch listed so far, if any; `more` tells whether others wait
+  // (the window takes one per message, so that input is handled between).
+  std::optional<ListingBatch> TakeBatch(bool &more);
   // A root is being listed or waits for it.
   bool Busy() const { return busy_.load(); }
   // The number of files listed in the root being listed.

@@ -147,6 +147,18 @@ bool WideCreateDirectory(const std::wstring &path, SECURITY_ATTRIBUTES *security
 
 std::wstring FileSystemPathKey(const std::wstring &path) {
   std::wstring key = path;
+  // Most paths are plain ASCII: their upper case needs no table.
+  bool ascii = true;
+  for (wchar_t &c : key) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (c >= L'a' && c <= L'z')
+      c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  if (ascii)
+    return key;
   if (!key.empty() &&
       ::LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, path.c_str(), static_cast<int>(path.size()),
                      key.data(), static_cast<int>(key.size())) == 0)

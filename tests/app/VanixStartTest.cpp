@@ -388,9 +388,8 @@ TEST_F(VanixStart, TheProgramDeclaresItselfAwareOfLongPaths) {
   EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos); // kept
 }
 
-TEST_F(VanixStart, AFolderOrAnotherWordAddsNothingAndKeepsRunning) {
-  for (const std::wstring &argument :
-       {folder_.WidePath(), std::wstring(L"Register"), std::wstring(L"REGISTER")}) {
+TEST_F(VanixStart, AFolderAddsEveryFileInsideItAndAnotherWordAddsNothing) {
+  for (const std::wstring &argument : {std::wstring(L"Register"), std::wstring(L"REGISTER")}) {
     Instance &instance = StartAndWait({argument});
     EXPECT_TRUE(instance.Running());
     EXPECT_TRUE(instance.Files().empty());
@@ -400,6 +399,23 @@ TEST_F(VanixStart, AFolderOrAnotherWordAddsNothingAndKeepsRunning) {
   DWORD size = sizeof value;
   EXPECT_NE(::RegGetValueW(HKEY_CLASSES_ROOT, kExplorerVerbKey, nullptr, RRF_RT_ANY, nullptr, value, &size),
             ERROR_SUCCESS);
+
+  // A folder on the command line, then one handed over by a later start
+  // (relative to that start's folder): their files, folder by folder.
+  const std::wstring first = folder_.WidePath() + L"first";
+  const std::wstring second = folder_.WidePath() + L"second";
+  for (const std::wstring &folder : {first, second, second + L"\\inner"})
+    test::CreateWideFolder(folder);
+  for (const std::wstring &file : {first + L"\\b.txt", first + L"\\a.txt", second + L"\\inner\\c.txt"})
+    test::WriteWideFileText(file, "data");
+  Instance &running = StartAndWait({first});
+  ASSERT_TRUE(WaitFor([&] { return running.Files().size() == 2; }));
+  Instance &later = Start({L"second"}, folder_.WidePath());
+  EXPECT_EQ(later.WaitForExit(), std::optional<DWORD>(0));
+  ASSERT_TRUE(WaitFor([&] { return running.Files().size() == 3; }));
+  EXPECT_EQ(running.Files(),
+            (std::vector<std::wstring>{first + L"\\a.txt", first + L"\\b.txt", second + L"\\inner\\c.txt"}));
+  EXPECT_NE(LogText().find("Folder added : " + WideToUtf8(second)), std::string::npos);
 }
 
 TEST_F(VanixStart, RegisterTwiceThenUnregister) {
@@ -420,10 +436,17 @@ TEST_F(VanixStart, RegisterTwiceThenUnregister) {
   // The program's folder has a blank: the quotes keep the path whole.
   EXPECT_EQ(std::wstring(command), L"\"" + program_ + L"\" \"%1\"");
   EXPECT_NE(::RegOpenKeyExW(HKEY_CLASSES_ROOT, kLegacyExplorerVerbKey, 0, KEY_READ, &raw), ERROR_SUCCESS);
+  // Folders have the verb too.
+  size = sizeof command;
+  ASSERT_EQ(::RegGetValueW(HKEY_CLASSES_ROOT, kFolderVerbCommandKey, nullptr, RRF_RT_REG_SZ, nullptr, command,
+                           &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(command), L"\"" + program_ + L"\" \"%1\"");
 
   Instance &instance = Start({L"unregister"});
   EXPECT_EQ(instance.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_NE(::RegOpenKeyExW(HKEY_CLASSES_ROOT, kExplorerVerbKey, 0, KEY_READ, &raw), ERROR_SUCCESS);
+  EXPECT_NE(::RegOpenKeyExW(HKEY_CLASSES_ROOT, kFolderVerbKey, 0, KEY_READ, &raw), ERROR_SUCCESS);
 }
 
 TEST_F(VanixStart, ALaterStartHandsOverAllItsArgumentsAndEnds) {
