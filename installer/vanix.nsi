@@ -59,7 +59,7 @@ Section "Vanix"
 
   CreateShortcut "$SMPROGRAMS\Vanix.lnk" "$INSTDIR\vanix.exe"
 
-  ; The program writes its Explorer verb ("Delete with Vanix") itself.
+  ; The program writes its Explorer verb ("Delete with Vanix", for files and folders) itself.
   ExecWait '"$INSTDIR\vanix.exe" register'
 SectionEnd
 

@@ -76,5 +76,35 @@ TEST_F(AddFilesDialog, ChosenNamesAreListedUnitForUnit) {
   // line and the drop tests carry such a path.
 }
 
+// Add folder: the system's folder picker, a path typed into its name box.
+TEST_F(AddFilesDialog, AChosenFolderAddsTheFilesInside) {
+  const std::wstring chosen = folder_.WidePath() + L"Chosen \u00e9t\u00e9";
+  test::CreateWideFolder(chosen);
+  test::CreateWideFolder(chosen + L"\\inner");
+  test::WriteWideFileText(chosen + L"\\inner\\b.txt", "secret");
+  test::WriteWideFileText(chosen + L"\\a.txt", "secret");
+  boxes_.AnswerWith([chosen](HWND dialog) {
+    // The name box is the dialog's one edit control that is visible.
+    HWND edit = nullptr;
+    ::EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM found) {
+          wchar_t name[32] = {};
+          ::GetClassNameW(child, name, 32);
+          if (std::wstring(name) == L"Edit" && ::IsWindowVisible(child)) {
+            *reinterpret_cast<HWND *>(found) = child;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&edit));
+    ::SetWindowTextW(edit, chosen.c_str());
+    test::BoxAnswerer::PressButton(dialog, IDOK);
+  });
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ADDFOLDER, 0);
+  ASSERT_TRUE(test::PumpUntil([&] { return !dlg_->Listing() && dlg_->RowCount() == 2; }));
+  EXPECT_EQ(ListedFiles(), (std::vector<std::wstring>{chosen + L"\\a.txt", chosen + L"\\inner\\b.txt"}));
+}
+
 } // namespace
 } // namespace vanix

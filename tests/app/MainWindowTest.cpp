@@ -410,7 +410,7 @@ TEST_F(MainWindow, StopAndCloseDuringARunLetTheRunningFileFinish) {
 // A folder comes in whole: its files as rows in a stable order, one question
 // before the run, and afterwards the folders it emptied are gone while a
 // folder that still holds a file (held open by another program) stays.
-TEST_F(MainWindow, FolderRunErasesItsFilesAndRemovesTheFoldersItEmptied) {
+TEST_F(MainWindow, DroppedFolderRunErasesItsFilesAndRemovesTheFoldersItEmptied) {
   const std::wstring root = folder_.WidePath() + L"Private \u65e5\u8a18";
   for (const wchar_t *folder : {L"", L"\\empty", L"\\keep", L"\\sub", L"\\sub\\deeper"})
     test::CreateWideFolder(root + folder);
@@ -422,7 +422,10 @@ TEST_F(MainWindow, FolderRunErasesItsFilesAndRemovesTheFoldersItEmptied) {
   test::FileHolder indexer(root + L"\\keep\\held.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
   ASSERT_TRUE(indexer.Holding());
 
-  ASSERT_TRUE(dlg_->AddPath(root));
+  dlg_->DropList = {root}; // dropped on the window
+  dlg_->FilesDropped();
+  ASSERT_TRUE(dlg_->Listing());
+  EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton())) << "Delete waits for the whole listing";
   ASSERT_TRUE(PumpUntil([&] { return !dlg_->Listing(); }));
   std::vector<std::wstring> files;
   for (int row = 0; row < dlg_->RowCount(); ++row)

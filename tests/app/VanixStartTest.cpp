@@ -263,7 +263,7 @@ TEST_F(VanixStart, EveryFileArgumentIsListedAndLogged) {
   const std::wstring second = MakeFile("second.txt");
   // "Y:notes.txt." needs drive Y:'s own current folder, and the system's
   // answer would drop the dot: it is refused, not guessed.
-  Instance &instance = StartAndWait({file, L"no such file.txt", folder_.WidePath(), L"Y:notes.txt.", second});
+  Instance &instance = StartAndWait({file, L"no such file.txt", L"Y:notes.txt.", second});
   ASSERT_TRUE(WaitFor([&] { return instance.Files().size() == 2; }));
   EXPECT_EQ(instance.Files(), (std::vector<std::wstring>{file, second}));
   EXPECT_NE(LogText().find("File added (command line) : " + folder_.Path() + "first file.txt"),
@@ -455,7 +455,7 @@ TEST_F(VanixStart, ALaterStartHandsOverAllItsArgumentsAndEnds) {
   const std::wstring third = MakeFile("c.txt");
   Instance &running = StartAndWait({first});
   ASSERT_TRUE(WaitFor([&] { return running.Files().size() == 1; }));
-  Instance &later = Start({second, L"register", folder_.WidePath(), third});
+  Instance &later = Start({second, L"register", third});
   EXPECT_EQ(later.WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(later.Window(), nullptr);
   EXPECT_EQ(running.Files(), (std::vector<std::wstring>{first, second, third}));

@@ -85,6 +85,7 @@ program_dir="$drive_c/Program Files/Trelvik/Vanix"
 appdata=$(ls -d "$drive_c"/users/*/AppData/Roaming | head -n 1)
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Trelvik Vanix'
 verb_key='HKCR\*\shell\Delete with Vanix'
+folder_verb_key='HKCR\Directory\shell\Delete with Vanix'
 
 echo "== installer"
 check "silent install ends with 0" wine_run "$setup" /S
@@ -96,6 +97,7 @@ for value in DisplayVersion Publisher InstallLocation DisplayIcon; do
 done
 check "Start-menu shortcut" test -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vanix.lnk"
 check "Explorer verb command" reg_has "$verb_key\\command"
+check "Explorer verb command for folders" reg_has "$folder_verb_key\\command"
 
 echo "== installed run"
 log="$appdata/Trelvik/Vanix/Vanix.log"
@@ -112,6 +114,7 @@ check "silent uninstall starts" wine_run "$program_dir/uninstall.exe" /S
 check "program folder removed" wait_for 60 bash -c "[ ! -e '$program_dir' ]"
 check_not "uninstall entry removed" reg_has "$uninstall_key" /reg:64
 check_not "Explorer verb removed" reg_has "$verb_key"
+check_not "Explorer verb for folders removed" reg_has "$folder_verb_key"
 check "Start-menu shortcut removed" test ! -e "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vanix.lnk"
 
 echo "== portable edition"
