@@ -1,9 +1,11 @@
+// Winsock 2 comes before <windows.h>; it stays in this file.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include "update/HttpClient.h"
 
 #include "update/OpenSslApi.h"
 #include "update/WindowsChainCheck.h"
-
-#include <ws2tcpip.h>
 
 #include <atomic>
 #include <cstring>
@@ -80,8 +82,7 @@ TSslHttpCli::TSslHttpCli() {
   if (::WSAStartup(MAKEWORD(2, 2), &data) != 0)
     throw std::runtime_error("Winsock not available");
   if (!RegisterClientClass(&TSslHttpCli::WindowProc) ||
-      !(window_ = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    ::GetModuleHandleW(nullptr), this))) {
+      !CreateFor(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr))) {
     ::WSACleanup();
     throw std::runtime_error("HTTP client window not created");
   }
@@ -90,26 +91,8 @@ TSslHttpCli::TSslHttpCli() {
 TSslHttpCli::~TSslHttpCli() {
   CloseSocket();
   lookup_.reset();
-  ::DestroyWindow(window_);
+  ::DestroyWindow(handle_);
   ::WSACleanup();
-}
-
-LRESULT CALLBACK TSslHttpCli::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto *client = reinterpret_cast<TSslHttpCli *>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (client && window == client->window_) {
-    try {
-      return client->HandleMessage(message, wParam, lParam);
-    } catch (...) {
-      // Nothing may leave a window procedure; a throwing completion handler
-      // has already had its turn.
-      return 0;
-    }
-  }
-  return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT TSslHttpCli::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -133,7 +116,7 @@ LRESULT TSslHttpCli::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   default:
     break;
   }
-  return ::DefWindowProcW(window_, message, wParam, lParam);
+  return DefaultAnswer(message, wParam, lParam);
 }
 
 void TSslHttpCli::GetASync() {
@@ -174,18 +157,18 @@ void TSslHttpCli::GetASync() {
   else if (url->secure && !tls)
     exchange_->Fail(HttpError::kNoTls, "");
   if (exchange_->Finished()) {
-    ::PostMessageW(window_, kCompleteMessage, 0, 0);
+    ::PostMessageW(handle_, kCompleteMessage, 0, 0);
     return;
   }
   if (Timeout > 0)
-    ::SetTimer(window_, kTimeoutTimer, static_cast<UINT>(Timeout) * 1000u, nullptr);
+    ::SetTimer(handle_, kTimeoutTimer, static_cast<UINT>(Timeout) * 1000u, nullptr);
   StartLookup();
 }
 
 void TSslHttpCli::StartLookup() {
   auto lookup = std::make_shared<Lookup>();
   lookup->serial = nextLookupSerial++;
-  lookup->window = window_;
+  lookup->window = handle_;
   lookup->host = exchange_->ConnectHost();
   lookup->port = std::to_string(exchange_->ConnectPort());
   lookup_ = lookup;
@@ -236,17 +219,18 @@ void TSslHttpCli::ConnectNext() {
   while (nextAddress_ < addresses_.size()) {
     const std::vector<unsigned char> &address = addresses_[nextAddress_++];
     const auto *socketAddress = reinterpret_cast<const sockaddr *>(address.data());
-    socket_ = ::socket(socketAddress->sa_family, SOCK_STREAM, IPPROTO_TCP);
-    if (socket_ == INVALID_SOCKET) {
+    socket_.reset(::socket(socketAddress->sa_family, SOCK_STREAM, IPPROTO_TCP));
+    if (!socket_) {
       lastConnectError_ = ::WSAGetLastError();
       continue;
     }
-    if (::WSAAsyncSelect(socket_, window_, kSocketMessage, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE) != 0) {
+    if (::WSAAsyncSelect(socket_.get(), handle_, kSocketMessage,
+                         FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE) != 0) {
       lastConnectError_ = ::WSAGetLastError();
       CloseSocket();
       continue;
     }
-    if (::connect(socket_, socketAddress, static_cast<int>(address.size())) == 0 ||
+    if (::connect(socket_.get(), socketAddress, static_cast<int>(address.size())) == 0 ||
         ::WSAGetLastError() == WSAEWOULDBLOCK)
       return; // FD_CONNECT follows
     lastConnectError_ = ::WSAGetLastError();
@@ -255,8 +239,8 @@ void TSslHttpCli::ConnectNext() {
   FailNow(HttpError::kConnect, SocketErrorText(lastConnectError_));
 }
 
-void TSslHttpCli::SocketEvent(SOCKET socket, int event, int error) {
-  if (!busy_ || socket != socket_ || socket_ == INVALID_SOCKET)
+void TSslHttpCli::SocketEvent(UINT_PTR socket, int event, int error) {
+  if (!busy_ || !socket_ || socket != socket_.get())
     return; // a closed socket's late news
   switch (event) {
   case FD_CONNECT:
@@ -290,7 +274,7 @@ void TSslHttpCli::SocketEvent(SOCKET socket, int event, int error) {
 
 void TSslHttpCli::ReadOnce() {
   char buffer[16 * 1024];
-  int count = ::recv(socket_, buffer, sizeof buffer, 0);
+  int count = ::recv(socket_.get(), buffer, sizeof buffer, 0);
   if (count > 0) {
     exchange_->Received(std::string_view(buffer, static_cast<std::size_t>(count)));
   } else if (count == 0) {
@@ -304,7 +288,7 @@ void TSslHttpCli::Drain() {
   // What arrived before the close is still to be read.
   char buffer[16 * 1024];
   while (!exchange_->Finished()) {
-    int count = ::recv(socket_, buffer, sizeof buffer, 0);
+    int count = ::recv(socket_.get(), buffer, sizeof buffer, 0);
     if (count <= 0)
       break;
     exchange_->Received(std::string_view(buffer, static_cast<std::size_t>(count)));
@@ -317,7 +301,7 @@ void TSslHttpCli::Flush() {
   pending_ += exchange_->TakeOutput();
   while (!pending_.empty()) {
     int chunk = static_cast<int>(std::min<std::size_t>(pending_.size(), 64 * 1024));
-    int sent = ::send(socket_, pending_.data(), chunk, 0);
+    int sent = ::send(socket_.get(), pending_.data(), chunk, 0);
     if (sent == SOCKET_ERROR) {
       int error = ::WSAGetLastError();
       if (error != WSAEWOULDBLOCK)
@@ -339,7 +323,7 @@ void TSslHttpCli::FinishIfDone() {
 }
 
 void TSslHttpCli::Complete() {
-  ::KillTimer(window_, kTimeoutTimer);
+  ::KillTimer(handle_, kTimeoutTimer);
   CloseSocket();
   lookup_.reset();
   busy_ = false;
@@ -356,10 +340,7 @@ void TSslHttpCli::Complete() {
 }
 
 void TSslHttpCli::CloseSocket() {
-  if (socket_ != INVALID_SOCKET) {
-    ::closesocket(socket_);
-    socket_ = INVALID_SOCKET;
-  }
+  socket_.reset();
   connected_ = false;
 }
 

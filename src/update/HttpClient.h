@@ -7,10 +7,11 @@
 // runs on a helper thread, which posts its result back. The completion event
 // therefore always runs inside that thread's message loop, exactly once per
 // started request, and never from inside GetASync.
+#include "shell/BaseWindow.h"
 #include "update/HttpExchange.h"
+#include "update/SocketHandle.h"
 #include "update/TlsClient.h"
 
-#include <winsock2.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -40,7 +41,7 @@ private:
   std::unique_ptr<TlsContext> context_;
 };
 
-class TSslHttpCli {
+class TSslHttpCli : public BaseWindow<TSslHttpCli> {
 public:
   using RequestDoneEvent =
       std::function<void(TSslHttpCli &sender, THttpRequest request, std::uint16_t error)>;
@@ -81,13 +82,13 @@ public:
 
 private:
   struct Lookup;
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class BaseWindow<TSslHttpCli>;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   void StartLookup();
   void LookupDone(std::uintptr_t serial);
   void ConnectNext();
-  void SocketEvent(SOCKET socket, int event, int error);
+  void SocketEvent(UINT_PTR socket, int event, int error);
   void ReadOnce();
   void Drain();
   void Flush();
@@ -96,14 +97,13 @@ private:
   void Complete();
   void CloseSocket();
 
-  HWND window_ = nullptr;
   bool busy_ = false;
   std::unique_ptr<HttpExchange> exchange_;
   std::shared_ptr<Lookup> lookup_;
   std::vector<std::vector<unsigned char>> addresses_; // sockaddr bytes, in lookup order
   std::size_t nextAddress_ = 0;
   int lastConnectError_ = 0;
-  SOCKET socket_ = INVALID_SOCKET;
+  SocketHandle socket_;
   bool connected_ = false;
   std::string pending_; // bytes the socket did not take yet
   int statusCode_ = 0;
