@@ -2,9 +2,6 @@
 // close leaves on disk and in the registry in installed and in portable mode.
 #include <gtest/gtest.h>
 
-// Winsock 2 (from the update client) before <windows.h>.
-#include "update/U_HTTP_Custo.h"
-
 #include <windows.h>
 #include <ole2.h>
 
@@ -18,6 +15,7 @@
 #include "settings/PortableMode.h"
 #include "settings/SettingsFixture.h"
 #include "resource.h"
+#include "update/U_HTTP_Custo.h"
 #include "MainWindowFixture.h"
 #include "support/GuiDriver.h"
 

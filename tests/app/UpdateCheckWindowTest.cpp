@@ -265,7 +265,7 @@ TEST_F(UpdateCheckWindow, ClosingUnderTheQuestionEndsTheProgramCleanly) {
   EXPECT_EQ(boxes_.Count(), 1u);
   EXPECT_EQ(dlg_->Updater(), nullptr);
   EXPECT_FALSE(test::FileExistsA(opened_));
-  dlg_.reset(); // frees the updater kept for its unfinished call
+  dlg_.reset();
 }
 
 } // namespace
