@@ -110,9 +110,9 @@ bool TMainDlg::RegisterClasses() {
   windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   if (!::GetClassInfoExW(instance_, kClassName, &windowClass)) {
     windowClass.lpfnWndProc = WindowProc;
-    // The class's icons live as long as the process.
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kClassName;
+    // The class's icons live as long as the process.
     windowClass.hIcon = LoadPicture(instance_, IDI_VANIX, ::GetSystemMetrics(SM_CXICON));
     windowClass.hIconSm = LoadPicture(instance_, IDI_VANIX, ::GetSystemMetrics(SM_CXSMICON));
     if (!::RegisterClassExW(&windowClass))
