@@ -4,7 +4,7 @@
 // update server for the newest version with one asynchronous GET, compares,
 // sets NewVersionAvailable and ReplyValid and calls the owner back. Runs on
 // the thread whose message loop delivers the HTTP client's completion.
-#include "update/HttpClient.h"
+#include "net/HttpClient.h"
 
 #include <cstdint>
 #include <functional>

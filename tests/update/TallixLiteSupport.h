@@ -6,7 +6,7 @@
 #include "log/LogFormat.h"
 #include "log/U_Log.h"
 
-#include "MessageLoop.h"
+#include "net/MessageLoop.h"
 
 #include "support/TempFolder.h"
 
