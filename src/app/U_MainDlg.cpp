@@ -14,12 +14,12 @@
 #include "dialogs/U_about.h"
 #include "erase/U_VanyxThd.h"
 #include "log/U_Log.h"
-#include "settings/U_OrmandUtils.h"
+#include "util/U_OrmandUtils.h"
 #include "resource.h"
 #include "shell/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
-#include "update/U_HTTP_Custo.h"
+#include "net/U_HTTP_Custo.h"
 #include "update/U_Tallix_Lite.h"
 
 namespace vanix {

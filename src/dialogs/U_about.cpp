@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "settings/OrmandFiles.h"
+#include "util/OrmandFiles.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace vanix {

@@ -1,10 +1,10 @@
 #include "update/U_Tallix_Lite.h"
 
 #include "log/U_Log.h"
-#include "settings/OrmandText.h"
-#include "update/HttpClient.h"
-#include "update/SystemTallixHost.h"
-#include "update/U_HTTP_Custo.h"
+#include "identify/SystemTallixHost.h"
+#include "net/HttpClient.h"
+#include "net/U_HTTP_Custo.h"
+#include "util/OrmandText.h"
 #include "update/U_Version.h"
 
 #include <windows.h>

@@ -11,11 +11,11 @@
 
 #include "app/U_MainDlg.h"
 #include "log/U_Log.h"
-#include "settings/OrmandProbes.h"
+#include "util/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsFixture.h"
 #include "resource.h"
-#include "update/U_HTTP_Custo.h"
+#include "net/U_HTTP_Custo.h"
 #include "MainWindowFixture.h"
 #include "support/GuiDriver.h"
 

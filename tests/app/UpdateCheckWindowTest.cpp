@@ -20,7 +20,7 @@
 #include "MainWindowFixture.h"
 #include "shell/U_UnicodeUtils.h"
 #include "support/GuiDriver.h"
-#include "update/CheckServer.h"
+#include "net/CheckServer.h"
 
 namespace vanix {
 namespace {

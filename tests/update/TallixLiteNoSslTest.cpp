@@ -1,9 +1,9 @@
 // The update check on a machine without OpenSSL: the https base URL becomes
 // http, with one Error line per check saying so.
-#include "update/OpenSslApi.h"
+#include "net/OpenSslApi.h"
 #include "update/U_Tallix_Lite.h"
 
-#include "CheckServer.h"
+#include "net/CheckServer.h"
 #include "TallixLiteSupport.h"
 
 #include <gtest/gtest.h>

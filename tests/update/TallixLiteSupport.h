@@ -3,11 +3,11 @@
 // One update check run by a test: the updater with a log of its own, the
 // fixture executable to identify, and the message loop until the check ends.
 #include "update/U_Tallix_Lite.h"
-#include "update/HttpClient.h" // the check's client, whose settings tests read
+#include "net/HttpClient.h" // the check's client, whose settings tests read
 #include "log/LogFormat.h"
 #include "log/U_Log.h"
 
-#include "MessageLoop.h"
+#include "net/MessageLoop.h"
 
 #include "support/TempFolder.h"
 

@@ -3,11 +3,11 @@
 // lines at their levels and the two result flags.
 #include "update/U_Tallix_Lite.h"
 #include "log/U_Log.h"
-#include "update/U_HTTP_Custo.h"
+#include "net/U_HTTP_Custo.h"
 
-#include "CheckServer.h"
-#include "MessageLoop.h"
-#include "HttpsFixture.h"
+#include "net/CheckServer.h"
+#include "net/MessageLoop.h"
+#include "net/HttpsFixture.h"
 #include "TallixLiteSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // stopped): the system is not taken for one older than Vista, so the check
 // still goes over https. A program of its own, so that nothing has loaded
 // OpenSSL before the query fails.
-#include "settings/OrmandProbes.h"
-#include "update/U_HTTP_Custo.h"
+#include "util/OrmandProbes.h"
+#include "net/U_HTTP_Custo.h"
 #include "update/U_Tallix_Lite.h"
 #include "shell/U_UnicodeUtils.h"
 
-#include "CheckServer.h"
-#include "RootStoreGuard.h"
+#include "net/CheckServer.h"
+#include "net/RootStoreGuard.h"
 #include "TallixLiteSupport.h"
 
 #include <gtest/gtest.h>
