@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/OrmandText.h"
-#include "update/SystemTallixHost.h"
-#include "update/TallixRuleEngine.h"
-#include "update/TallixRules.h"
-#include "update/U_TallixFct.h"
+#include "util/OrmandText.h"
+#include "identify/SystemTallixHost.h"
+#include "identify/TallixRuleEngine.h"
+#include "identify/TallixRules.h"
+#include "identify/U_TallixFct.h"
 
 namespace {
 

@@ -2,9 +2,6 @@
 // to the erase run: files from the dialog, the log, the update check and its
 // answer, the web pages, Clean Disk.
 
-// The update client brings Winsock 2, which must come before <windows.h>.
-#include "update/U_Tallix_Lite.h"
-
 #include "app/U_MainDlg.h"
 
 #include "dialogs/U_about.h"
@@ -24,6 +21,7 @@
 #include "shell/EnteringPath.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
+#include "update/U_Tallix_Lite.h"
 
 namespace vanix {
 
@@ -116,38 +114,41 @@ void TMainDlg::Openlogfile1Click() {
 }
 
 void TMainDlg::Checkforupdate1Click() {
-  if (!updater_ || updater_->CheckRunning)
+  if (!updater_ || UpdateCheckRunning())
     return;
   EnableUpdateCheckItem(false);
   WriteLog("Self update check...", 1);
   try {
-    updater_->CheckForUpdate(exePath_, [this](TTallixLite &) { UpdateCheckDone(); });
+    // The completion runs inside the HTTP client's: it only posts the answer,
+    // and the window procedure asks the question with nothing of the client
+    // on the stack. A window gone meanwhile took its updater, and its
+    // completion, with it.
+    updater_->CheckForUpdate(exePath_, [this](TTallixLite &updater) {
+      updateAnswerPending_ =
+          ::PostMessageW(handle_, kMsgUpdateChecked, static_cast<WPARAM>(updater.Answer()), 0) != 0;
+    });
   } catch (const std::exception &) {
     // No HTTP client could be made (no window, no Winsock): no check runs,
     // so nothing will report; the item is usable again at once.
-    updater_->CheckRunning = false;
     EnableUpdateCheckItem(true);
     silentCheck_ = false;
   }
 }
 
-bool TMainDlg::UpdateCheckRunning() const { return updater_ && updater_->CheckRunning; }
+bool TMainDlg::UpdateCheckRunning() const {
+  return updater_ && (updater_->CheckRunning() || updateAnswerPending_);
+}
 
-void TMainDlg::UpdateCheckDone() {
+void TMainDlg::UpdateCheckDone(UpdateAnswer answer) {
+  updateAnswerPending_ = false;
   // The question may stay open for long, while an erase run goes on and the
-  // window could even be closed under it (see FormDestroy).
-  inUpdateCheckDone_ = true;
-  const struct Leave {
-    bool &flag;
-    ~Leave() { flag = false; }
-  } leave{inUpdateCheckDone_};
-  const TTallixLite &updater = *updater_; // kept alive by FormDestroy
-  if (updater.NewVersionAvailable) {
+  // window could even be closed under it.
+  if (answer == UpdateAnswer::kNewer) {
     WriteLog("New version of Vanix is detected", 1);
     if (AskYesNo(handle_, "A new version of Vanix is available. Do you want to download update now ?") ==
         IDYES)
       OfferDownload();
-  } else if (updater.ReplyValid) {
+  } else if (answer == UpdateAnswer::kUpToDate) {
     WriteLog("Vanix is already up to date.", 1);
     if (!silentCheck_)
       ShowSimpleMessage(handle_, kAppTitle, "Vanix is already up to date.");
@@ -158,6 +159,9 @@ void TMainDlg::UpdateCheckDone() {
 }
 
 void TMainDlg::EnableUpdateCheckItem(bool enabled) {
+  // A window closed under the question took its menu with it.
+  if (!handle_)
+    return;
   ::EnableMenuItem(mainMenu_, IDM_CHECKFORUPDATE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 

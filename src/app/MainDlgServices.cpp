@@ -3,7 +3,7 @@
 #include "app/U_MainDlg.h"
 
 #include "log/U_Log.h"
-#include "settings/U_OrmandUtils.h"
+#include "util/U_OrmandUtils.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace vanix {

@@ -71,25 +71,18 @@ InstanceIdentity InstanceIdentityFor(const std::wstring &executablePath, const s
   return InstanceIdentity{name, windowClass, hash};
 }
 
-StartupLock::StartupLock(StartupLock &&other) noexcept
-    : mutex_(std::exchange(other.mutex_, nullptr)), owned_(std::exchange(other.owned_, false)) {}
-
 StartupLock &StartupLock::operator=(StartupLock &&other) noexcept {
   if (this != &other) {
     Release();
-    mutex_ = std::exchange(other.mutex_, nullptr);
-    owned_ = std::exchange(other.owned_, false);
+    mutex_ = std::move(other.mutex_);
+    held_ = std::move(other.held_);
   }
   return *this;
 }
 
 void StartupLock::Release() {
-  if (owned_)
-    ::ReleaseMutex(mutex_);
-  owned_ = false;
-  if (mutex_)
-    ::CloseHandle(mutex_);
-  mutex_ = nullptr;
+  held_.reset();
+  mutex_.reset();
 }
 
 InstanceClaim ClaimSingleInstance(const InstanceIdentity &identity,

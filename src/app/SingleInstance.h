@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/Handles.h"
+
 namespace vanix {
 
 // Names the instance: the lock's name and the mark on its window, both derived
@@ -27,18 +29,16 @@ InstanceIdentity InstanceIdentityFor(const std::wstring &executablePath, const s
 class StartupLock {
 public:
   StartupLock() = default;
-  explicit StartupLock(HANDLE mutex, bool owned) : mutex_(mutex), owned_(owned) {}
-  StartupLock(const StartupLock &) = delete;
-  StartupLock &operator=(const StartupLock &) = delete;
-  StartupLock(StartupLock &&other) noexcept;
+  explicit StartupLock(HANDLE mutex, bool owned) : mutex_(mutex), held_(owned ? mutex : nullptr) {}
+  StartupLock(StartupLock &&other) noexcept = default;
   StartupLock &operator=(StartupLock &&other) noexcept;
   ~StartupLock() { Release(); }
   void Release();
-  bool Owned() const { return owned_; }
+  bool Owned() const { return held_.valid(); }
 
 private:
-  HANDLE mutex_ = nullptr;
-  bool owned_ = false;
+  KernelHandle mutex_;
+  HeldMutex held_; // released before the handle is closed
 };
 
 struct InstanceClaim {

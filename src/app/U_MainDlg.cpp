@@ -1,9 +1,6 @@
 // The main window itself: creation, the window procedure, controls, layout
 // and DPI, and the start-up and close sequences.
 
-// The update client brings Winsock 2, which must come before <windows.h>.
-#include "update/U_Tallix_Lite.h"
-
 #include "app/U_MainDlg.h"
 
 #include <commctrl.h>
@@ -18,12 +15,13 @@
 #include "erase/FolderListing.h"
 #include "erase/U_VanyxThd.h"
 #include "log/U_Log.h"
-#include "settings/U_OrmandUtils.h"
+#include "util/U_OrmandUtils.h"
 #include "resource.h"
 #include "shell/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
-#include "update/U_HTTP_Custo.h"
+#include "net/U_HTTP_Custo.h"
+#include "update/U_Tallix_Lite.h"
 
 namespace vanix {
 
@@ -78,12 +76,11 @@ HICON LoadPicture(HINSTANCE instance, int id, int size) {
   return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
 }
 
-HIMAGELIST ButtonImages(HINSTANCE instance, int id, int size) {
-  HIMAGELIST list = ::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 0);
-  if (HICON icon = LoadPicture(instance, id, size)) {
-    ::ImageList_AddIcon(list, icon);
-    ::DestroyIcon(icon);
-  }
+ImageListHandle ButtonImages(HINSTANCE instance, int id, int size) {
+  ImageListHandle list(::ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 0));
+  // The list keeps a copy of the picture.
+  if (const IconHandle icon{LoadPicture(instance, id, size)})
+    ::ImageList_AddIcon(list.get(), icon.get());
   return list;
 }
 
@@ -119,6 +116,7 @@ bool TMainDlg::RegisterClasses() {
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kClassName;
+    // The class's icons live as long as the process.
     windowClass.hIcon = LoadPicture(instance_, IDI_VANIX, ::GetSystemMetrics(SM_CXICON));
     windowClass.hIconSm = LoadPicture(instance_, IDI_VANIX, ::GetSystemMetrics(SM_CXSMICON));
     if (!::RegisterClassExW(&windowClass))
@@ -130,7 +128,7 @@ bool TMainDlg::RegisterClasses() {
     panelClass.cbSize = sizeof panelClass;
     panelClass.hInstance = instance_;
     panelClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    panelClass.lpfnWndProc = PanelProc;
+    panelClass.lpfnWndProc = HeaderPanel::WindowProc;
     panelClass.lpszClassName = kPanelClassName;
     if (!::RegisterClassExW(&panelClass))
       return false;
@@ -150,13 +148,15 @@ bool TMainDlg::Create(int showCommand) {
   const int dpi = SystemDpi();
   const SIZE outer = OuterSizeForClient(ScaleToDpi(kDesignClientWidth, dpi),
                                         ScaleToDpi(kDesignClientHeight, dpi), style, 0, dpi);
-  mainMenu_ = ::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_MAINMENU));
-  accelerators_ = ::LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+  MenuHandle mainMenu(::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_MAINMENU)));
+  accelerators_.reset(::LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS)));
   popupMenu_ = ::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_POPUPMENU));
-  const HWND window = ::CreateWindowExW(0, kClassName, L"Vanix", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                        outer.cx, outer.cy, nullptr, mainMenu_, instance_, this);
+  const HWND window = CreateFor(0, kClassName, L"Vanix", style, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
+                                outer.cy, nullptr, mainMenu.get(), instance_);
   if (!window)
     return false;
+  // From here the window owns its menu.
+  mainMenu_ = mainMenu.release();
   CreateAboutDialog();
   ::ShowWindow(window, showCommand);
   ::UpdateWindow(window);
@@ -180,58 +180,34 @@ bool TMainDlg::TranslateShortcut(MSG &message) {
   // The shortcuts work from every control of the window.
   if (!handle_ || !accelerators_ || (message.hwnd != handle_ && !::IsChild(handle_, message.hwnd)))
     return false;
-  return ::TranslateAcceleratorW(handle_, accelerators_, &message) != 0;
+  return ::TranslateAcceleratorW(handle_, accelerators_.get(), &message) != 0;
 }
 
-LRESULT CALLBACK TMainDlg::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto *self = reinterpret_cast<TMainDlg *>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    self = static_cast<TMainDlg *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
-    self->handle_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (!self)
-    return ::DefWindowProcW(window, message, wParam, lParam);
-  try {
-    const LRESULT result = self->HandleMessage(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      self->handle_ = nullptr;
-    }
-    return result;
-  } catch (...) {
-    // Nothing may leave a window procedure; the command simply ends here.
+HWND TMainDlg::HeaderPanel::Create(HWND parent, int id, HINSTANCE instance) {
+  return CreateFor(0, kPanelClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, parent,
+                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance);
+}
+
+LRESULT TMainDlg::HeaderPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+  case WM_ERASEBKGND:
+    return 1;
+  case WM_PAINT:
+    owner_.PaintPanel();
     return 0;
+  case WM_CTLCOLORSTATIC: {
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    return reinterpret_cast<LRESULT>(owner_.whiteBrush_);
+  }
+  default:
+    return DefaultAnswer(message, wParam, lParam);
   }
 }
 
-LRESULT CALLBACK TMainDlg::PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto *self = reinterpret_cast<TMainDlg *>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    self = static_cast<TMainDlg *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (self) {
-    switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      self->PaintPanel(window);
-      return 0;
-    case WM_CTLCOLORSTATIC: {
-      const HDC dc = reinterpret_cast<HDC>(wParam);
-      ::SetBkMode(dc, TRANSPARENT);
-      ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-      return reinterpret_cast<LRESULT>(self->whiteBrush_);
-    }
-    default:
-      break;
-    }
-  }
-  return ::DefWindowProcW(window, message, wParam, lParam);
-}
-
-void TMainDlg::PaintPanel(HWND panel) {
+void TMainDlg::PaintPanel() {
+  const HWND panel = topPanel_.Handle();
   PAINTSTRUCT paint;
   const HDC dc = ::BeginPaint(panel, &paint);
   RECT client;
@@ -243,7 +219,7 @@ void TMainDlg::PaintPanel(HWND panel) {
   const MainLayout layout = LayoutMainDlg(clientOfWindow.right, clientOfWindow.bottom, dpi_);
   const LayoutRect &image = At(layout, MainControl::Image1);
   if (picture_)
-    ::DrawIconEx(dc, image.x, image.y, picture_, image.w, image.h, 0, nullptr, DI_NORMAL);
+    ::DrawIconEx(dc, image.x, image.y, picture_.get(), image.w, image.h, 0, nullptr, DI_NORMAL);
   ::EndPaint(panel, &paint);
 }
 
@@ -305,6 +281,9 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   case kMsgFolderListed:
     FolderBatchesArrived();
     return 0;
+  case kMsgUpdateChecked:
+    UpdateCheckDone(static_cast<UpdateAnswer>(wParam));
+    return 0;
   case WM_CLOSE:
     if (FormCloseQuery()) {
       FormClose();
@@ -321,7 +300,7 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   default:
     break;
   }
-  return ::DefWindowProcW(handle_, message, wParam, lParam);
+  return DefaultAnswer(message, wParam, lParam);
 }
 
 void TMainDlg::CreateControls() {
@@ -333,9 +312,9 @@ void TMainDlg::CreateControls() {
                              this);
   };
   // Tab order: panel, list, Delete, progress bar, Clean Disk.
-  topPnl_ = make(0, kPanelClassName, "", WS_CLIPCHILDREN, handle_, IDC_TOP_PNL);
-  label2_ = make(0, L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, topPnl_, IDC_LABEL2);
-  label1_ = make(0, L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, topPnl_, IDC_LABEL1);
+  const HWND panel = topPanel_.Create(handle_, IDC_TOP_PNL, instance_);
+  label2_ = make(0, L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, panel, IDC_LABEL2);
+  label1_ = make(0, L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, panel, IDC_LABEL1);
   // Virtual: the rows live in the queue, the list view asks for their texts.
   lst_ = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, "", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA | WS_TABSTOP,
               handle_, IDC_LST);
@@ -360,34 +339,24 @@ void TMainDlg::CreateControls() {
 
 void TMainDlg::ApplyDpi(int dpi) {
   dpi_ = dpi;
-  if (font_)
-    ::DeleteObject(font_);
-  if (boldFont_)
-    ::DeleteObject(boldFont_);
   LOGFONTW face{};
   face.lfHeight = -ScaleToDpi(kFontHeight, dpi_);
   face.lfCharSet = DEFAULT_CHARSET;
   lstrcpynW(face.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
-  font_ = ::CreateFontIndirectW(&face);
+  font_.reset(::CreateFontIndirectW(&face));
   face.lfWeight = FW_BOLD;
-  boldFont_ = ::CreateFontIndirectW(&face);
+  boldFont_.reset(::CreateFontIndirectW(&face));
   for (HWND control : {label1_, lst_, deleteBtn_, pb_, status_, driversBtn_})
-    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-  ::SendMessageW(label2_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), TRUE);
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  ::SendMessageW(label2_, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_.get()), TRUE);
 
-  if (picture_)
-    ::DestroyIcon(picture_);
-  picture_ = LoadPicture(instance_, IDI_VANIX, ScaleToDpi(64, dpi_));
-  if (deleteImages_)
-    ::ImageList_Destroy(deleteImages_);
-  if (driversImages_)
-    ::ImageList_Destroy(driversImages_);
+  picture_.reset(LoadPicture(instance_, IDI_VANIX, ScaleToDpi(64, dpi_)));
   deleteImages_ = ButtonImages(instance_, IDI_DELETE, ScaleToDpi(24, dpi_));
   driversImages_ = ButtonImages(instance_, IDI_CLEANDISK, ScaleToDpi(32, dpi_));
   const int margin = ScaleToDpi(4, dpi_);
-  BUTTON_IMAGELIST images{deleteImages_, {margin, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+  BUTTON_IMAGELIST images{deleteImages_.get(), {margin, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
   ::SendMessageW(deleteBtn_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
-  images.himl = driversImages_;
+  images.himl = driversImages_.get();
   ::SendMessageW(driversBtn_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
   LayOut();
 }
@@ -398,7 +367,7 @@ void TMainDlg::LayOut() {
   RECT client;
   ::GetClientRect(handle_, &client);
   const MainLayout layout = LayoutMainDlg(client.right, client.bottom, dpi_);
-  MoveControl(topPnl_, At(layout, MainControl::TopPanel));
+  MoveControl(topPanel_.Handle(), At(layout, MainControl::TopPanel));
   MoveControl(label2_, At(layout, MainControl::Label2));
   MoveControl(label1_, At(layout, MainControl::Label1));
   MoveControl(driversBtn_, At(layout, MainControl::DriversBtn));
@@ -406,7 +375,7 @@ void TMainDlg::LayOut() {
   MoveControl(deleteBtn_, At(layout, MainControl::DeleteBtn));
   MoveControl(pb_, At(layout, MainControl::Progress));
   MoveControl(status_, At(layout, MainControl::Status));
-  ::InvalidateRect(topPnl_, nullptr, TRUE);
+  ::InvalidateRect(topPanel_.Handle(), nullptr, TRUE);
   SizeColumns();
 }
 
@@ -475,7 +444,7 @@ void TMainDlg::AppEvtActivate() {
   // 6. The taskbar button's progress.
   taskProgress_ = std::make_unique<TTaskProgressBar>(handle_);
   // 7. The header panel repaints in its own white.
-  ::InvalidateRect(topPnl_, nullptr, TRUE);
+  ::InvalidateRect(topPanel_.Handle(), nullptr, TRUE);
   // 8-10. The activity log.
   CreateLog();
   // 11. The log header.
@@ -488,7 +457,7 @@ void TMainDlg::AppEvtActivate() {
   JvAppInstancesCmdLineReceived(std::exchange(pendingHandOver_, {}));
   // 14. The update client, which logs under the application title.
   updater_ = std::make_unique<TTallixLite>(log_.get(), kAppTitle);
-  updater_->BaseUrl = BaseUrl();
+  updater_->SetBaseUrl(BaseUrl());
   // 15-16. The start-up check, as if chosen from the menu; only a newer
   // version is shown.
   silentCheck_ = true;
@@ -575,28 +544,16 @@ void TMainDlg::FormDestroy() {
   worker_.reset();
   lister_.reset();
   // The taskbar progress first, then the updater, the log last (it saves
-  // once more). An updater whose completion is still on the stack (its
-  // question was open) stays until this object goes, without the log.
+  // once more). A question about an update that is still open is the window
+  // procedure's: nothing of the updater is under it.
   taskProgress_.reset();
-  if (inUpdateCheckDone_) {
-    retiredUpdater_ = std::move(updater_);
-    retiredUpdater_->Log = nullptr;
-  }
   updater_.reset();
   log_.reset();
-  if (font_)
-    ::DeleteObject(font_);
-  if (boldFont_)
-    ::DeleteObject(boldFont_);
-  if (picture_)
-    ::DestroyIcon(picture_);
-  if (deleteImages_)
-    ::ImageList_Destroy(deleteImages_);
-  if (driversImages_)
-    ::ImageList_Destroy(driversImages_);
-  font_ = boldFont_ = nullptr;
-  picture_ = nullptr;
-  deleteImages_ = driversImages_ = nullptr;
+  font_.reset();
+  boldFont_.reset();
+  picture_.reset();
+  deleteImages_.reset();
+  driversImages_.reset();
 }
 
 } // namespace vanix

@@ -15,6 +15,9 @@
 
 #include "erase/EraseQueue.h"
 #include "erase/U_Amnesia.h"
+#include "shell/BaseWindow.h"
+#include "shell/GdiHandles.h"
+#include "shell/Handles.h"
 #include "shell/U_TaskBarProgressUnit.h"
 
 namespace vanix {
@@ -22,6 +25,7 @@ namespace vanix {
 class TAboutDlg;
 class TFolderLister;
 class TTallixLite;
+enum class UpdateAnswer;
 class TVanyxThd;
 class TVexLog;
 
@@ -34,9 +38,10 @@ enum AppMessage : UINT {
   kMsgSetUp = WM_APP, // the first activation's set-up, posted at creation
   kMsgJobTerminated,  // posted by the worker: a job has ended (wParam: the job's serial)
   kMsgFolderListed,   // posted by the folder lister: batches of listed files wait
+  kMsgUpdateChecked,  // posted from the update check's completion (wParam: UpdateAnswer)
 };
 
-class TMainDlg {
+class TMainDlg : public BaseWindow<TMainDlg> {
 public:
   static constexpr wchar_t kClassName[] = L"TMainDlg";
   static constexpr UINT_PTR kTimerId = 1;
@@ -79,7 +84,6 @@ public:
   void About1Click();
   void Openlogfile1Click();
   void Checkforupdate1Click();
-  void UpdateCheckDone();
   void ChangeLog1Click();
   void BugreportFeaturerequestKnownissues1Click();
   void Addfiles1Click();
@@ -91,14 +95,13 @@ public:
   void tmrTimer();
   void Cleanlogfile1Click();
 
-  // State, for the program's callers and for tests.
-  HWND Handle() const { return handle_; }
+  // State, for the program's callers and for tests (Handle() is the window's).
   HWND List() const { return lst_; }
   HWND DeleteButton() const { return deleteBtn_; }
   HWND DriversButton() const { return driversBtn_; }
   HWND ProgressBar() const { return pb_; }
   HWND StatusLine() const { return status_; }
-  HWND TopPanel() const { return topPnl_; }
+  HWND TopPanel() const { return topPanel_.Handle(); }
   HMENU MainMenu() const { return mainMenu_; }
   HMENU PopupMenu() const; // the popup's item list
   TTaskProgressBar *TaskProgress() const { return taskProgress_.get(); }
@@ -124,8 +127,19 @@ public:
   void SetEraseStepHook(std::function<void(EraseStep)> hook) { eraseStepHook_ = std::move(hook); }
 
 private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The white header panel behind the title, the text and the picture.
+  class HeaderPanel : public BaseWindow<HeaderPanel> {
+  public:
+    explicit HeaderPanel(TMainDlg &owner) : owner_(owner) {}
+    HWND Create(HWND parent, int id, HINSTANCE instance);
+
+  private:
+    friend class BaseWindow<HeaderPanel>;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    TMainDlg &owner_;
+  };
+
+  friend class BaseWindow<TMainDlg>;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool RegisterClasses();
 
@@ -145,7 +159,7 @@ private:
   void ApplyDpi(int dpi);
   void LayOut();
   void SizeColumns();
-  void PaintPanel(HWND panel);
+  void PaintPanel();
   void OnCommand(WORD id);
   void OnContextMenu(HWND source, LPARAM where);
   void OnListKeyDown(WORD key);
@@ -178,6 +192,7 @@ private:
   void CreateAboutDialog();
   void RegisterDropTarget();
   LRESULT HandOverReceived(LPARAM data);
+  void UpdateCheckDone(UpdateAnswer answer);
   void OfferDownload();
   void EnableUpdateCheckItem(bool enabled);
 
@@ -192,22 +207,21 @@ private:
   static bool ProgramIsInstalled();
 
   HINSTANCE instance_;
-  HWND handle_ = nullptr;
-  HWND topPnl_ = nullptr, label1_ = nullptr, label2_ = nullptr;
+  HeaderPanel topPanel_{*this};
+  HWND label1_ = nullptr, label2_ = nullptr;
   HWND driversBtn_ = nullptr, lst_ = nullptr, deleteBtn_ = nullptr, pb_ = nullptr, status_ = nullptr;
-  HMENU mainMenu_ = nullptr;
+  HMENU mainMenu_ = nullptr; // the window's own: destroyed with it
   HMENU popupMenu_ = nullptr;
-  HACCEL accelerators_ = nullptr;
-  HFONT font_ = nullptr, boldFont_ = nullptr;
-  HICON picture_ = nullptr;
-  HIMAGELIST deleteImages_ = nullptr, driversImages_ = nullptr;
-  HBRUSH whiteBrush_ = nullptr;
+  AcceleratorTable accelerators_;
+  FontHandle font_, boldFont_;
+  IconHandle picture_;
+  ImageListHandle deleteImages_, driversImages_;
+  HBRUSH whiteBrush_ = nullptr; // a stock object: never deleted
   int dpi_ = 96;
 
   std::string exePath_;
   std::string programFolder_;
   std::string logFileName_;
-  bool installed_ = false;
   bool setUpDone_ = false;
   bool destroying_ = false;
 
@@ -238,11 +252,8 @@ private:
   std::unique_ptr<TTaskProgressBar> taskProgress_;
   std::unique_ptr<TVexLog> log_;
   std::unique_ptr<TTallixLite> updater_;
-  // An updater whose completion was still running when the window went (the
-  // question was open): it may not be freed under its own call.
-  std::unique_ptr<TTallixLite> retiredUpdater_;
-  bool inUpdateCheckDone_ = false;
-  bool silentCheck_ = false; // the start-up check, whose "up to date" is not shown
+  bool updateAnswerPending_ = false; // posted, not yet handled by the window
+  bool silentCheck_ = false;         // the start-up check, whose "up to date" is not shown
   std::unique_ptr<TAboutDlg> aboutDlg_;
   // Handed-over lines that arrived before the command line was handled.
   std::vector<std::wstring> pendingHandOver_;

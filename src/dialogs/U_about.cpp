@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "settings/OrmandFiles.h"
+#include "util/OrmandFiles.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace vanix {
@@ -116,33 +116,31 @@ TAboutDlg::TAboutDlg(HWND owner, std::string applicationTitle, std::wstring exec
   const UINT dpi = DpiOf(owner_);
   RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
   ::AdjustWindowRectEx(&frame, kStyle, FALSE, WS_EX_DLGMODALFRAME);
-  window_ =
-      ::CreateWindowExW(WS_EX_DLGMODALFRAME, kWindowClass, L"About ", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                        frame.right - frame.left, frame.bottom - frame.top, owner_, nullptr, instance, this);
-  if (!window_)
+  if (!CreateFor(WS_EX_DLGMODALFRAME, kWindowClass, L"About ", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                 frame.right - frame.left, frame.bottom - frame.top, owner_, nullptr, instance))
     return;
   CreateControls();
 }
 
 TAboutDlg::~TAboutDlg() {
   // The window goes before the font and the banner that its controls use.
-  if (window_)
-    ::DestroyWindow(window_);
+  if (handle_)
+    ::DestroyWindow(handle_);
 }
 
 void TAboutDlg::CreateControls() {
-  const UINT dpi = DpiOf(window_);
+  const UINT dpi = DpiOf(handle_);
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   font_.reset(::CreateFontW(-Scale(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                             DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
-  ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 
   // The banner, stretched to the scaled size.
   banner_.reset(static_cast<HBITMAP>(::LoadImageW(instance, kBannerResource, IMAGE_BITMAP, Scale(388, dpi),
                                                   Scale(96, dpi), LR_DEFAULTCOLOR)));
   HWND image = ::CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0,
-                                 Scale(388, dpi), Scale(96, dpi), window_,
+                                 Scale(388, dpi), Scale(96, dpi), handle_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(Image1)), instance, nullptr);
   if (banner_)
     ::SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banner_.get()));
@@ -150,13 +148,13 @@ void TAboutDlg::CreateControls() {
   for (const ControlLayout &control : kLayout) {
     HWND child = ::CreateWindowExW(
         0, control.className, control.text, WS_CHILD | WS_VISIBLE | control.style, Scale(control.x, dpi),
-        Scale(control.y, dpi), Scale(control.width, dpi), Scale(control.height, dpi), window_,
+        Scale(control.y, dpi), Scale(control.width, dpi), Scale(control.height, dpi), handle_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   }
   // Group boxes are drawn over by what lies inside them: keep them at the back.
   for (int id : {Application_grp, maker_grp, all_grp})
-    ::SetWindowPos(::GetDlgItem(window_, id), HWND_BOTTOM, 0, 0, 0, 0,
+    ::SetWindowPos(::GetDlgItem(handle_, id), HWND_BOTTOM, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   // The window icon is the program's: the owner's.
@@ -164,21 +162,21 @@ void TAboutDlg::CreateControls() {
     auto big = reinterpret_cast<HICON>(::GetClassLongPtrW(owner_, GCLP_HICON));
     auto small = reinterpret_cast<HICON>(::GetClassLongPtrW(owner_, GCLP_HICONSM));
     if (big)
-      ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+      ::SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     if (small || big)
-      ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small ? small : big));
+      ::SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small ? small : big));
   }
 }
 
 void TAboutDlg::LoadTexts() {
-  if (!window_)
+  if (!handle_)
     return;
-  ::SetWindowTextW(window_, AnsiToWide(TS_about.GetText("About") + " " + title_).c_str());
-  ::SetDlgItemTextW(window_, appname_lbl,
+  ::SetWindowTextW(handle_, AnsiToWide(TS_about.GetText("About") + " " + title_).c_str());
+  ::SetDlgItemTextW(handle_, appname_lbl,
                     AnsiToWide(TS_about.GetText("Application Name :") + " " + title_).c_str());
   const std::wstring version =
       AnsiToWide(TS_about.GetText("Version :")) + L" " + GetFileVersionText(executablePath_);
-  ::SetDlgItemTextW(window_, version_lbl, version.c_str());
+  ::SetDlgItemTextW(handle_, version_lbl, version.c_str());
 }
 
 void TAboutDlg::CentreOnOwner() {
@@ -188,16 +186,16 @@ void TAboutDlg::CentreOnOwner() {
   else
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   RECT own{};
-  ::GetWindowRect(window_, &own);
+  ::GetWindowRect(handle_, &own);
   const int width = own.right - own.left;
   const int height = own.bottom - own.top;
   const int x = area.left + (area.right - area.left - width) / 2;
   const int y = area.top + (area.bottom - area.top - height) / 2;
-  ::SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(handle_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TAboutDlg::Execute() {
-  if (!window_)
+  if (!handle_)
     return false;
   LoadTexts();
   CentreOnOwner();
@@ -205,9 +203,9 @@ bool TAboutDlg::Execute() {
   const bool ownerWasEnabled = owner_ && ::IsWindowEnabled(owner_);
   if (ownerWasEnabled)
     ::EnableWindow(owner_, FALSE);
-  ::ShowWindow(window_, SW_SHOW);
-  ::SetForegroundWindow(window_);
-  ::SetFocus(::GetDlgItem(window_, ok_btn));
+  ::ShowWindow(handle_, SW_SHOW);
+  ::SetForegroundWindow(handle_);
+  ::SetFocus(::GetDlgItem(handle_, ok_btn));
   MSG message{};
   bool quit = false;
   while (modalResult_ == 0) {
@@ -216,7 +214,7 @@ bool TAboutDlg::Execute() {
       quit = got == 0;
       break;
     }
-    if (!::IsDialogMessageW(window_, &message)) {
+    if (!::IsDialogMessageW(handle_, &message)) {
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }
@@ -224,7 +222,7 @@ bool TAboutDlg::Execute() {
   // The owner comes back before the dialog goes, so that it is activated.
   if (ownerWasEnabled)
     ::EnableWindow(owner_, TRUE);
-  ::ShowWindow(window_, SW_HIDE);
+  ::ShowWindow(handle_, SW_HIDE);
   if (owner_)
     ::SetActiveWindow(owner_);
   if (quit)
@@ -232,29 +230,11 @@ bool TAboutDlg::Execute() {
   return modalResult_ == IDOK;
 }
 
-void TAboutDlg::email_btnClick() { opener_(window_, links_.mail); }
-void TAboutDlg::web_btnClick() { opener_(window_, links_.web); }
-void TAboutDlg::forum_btnClick() { opener_(window_, links_.forum); }
+void TAboutDlg::email_btnClick() { opener_(handle_, links_.mail); }
+void TAboutDlg::web_btnClick() { opener_(handle_, links_.web); }
+void TAboutDlg::forum_btnClick() { opener_(handle_, links_.forum); }
 
-LRESULT CALLBACK TAboutDlg::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto *create = reinterpret_cast<CREATESTRUCTW *>(lParam);
-    auto *created = static_cast<TAboutDlg *>(create->lpCreateParams);
-    created->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-  }
-  auto *dialog = reinterpret_cast<TAboutDlg *>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (dialog == nullptr)
-    return ::DefDlgProcW(window, message, wParam, lParam);
-  try {
-    return dialog->HandleMessage(window, message, wParam, lParam);
-  } catch (...) {
-    // Nothing may leave a window procedure; a failed click simply did nothing.
-    return 0;
-  }
-}
-
-LRESULT TAboutDlg::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TAboutDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_COMMAND:
     switch (LOWORD(wParam)) {
@@ -279,12 +259,8 @@ LRESULT TAboutDlg::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARA
     // The close box hides the dialog; the window itself lives on.
     modalResult_ = IDCANCEL;
     return 0;
-  case WM_NCDESTROY:
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    window_ = nullptr;
-    break;
   }
-  return ::DefDlgProcW(window, message, wParam, lParam);
+  return DefaultAnswer(message, wParam, lParam);
 }
 
 } // namespace vanix

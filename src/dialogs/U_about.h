@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/C_TextStorage.h"
+#include "shell/BaseWindow.h"
 #include "shell/GdiHandles.h"
 
 namespace vanix {
@@ -27,7 +28,9 @@ AboutLinks AboutLinksFor(const std::string &baseUrl);
 // ignored.
 void ShellOpen(HWND owner, const std::string &target);
 
-class TAboutDlg {
+// Registered with dialog extra bytes: the dialog manager tabs between its
+// buttons and answers Enter with the default one.
+class TAboutDlg : public BaseWindow<TAboutDlg, DialogWindowDefaults> {
 public:
   using Opener = std::function<void(HWND owner, const std::string &target)>;
 
@@ -43,7 +46,6 @@ public:
   // with the Ok button.
   bool Execute();
   void LoadTexts();
-  HWND Handle() const { return window_; }
 
   // The translatable texts: "About", "Application Name :", "Version :".
   TTextStorage TS_about;
@@ -63,8 +65,8 @@ public:
   };
 
 private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class BaseWindow<TAboutDlg, DialogWindowDefaults>;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void CentreOnOwner();
   void email_btnClick();
@@ -76,7 +78,6 @@ private:
   std::wstring executablePath_;
   AboutLinks links_;
   Opener opener_;
-  HWND window_ = nullptr;
   FontHandle font_;
   BitmapHandle banner_;
   int modalResult_ = 0;

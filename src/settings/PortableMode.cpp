@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "settings/IniValues.h"
-#include "settings/OrmandFiles.h"
-#include "settings/OrmandProbes.h"
+#include "util/OrmandFiles.h"
+#include "util/OrmandProbes.h"
 #include "settings/RegistryKey.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"

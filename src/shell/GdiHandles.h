@@ -1,8 +1,9 @@
 #pragma once
 
-// Non-copyable owners of GDI objects and device contexts, on the pattern of
-// the kernel handle owners.
+// Non-copyable owners of GDI objects, device contexts and image lists, on the
+// pattern of the kernel handle owners.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "shell/Handles.h"
 
@@ -21,9 +22,16 @@ struct MemoryDcTraits {
   static void Close(Handle handle) { ::DeleteDC(handle); }
 };
 
+struct ImageListTraits {
+  using Handle = HIMAGELIST;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::ImageList_Destroy(handle); }
+};
+
 using FontHandle = UniqueWinHandle<GdiObjectTraits<HFONT>>;
 using BitmapHandle = UniqueWinHandle<GdiObjectTraits<HBITMAP>>;
 using MemoryDc = UniqueWinHandle<MemoryDcTraits>;
+using ImageListHandle = UniqueWinHandle<ImageListTraits>;
 
 // A window's device context from GetDC (the screen's for no window), given
 // back with ReleaseDC.

@@ -1,7 +1,7 @@
 #pragma once
 
 // Non-copyable owners of kernel, search, module, registry and certificate
-// handles.
+// handles, of menus, icons and accelerator tables, and of a held mutex.
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -88,6 +88,33 @@ struct CertChainTraits {
   static void Close(Handle handle) { ::CertFreeCertificateChain(handle); }
 };
 
+// A mutex this thread holds: released by its owner, whose handle is owned
+// elsewhere (ReleaseMutex works only on the thread that took it).
+struct HeldMutexTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::ReleaseMutex(handle); }
+};
+
+// A menu that no window owns: a window's own menu is destroyed with it.
+struct MenuTraits {
+  using Handle = HMENU;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::DestroyMenu(handle); }
+};
+
+struct IconTraits {
+  using Handle = HICON;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::DestroyIcon(handle); }
+};
+
+struct AcceleratorTableTraits {
+  using Handle = HACCEL;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::DestroyAcceleratorTable(handle); }
+};
+
 using FileHandle = UniqueWinHandle<FileHandleTraits>;
 using KernelHandle = UniqueWinHandle<KernelHandleTraits>;
 using FindHandle = UniqueWinHandle<FindHandleTraits>;
@@ -96,5 +123,9 @@ using RegistryKeyHandle = UniqueWinHandle<RegistryKeyTraits>;
 using CertStoreHandle = UniqueWinHandle<CertStoreTraits>;
 using CertContextHandle = UniqueWinHandle<CertContextTraits>;
 using CertChainHandle = UniqueWinHandle<CertChainTraits>;
+using HeldMutex = UniqueWinHandle<HeldMutexTraits>;
+using MenuHandle = UniqueWinHandle<MenuTraits>;
+using IconHandle = UniqueWinHandle<IconTraits>;
+using AcceleratorTable = UniqueWinHandle<AcceleratorTableTraits>;
 
 } // namespace vanix

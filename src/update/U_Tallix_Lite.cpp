@@ -1,103 +1,114 @@
 #include "update/U_Tallix_Lite.h"
 
 #include "log/U_Log.h"
-#include "settings/OrmandText.h"
-#include "update/SystemTallixHost.h"
-#include "update/U_HTTP_Custo.h"
+#include "identify/SystemTallixHost.h"
+#include "net/HttpClient.h"
+#include "net/U_HTTP_Custo.h"
+#include "util/OrmandText.h"
 #include "update/U_Version.h"
 
 #include <windows.h>
 
 namespace vanix {
 
-TTallixLite::TTallixLite(TVexLog *log, std::string logPrefix) : Log(log), LogPrefix(std::move(logPrefix)) {}
+TTallixLite::TTallixLite(TVexLog *log, std::string logPrefix) : log_(log), logPrefix_(std::move(logPrefix)) {}
 
 TTallixLite::~TTallixLite() {
-  OnCheckDone = nullptr;
+  onCheckDone_ = nullptr;
   FreeHttpClient();
 }
 
 void TTallixLite::FreeHttpClient() {
   // The context first, then its client (the client keeps what it still needs).
   sslContext_.reset();
-  if (HttpClient)
-    HttpClient->SslContext.reset();
-  HttpClient.reset();
+  if (client_)
+    client_->SslContext.reset();
+  client_.reset();
 }
 
-void TTallixLite::WriteLog(const std::string &message, int level) { LogWrite(Log, message, level); }
+void TTallixLite::WriteLog(const std::string &message, int level) { LogWrite(log_, message, level); }
+
+UpdateAnswer TTallixLite::Answer() const {
+  if (newVersionAvailable_)
+    return UpdateAnswer::kNewer;
+  return replyValid_ ? UpdateAnswer::kUpToDate : UpdateAnswer::kFailed;
+}
 
 void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCheckDone) {
   FreeHttpClient();
-  CheckRunning = true;
-  NewVersionAvailable = false;
-  ReplyValid = false;
-  WriteLog(LogPrefix + " Update self check : Initialization", 1);
-  OnCheckDone = std::move(onCheckDone);
+  checkRunning_ = true;
+  newVersionAvailable_ = false;
+  replyValid_ = false;
+  WriteLog(logPrefix_ + " Update self check : Initialization", 1);
+  onCheckDone_ = std::move(onCheckDone);
 
   TDisplayedFileInfo info = GetDisplayedFileInfo(exePath);
   TTallixVersion version(GetProductVersionText(exePath, "", "", false));
-  OwnHigh = version.GetHigh();
-  OwnLow = version.GetLow();
-  std::string url = BaseUrl + "/tallix/check.php?uid=0" + "&ProductName=" + UrlEncode(info.ProductName) +
+  ownHigh_ = version.GetHigh();
+  ownLow_ = version.GetLow();
+  std::string url = baseUrl_ + "/tallix/check.php?uid=0" + "&ProductName=" + UrlEncode(info.ProductName) +
                     "&Company=" + UrlEncode(info.Company) + "&VH=" + version.HighText() +
                     "&VL=" + version.LowText();
 
-  Reply.clear();
-  HttpClient = std::make_unique<TSslHttpCli>();
-  sslContext_ = std::make_shared<TSslContext>();
-  HttpClient->SslContext = sslContext_;
-  SetupHttpRequest(*HttpClient);
-  HttpClient->Timeout = 10;
-  HttpClient->OnRequestDone = [this](TSslHttpCli &sender, THttpRequest request, std::uint16_t error) {
-    RequestDone(sender, request, error);
-  };
-  if (UseProxy) {
-    HttpClient->Proxy = ProxyHostName;
-    HttpClient->ProxyPort = std::to_string(ProxyPortNumber);
-    HttpClient->ProxyUsername = ProxyUserName;
-    HttpClient->ProxyPassword = ProxyUserPassword;
-  } else {
-    HttpClient->Proxy.clear();
-    HttpClient->ProxyPort.clear();
-    HttpClient->ProxyUsername.clear();
-    HttpClient->ProxyPassword.clear();
+  reply_.clear();
+  try {
+    client_ = std::make_unique<TSslHttpCli>();
+  } catch (...) {
+    checkRunning_ = false;
+    throw;
   }
-  HttpClient->URL = SelectHttpScheme(url);
+  sslContext_ = std::make_shared<TSslContext>();
+  client_->SslContext = sslContext_;
+  SetupHttpRequest(*client_);
+  client_->Timeout = 10;
+  // The client's only request is this GET.
+  client_->OnRequestDone = [this](TSslHttpCli &, THttpRequest, std::uint16_t error) { RequestDone(error); };
+  if (proxy_) {
+    client_->Proxy = proxy_->host;
+    client_->ProxyPort = std::to_string(proxy_->port);
+    client_->ProxyUsername = proxy_->userName;
+    client_->ProxyPassword = proxy_->password;
+  } else {
+    client_->Proxy.clear();
+    client_->ProxyPort.clear();
+    client_->ProxyUsername.clear();
+    client_->ProxyPassword.clear();
+  }
+  client_->URL = SelectHttpScheme(url);
   // Going out without TLS is a fault worth seeing in every log, not only a
   // full one: the reply cannot be trusted then.
-  if (!SameText(HttpClient->URL, url))
+  if (!SameText(client_->URL, url))
     WriteLog("TallixLite : No SSL / Back to HTTP", 2);
-  HttpClient->RcvdStream = &Reply;
+  client_->RcvdStream = &reply_;
 
   try {
-    StartTick = ::GetTickCount();
-    HttpClient->GetASync();
+    startTick_ = ::GetTickCount();
+    client_->GetASync();
   } catch (...) {
     // Dropped as the design has it: no completion follows.
   }
 }
 
-void TTallixLite::RequestDone(TSslHttpCli &sender, THttpRequest request, std::uint16_t error) {
-  if (error == 0 && request == httpGET) {
-    TTallixVersion reply(Reply);
-    auto elapsed = static_cast<std::int32_t>(::GetTickCount() - StartTick);
-    WriteLog(LogPrefix + " Update self check : Server replied " + reply.ToText() + " in " +
+void TTallixLite::RequestDone(std::uint16_t error) {
+  if (error == 0) {
+    TTallixVersion reply(reply_);
+    auto elapsed = static_cast<std::int32_t>(::GetTickCount() - startTick_);
+    WriteLog(logPrefix_ + " Update self check : Server replied " + reply.ToText() + " in " +
                  std::to_string(elapsed) + "ms",
              1);
     if (!reply.IsValid())
-      WriteLog(LogPrefix + " Update self check : Server error (" + std::to_string(error) +
-                   " Cause : " + sender.ReasonPhrase() + ")",
+      WriteLog(logPrefix_ + " Update self check : Server error (" + std::to_string(error) +
+                   " Cause : " + client_->ReasonPhrase() + ")",
                0);
-    ReplyValid = reply.IsValid();
-    NewVersionAvailable = reply.IsNewerThan(OwnHigh, OwnLow);
+    replyValid_ = reply.IsValid();
+    newVersionAvailable_ = reply.IsNewerThan(ownHigh_, ownLow_);
   } else {
-    WriteLog(LogPrefix + " Update self check : Server error (" + std::to_string(error) +
-                 " Cause : " + sender.ReasonPhrase() + ")",
+    WriteLog(logPrefix_ + " Update self check : Server error (" + std::to_string(error) +
+                 " Cause : " + client_->ReasonPhrase() + ")",
              2);
   }
-  CheckRunning = false;
-  if (CheckDoneEvent handler = OnCheckDone)
+  checkRunning_ = false;
+  if (CheckDoneEvent handler = onCheckDone_)
     handler(*this);
 }
 

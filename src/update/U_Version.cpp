@@ -1,6 +1,6 @@
 #include "update/U_Version.h"
 
-#include "settings/OrmandText.h"
+#include "util/OrmandText.h"
 
 #include <tuple>
 

@@ -2,9 +2,6 @@
 // close leaves on disk and in the registry in installed and in portable mode.
 #include <gtest/gtest.h>
 
-// Winsock 2 (from the update client) before <windows.h>.
-#include "update/U_HTTP_Custo.h"
-
 #include <windows.h>
 #include <ole2.h>
 
@@ -14,10 +11,11 @@
 
 #include "app/U_MainDlg.h"
 #include "log/U_Log.h"
-#include "settings/OrmandProbes.h"
+#include "util/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsFixture.h"
 #include "resource.h"
+#include "net/U_HTTP_Custo.h"
 #include "MainWindowFixture.h"
 #include "support/GuiDriver.h"
 

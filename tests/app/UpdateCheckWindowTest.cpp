@@ -20,7 +20,7 @@
 #include "MainWindowFixture.h"
 #include "shell/U_UnicodeUtils.h"
 #include "support/GuiDriver.h"
-#include "update/CheckServer.h"
+#include "net/CheckServer.h"
 
 namespace vanix {
 namespace {
@@ -265,7 +265,7 @@ TEST_F(UpdateCheckWindow, ClosingUnderTheQuestionEndsTheProgramCleanly) {
   EXPECT_EQ(boxes_.Count(), 1u);
   EXPECT_EQ(dlg_->Updater(), nullptr);
   EXPECT_FALSE(test::FileExistsA(opened_));
-  dlg_.reset(); // frees the updater kept for its unfinished call
+  dlg_.reset();
 }
 
 } // namespace

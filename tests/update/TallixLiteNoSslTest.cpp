@@ -1,9 +1,9 @@
 // The update check on a machine without OpenSSL: the https base URL becomes
 // http, with one Error line per check saying so.
-#include "update/OpenSslApi.h"
+#include "net/OpenSslApi.h"
 #include "update/U_Tallix_Lite.h"
 
-#include "CheckServer.h"
+#include "net/CheckServer.h"
 #include "TallixLiteSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,12 @@ TEST(TallixLiteNoSslTest, HttpsFallsBackToHttpOncePerCheck) {
   test::CheckServer server({"--body", "4.0.2.0"});
   ASSERT_TRUE(server.Started());
   test::CheckRun run(server.Port());
-  run.updater.BaseUrl = "https://127.0.0.1:" + std::to_string(server.Port());
+  run.updater.SetBaseUrl("https://127.0.0.1:" + std::to_string(server.Port()));
   for (int check = 1; check <= 2; ++check) {
     SCOPED_TRACE(check);
     run.Check();
-    EXPECT_EQ(run.updater.HttpClient->URL.rfind("http://127.0.0.1:", 0), 0u);
-    EXPECT_TRUE(run.updater.NewVersionAvailable);
+    EXPECT_EQ(run.updater.Client()->URL.rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_TRUE(run.updater.NewVersionAvailable());
     EXPECT_EQ(server.LastRequest().rfind("GET /tallix/check.php?uid=0&", 0), 0u);
   }
   std::vector<test::LogLine> lines = run.Lines();

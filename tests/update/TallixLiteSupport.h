@@ -3,10 +3,11 @@
 // One update check run by a test: the updater with a log of its own, the
 // fixture executable to identify, and the message loop until the check ends.
 #include "update/U_Tallix_Lite.h"
+#include "net/HttpClient.h" // the check's client, whose settings tests read
 #include "log/LogFormat.h"
 #include "log/U_Log.h"
 
-#include "MessageLoop.h"
+#include "net/MessageLoop.h"
 
 #include "support/TempFolder.h"
 
@@ -33,7 +34,7 @@ inline void PrintTo(const LogLine &line, std::ostream *out) {
 
 struct CheckRun {
   explicit CheckRun(std::uint16_t port) : log(folder / "Vanix.log", true, 1000), updater(&log, "Vanix") {
-    updater.BaseUrl = "http://127.0.0.1:" + std::to_string(port);
+    updater.SetBaseUrl("http://127.0.0.1:" + std::to_string(port));
   }
 
   // One check of the fixture, run to its completion.
@@ -42,7 +43,7 @@ struct CheckRun {
     updater.CheckForUpdate(ToolPath(), [this](TTallixLite &) { ++calls; });
     EXPECT_TRUE(PumpMessagesUntil([this] { return calls > 0; }));
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(updater.CheckRunning);
+    EXPECT_FALSE(updater.CheckRunning());
   }
 
   // The log, oldest line first, as level and message.

@@ -3,11 +3,11 @@
 // lines at their levels and the two result flags.
 #include "update/U_Tallix_Lite.h"
 #include "log/U_Log.h"
-#include "update/U_HTTP_Custo.h"
+#include "net/U_HTTP_Custo.h"
 
-#include "CheckServer.h"
-#include "MessageLoop.h"
-#include "HttpsFixture.h"
+#include "net/CheckServer.h"
+#include "net/MessageLoop.h"
+#include "net/HttpsFixture.h"
 #include "TallixLiteSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +26,12 @@ constexpr char kQuery[] = "/tallix/"
 
 TEST(TallixLiteTest, StartsIdleAndEmpty) {
   TTallixLite updater(nullptr, "Vanix");
-  EXPECT_FALSE(updater.CheckRunning);
-  EXPECT_FALSE(updater.NewVersionAvailable);
-  EXPECT_FALSE(updater.ReplyValid);
-  EXPECT_FALSE(updater.UseProxy);
-  EXPECT_TRUE(updater.Reply.empty());
-  EXPECT_FALSE(updater.HttpClient);
+  EXPECT_FALSE(updater.CheckRunning());
+  EXPECT_FALSE(updater.NewVersionAvailable());
+  EXPECT_FALSE(updater.ReplyValid());
+  EXPECT_FALSE(updater.UsesProxy());
+  EXPECT_TRUE(updater.Reply().empty());
+  EXPECT_FALSE(updater.Client());
 }
 
 TEST(TallixLiteTest, SendsTheIdentityAsPercentEncodedAnsi) {
@@ -87,8 +87,8 @@ TEST(TallixLiteTest, RepliesSetTheFlags) {
     ASSERT_TRUE(server.Started());
     CheckRun run(server.Port());
     run.Check();
-    EXPECT_EQ(run.updater.ReplyValid, c.valid);
-    EXPECT_EQ(run.updater.NewVersionAvailable, c.newer);
+    EXPECT_EQ(run.updater.ReplyValid(), c.valid);
+    EXPECT_EQ(run.updater.NewVersionAvailable(), c.newer);
     std::vector<test::LogLine> lines = run.Lines();
     ASSERT_EQ(lines.size(), c.verbose ? 3u : 2u);
     EXPECT_EQ(lines[0], (test::LogLine{1, "Vanix Update self check : Initialization"}));
@@ -125,8 +125,8 @@ TEST(TallixLiteTest, FailuresLeaveOneErrorLineAndNoResult) {
     }
     CheckRun run(server ? server->Port() : test::UnusedPort());
     run.Check();
-    EXPECT_FALSE(run.updater.ReplyValid);
-    EXPECT_FALSE(run.updater.NewVersionAvailable);
+    EXPECT_FALSE(run.updater.ReplyValid());
+    EXPECT_FALSE(run.updater.NewVersionAvailable());
     std::vector<test::LogLine> lines = run.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], (test::LogLine{2, "Vanix Update self check : Server error (" +
@@ -142,14 +142,14 @@ TEST(TallixLiteTest, CompletionComesOnceAfterTheCheckEnded) {
   bool runningSeen = true;
   run.updater.CheckForUpdate(test::ToolPath(), [&](TTallixLite &sender) {
     ++run.calls;
-    runningSeen = sender.CheckRunning;
+    runningSeen = sender.CheckRunning();
   });
-  EXPECT_TRUE(run.updater.CheckRunning);
+  EXPECT_TRUE(run.updater.CheckRunning());
   ASSERT_TRUE(test::PumpMessagesUntil([&] { return run.calls > 0; }));
   test::PumpMessagesUntil([] { return false; }, 300);
   EXPECT_EQ(run.calls, 1);
   EXPECT_FALSE(runningSeen);
-  EXPECT_TRUE(run.updater.HttpClient); // kept until the next check
+  EXPECT_TRUE(run.updater.Client()); // kept until the next check
 }
 
 TEST(TallixLiteTest, ANewCheckDropsTheRunningOne) {
@@ -159,10 +159,10 @@ TEST(TallixLiteTest, ANewCheckDropsTheRunningOne) {
   CheckRun run(silent.Port());
   int firstCalls = 0;
   run.updater.CheckForUpdate(test::ToolPath(), [&](TTallixLite &) { ++firstCalls; });
-  run.updater.BaseUrl = "http://127.0.0.1:" + std::to_string(answering.Port());
+  run.updater.SetBaseUrl("http://127.0.0.1:" + std::to_string(answering.Port()));
   run.Check();
   EXPECT_EQ(firstCalls, 0);
-  EXPECT_TRUE(run.updater.NewVersionAvailable);
+  EXPECT_TRUE(run.updater.NewVersionAvailable());
 }
 
 TEST(TallixLiteTest, DestroyedWhileRunningCallsNobody) {
@@ -171,7 +171,7 @@ TEST(TallixLiteTest, DestroyedWhileRunningCallsNobody) {
   int calls = 0;
   {
     TTallixLite updater(nullptr, "Vanix");
-    updater.BaseUrl = "http://127.0.0.1:" + std::to_string(server.Port());
+    updater.SetBaseUrl("http://127.0.0.1:" + std::to_string(server.Port()));
     updater.CheckForUpdate(test::ToolPath(), [&](TTallixLite &) { ++calls; });
   }
   test::PumpMessagesUntil([] { return false; }, 500);
@@ -182,27 +182,23 @@ TEST(TallixLiteTest, ProxyFieldsReachTheClientOnlyWhenAsked) {
   CheckServer proxy({"--proxy", "--body", "4.0.2.0"});
   ASSERT_TRUE(proxy.Started());
   CheckRun run(test::UnusedPort()); // the origin is never contacted
-  run.updater.BaseUrl = "http://update.example";
-  run.updater.UseProxy = true;
-  run.updater.ProxyHostName = "127.0.0.1";
-  run.updater.ProxyPortNumber = proxy.Port();
-  run.updater.ProxyUserName = "user";
-  run.updater.ProxyUserPassword = "secret";
+  run.updater.SetBaseUrl("http://update.example");
+  run.updater.SetProxy(UpdateProxy{"127.0.0.1", proxy.Port(), "user", "secret"});
   run.Check();
-  EXPECT_TRUE(run.updater.NewVersionAvailable);
-  EXPECT_EQ(run.updater.HttpClient->Proxy, "127.0.0.1");
-  EXPECT_EQ(run.updater.HttpClient->ProxyPort, std::to_string(proxy.Port()));
+  EXPECT_TRUE(run.updater.NewVersionAvailable());
+  EXPECT_EQ(run.updater.Client()->Proxy, "127.0.0.1");
+  EXPECT_EQ(run.updater.Client()->ProxyPort, std::to_string(proxy.Port()));
   std::string request = proxy.LastRequest();
   EXPECT_EQ(request.substr(0, request.find("\r\n")),
             std::string("GET http://update.example") + kQuery + " HTTP/1.1");
   EXPECT_NE(request.find("Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos);
 
-  run.updater.UseProxy = false;
+  run.updater.SetProxy(std::nullopt);
   run.updater.CheckForUpdate(test::ToolPath(), nullptr);
-  EXPECT_EQ(run.updater.HttpClient->Proxy, "");
-  EXPECT_EQ(run.updater.HttpClient->ProxyPort, "");
-  EXPECT_EQ(run.updater.HttpClient->ProxyUsername, "");
-  EXPECT_EQ(run.updater.HttpClient->ProxyPassword, "");
+  EXPECT_EQ(run.updater.Client()->Proxy, "");
+  EXPECT_EQ(run.updater.Client()->ProxyPort, "");
+  EXPECT_EQ(run.updater.Client()->ProxyUsername, "");
+  EXPECT_EQ(run.updater.Client()->ProxyPassword, "");
 }
 
 using TallixLiteTlsTest = test::HttpsFixture;
@@ -224,11 +220,11 @@ TEST_F(TallixLiteTlsTest, HttpsIsVerifiedAndNeverDowngraded) {
     CheckServer server(TlsServer(c.certificate));
     ASSERT_TRUE(server.Started());
     CheckRun run(server.Port());
-    run.updater.BaseUrl = "https://localhost:" + std::to_string(server.Port());
+    run.updater.SetBaseUrl("https://localhost:" + std::to_string(server.Port()));
     run.Check();
-    EXPECT_EQ(run.updater.HttpClient->URL.rfind("https://localhost:", 0), 0u);
-    EXPECT_EQ(run.updater.ReplyValid, c.succeeds);
-    EXPECT_EQ(run.updater.NewVersionAvailable, c.succeeds);
+    EXPECT_EQ(run.updater.Client()->URL.rfind("https://localhost:", 0), 0u);
+    EXPECT_EQ(run.updater.ReplyValid(), c.succeeds);
+    EXPECT_EQ(run.updater.NewVersionAvailable(), c.succeeds);
     std::vector<test::LogLine> lines = run.Lines();
     ASSERT_EQ(lines.size(), 2u); // no downgrade line
     if (c.succeeds) {

@@ -1,0 +1,228 @@
+#include "identify/SystemTallixHost.h"
+
+#include "util/OrmandFiles.h"
+#include "util/OrmandProbes.h"
+#include "shell/Handles.h"
+#include "shell/U_UnicodeUtils.h"
+#include "identify/Cp1252.h"
+#include "identify/TallixProgramOutput.h"
+#include "identify/U_TallixFct.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <vector>
+
+namespace vanix {
+
+namespace {
+
+// Registry texts are Windows-1252 for the identification, never the ANSI code page.
+std::wstring RegistryText(const std::string &text) {
+  const std::u16string wide = Cp1252ToUtf16(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+std::string FromRegistryText(const wchar_t *text, std::size_t length) {
+  return Utf16ToCp1252(std::u16string(text, text + length));
+}
+
+class MappedFile : public FileBytes {
+public:
+  MappedFile(KernelHandle mapping, const std::uint8_t *view, std::size_t size)
+      : mapping_(std::move(mapping)), view_(view), size_(size) {}
+  ~MappedFile() override {
+    if (view_)
+      ::UnmapViewOfFile(view_);
+  }
+  MappedFile(const MappedFile &) = delete;
+  MappedFile &operator=(const MappedFile &) = delete;
+  std::span<const std::uint8_t> Bytes() const override { return {view_, size_}; }
+
+private:
+  KernelHandle mapping_;
+  const std::uint8_t *view_;
+  std::size_t size_;
+};
+
+class RegistryKey : public RegistryKeyReader {
+public:
+  explicit RegistryKey(RegistryKeyHandle key) : key_(std::move(key)) {}
+
+  std::vector<std::string> SubkeyNames() override {
+    std::vector<std::string> names;
+    for (DWORD index = 0;; ++index) {
+      wchar_t name[256];
+      DWORD length = 256;
+      const LSTATUS status =
+          ::RegEnumKeyExW(key_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_NO_MORE_ITEMS)
+        break;
+      if (status == ERROR_SUCCESS)
+        names.push_back(FromRegistryText(name, length));
+    }
+    return names;
+  }
+
+  bool ValueExists(const std::string &name) override { return Query(name, nullptr, nullptr); }
+
+  bool IsStringValue(const std::string &name) override {
+    DWORD type = 0;
+    return Query(name, &type, nullptr) && type == REG_SZ;
+  }
+
+  std::string ReadString(const std::string &name) override {
+    DWORD type = 0;
+    std::vector<std::uint8_t> data;
+    if (!Query(name, &type, &data))
+      return {};
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+      // The text up to its first terminator, if it has one.
+      const auto *text = reinterpret_cast<const wchar_t *>(data.data());
+      const std::size_t units = data.size() / sizeof(wchar_t);
+      std::size_t length = 0;
+      while (length < units && text[length] != L'\0')
+        ++length;
+      return FromRegistryText(text, length);
+    }
+    if (type == REG_DWORD && data.size() >= 4)
+      return std::to_string(*reinterpret_cast<const std::uint32_t *>(data.data()));
+    return {};
+  }
+
+  std::optional<std::uint32_t> ReadInteger(const std::string &name) override {
+    DWORD type = 0;
+    std::vector<std::uint8_t> data;
+    if (!Query(name, &type, &data) || type != REG_DWORD || data.size() < 4)
+      return std::nullopt;
+    return *reinterpret_cast<const std::uint32_t *>(data.data());
+  }
+
+private:
+  bool Query(const std::string &name, DWORD *type, std::vector<std::uint8_t> *data) {
+    const std::wstring wideName = RegistryText(name);
+    DWORD size = 0;
+    if (::RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS)
+      return false;
+    if (!data)
+      return true;
+    // Room for a terminator the data may lack; the value may grow meanwhile.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      data->assign(size + sizeof(wchar_t), 0);
+      DWORD got = size;
+      const LSTATUS status =
+          ::RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, type, data->data(), &got);
+      if (status == ERROR_SUCCESS) {
+        data->resize(got);
+        return true;
+      }
+      if (status != ERROR_MORE_DATA)
+        return false;
+      size = got;
+    }
+    return false;
+  }
+
+  RegistryKeyHandle key_;
+};
+
+class WindowsTallixHost : public TallixHost {
+public:
+  bool IsWindows64() override { return vanix::IsWindows64(); }
+  bool RunsUnderWow64() override { return sizeof(void *) == 4 && vanix::IsWindows64(); }
+
+  std::string SystemFolder() override {
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_SYSTEM, nullptr, 0, folder)))
+      return {};
+    return WideToAnsi(folder);
+  }
+
+  bool FileExists(const std::string &path) override { return WideFileExists(AnsiToWide(path)); }
+  bool FileHasContent(const std::string &path) override { return WideFileHasContent(AnsiToWide(path)); }
+
+  std::unique_ptr<FileBytes> OpenFile(const std::string &path) override {
+    FileHandle file(::CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+      return nullptr;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size) || static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX)
+      return nullptr;
+    if (size.QuadPart == 0)
+      return std::make_unique<MappedFile>(KernelHandle(), nullptr, 0);
+    KernelHandle mapping(::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping)
+      return nullptr;
+    const void *view = ::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (!view)
+      return nullptr;
+    return std::make_unique<MappedFile>(std::move(mapping), static_cast<const std::uint8_t *>(view),
+                                        static_cast<std::size_t>(size.QuadPart));
+  }
+
+  std::string FileVersionText(const std::string &path) override {
+    return WideToAnsi(GetFileVersionText(AnsiToWide(path)));
+  }
+
+  std::vector<std::string> ListSubfolders(const std::string &folder) override {
+    std::vector<std::string> list;
+    vanix::ListSubfolders(folder, list);
+    return list;
+  }
+
+  std::vector<std::string> ListFilesInFolder(const std::string &folder) override {
+    std::vector<std::string> list;
+    vanix::ListFilesInFolder(folder, list);
+    return list;
+  }
+
+  std::vector<std::string> FindFilesByNameRecursive(const std::string &folder,
+                                                    const std::string &name) override {
+    std::vector<std::string> list;
+    vanix::FindFilesByNameRecursive(folder, name, list);
+    return list;
+  }
+
+  std::vector<std::string> FindFilesByExtension(const std::string &folder,
+                                                const std::string &extension) override {
+    std::vector<std::string> list;
+    vanix::FindFilesByExtension(folder, extension, list);
+    return list;
+  }
+
+  bool IsProgramInstalled(const std::string &displayNamePrefix) override {
+    return vanix::IsProgramInstalled(displayNamePrefix);
+  }
+
+  std::string ProgramOutput(const std::string &exe, const std::vector<std::string> &args) override {
+    return RunProgramForOutput(exe, args);
+  }
+
+  std::unique_ptr<RegistryKeyReader> OpenRegistryKey(RegistryHive hive, const std::string &path) override {
+    const HKEY root = hive == RegistryHive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const REGSAM view = vanix::IsWindows64() ? KEY_WOW64_64KEY : 0;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(root, RegistryText(path).c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+      return nullptr;
+    return std::make_unique<RegistryKey>(RegistryKeyHandle(key));
+  }
+};
+
+} // namespace
+
+TallixHost &SystemTallixHost() {
+  static WindowsTallixHost host;
+  return host;
+}
+
+TDisplayedFileInfo GetDisplayedFileInfo(const std::string &path) {
+  return GetDisplayedFileInfo(SystemTallixHost(), path);
+}
+
+std::string GetProductVersionText(const std::string &path, const std::string &name,
+                                  const std::string &company, bool raw) {
+  return GetProductVersionText(SystemTallixHost(), path, name, company, raw);
+}
+
+} // namespace vanix

@@ -1,0 +1,87 @@
+#include "identify/TallixText.h"
+
+#include "util/OrmandText.h"
+
+namespace vanix {
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from) {
+  if (needle.empty() || text.size() < needle.size())
+    return std::string_view::npos;
+  for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
+    std::size_t j = 0;
+    while (j < needle.size() && Lower(text[i + j]) == Lower(needle[j]))
+      ++j;
+    if (j == needle.size())
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string Replace(std::string_view text, std::string_view from, std::string_view to, bool ignoreCase,
+                    bool all) {
+  if (from.empty())
+    return std::string(text);
+  std::string result;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t hit = ignoreCase ? FindText(text, from, at) : text.find(from, at);
+    if (hit == std::string_view::npos)
+      break;
+    result.append(text.substr(at, hit - at)).append(to);
+    at = hit + from.size();
+    if (!all)
+      break;
+  }
+  result.append(text.substr(at));
+  return result;
+}
+
+} // namespace
+
+std::string LowerAscii(std::string_view text) {
+  std::string result(text);
+  for (char &c : result)
+    c = Lower(c);
+  return result;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  return Replace(text, from, to, false, true);
+}
+
+std::string ReplaceAllText(std::string_view text, std::string_view from, std::string_view to) {
+  return Replace(text, from, to, true, true);
+}
+
+std::string ReplaceFirstText(std::string_view text, std::string_view from, std::string_view to) {
+  return Replace(text, from, to, true, false);
+}
+
+std::size_t Position(std::string_view needle, std::string_view text) {
+  if (needle.empty())
+    return 0;
+  const std::size_t at = text.find(needle);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+std::string LastToken(std::string_view text, std::string_view delimiters) {
+  return GetToken(text, CountTokens(text, delimiters) - 1, delimiters);
+}
+
+std::string ExtractFilePath(std::string_view path) {
+  const std::size_t at = path.find_last_of("\\:");
+  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
+}
+
+std::string IncludeTrailingBackslash(std::string_view path) {
+  std::string result(path);
+  if (result.empty() || result.back() != '\\')
+    result += '\\';
+  return result;
+}
+
+} // namespace vanix

@@ -1,0 +1,187 @@
+#include "util/OrmandText.h"
+
+#include <algorithm>
+
+namespace vanix {
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameAscii(char a, char b) { return AsciiLower(a) == AsciiLower(b); }
+
+bool IsDelimiter(char c, std::string_view delimiters) { return delimiters.find(c) != std::string_view::npos; }
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view LastWord(std::string_view text) {
+  const auto space = text.rfind(' ');
+  return space == std::string_view::npos ? text : text.substr(space + 1);
+}
+
+// One round of the trailing-address removal: strips the last word when it
+// starts with the scheme, then goes on with what is left.
+std::string StripTrailingScheme(std::string text, std::string_view scheme) {
+  if (CountTokens(text, " ") <= 1)
+    return text;
+  const std::string_view word = LastWord(text);
+  if (!StartsText(word, scheme))
+    return text;
+  return StripTrailingUrls(TrimText(RemoveSuffixText(text, word)));
+}
+
+} // namespace
+
+bool ContainsText(std::string_view needle, std::string_view text) {
+  if (needle.empty())
+    return false;
+  return std::search(text.begin(), text.end(), needle.begin(), needle.end(), SameAscii) != text.end();
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameAscii);
+}
+
+bool StartsText(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsText(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool StartsString(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+
+std::string RemovePrefixText(std::string_view text, std::string_view prefix) {
+  if (StartsText(text, prefix))
+    text.remove_prefix(prefix.size());
+  return std::string(text);
+}
+
+std::string RemoveSuffixText(std::string_view text, std::string_view suffix) {
+  if (EndsText(text, suffix))
+    text.remove_suffix(suffix.size());
+  return std::string(text);
+}
+
+std::string TrimText(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string StripTrailingUrls(std::string_view text) {
+  return StripTrailingScheme(StripTrailingScheme(std::string(text), "http://"), "https://");
+}
+
+std::string LeftChars(std::string_view text, int n) {
+  const auto count =
+      static_cast<std::size_t>(std::clamp<long long>(n, 0, static_cast<long long>(text.size())));
+  return std::string(text.substr(0, count));
+}
+
+std::string RightChars(std::string_view text, int n) {
+  const auto count =
+      static_cast<std::size_t>(std::clamp<long long>(n, 0, static_cast<long long>(text.size())));
+  return std::string(text.substr(text.size() - count));
+}
+
+std::int32_t MaxOfTwo(std::int32_t a, std::int32_t b) { return a > b ? a : b; }
+
+int CountTokens(std::string_view text, std::string_view delimiters) {
+  if (text.empty())
+    return 0;
+  return 1 + static_cast<int>(std::count_if(text.begin(), text.end(),
+                                            [delimiters](char c) { return IsDelimiter(c, delimiters); }));
+}
+
+std::string GetToken(std::string_view text, int index, std::string_view delimiters) {
+  std::string result;
+  int counter = 0;
+  for (char c : text) {
+    if (IsDelimiter(c, delimiters))
+      ++counter;
+    else if (counter == index)
+      result += c;
+  }
+  return result;
+}
+
+std::string TextAfter(std::string_view text, std::string_view separator) {
+  const auto at = separator.empty() ? std::string_view::npos : text.find(separator);
+  return std::string(at == std::string_view::npos ? text : text.substr(at + separator.size()));
+}
+
+std::string TextBefore(std::string_view text, std::string_view separator) {
+  const auto at = separator.empty() ? std::string_view::npos : text.find(separator);
+  return std::string(at == std::string_view::npos ? text : text.substr(0, at));
+}
+
+std::string UrlEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string result;
+  result.reserve(text.size() * 3);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+        byte == '-' || byte == '.' || byte == '_') {
+      result += c;
+    } else {
+      result += '%';
+      result += kHex[byte >> 4];
+      result += kHex[byte & 0x0F];
+    }
+  }
+  return result;
+}
+
+std::string FileNameWithoutExtension(std::string_view path) {
+  const auto separator = path.find_last_of("\\:");
+  const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return std::string(name.substr(0, name.rfind('.')));
+}
+
+std::int32_t TextToIntDef(std::string_view text, std::int32_t fallback) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ')
+    ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  unsigned base = 10;
+  if (at < text.size() && text[at] == '$') {
+    base = 16;
+    ++at;
+  } else if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+    base = 16;
+    at += 2;
+  }
+  if (at == text.size())
+    return fallback;
+  // Decimal: the magnitude may reach 2^31 only for a negative number.
+  // Hexadecimal: any 32-bit pattern.
+  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+  std::uint64_t value = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    unsigned digit;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    else
+      return fallback;
+    value = value * base + digit;
+    if (value > limit)
+      return fallback;
+  }
+  const auto pattern = static_cast<std::uint32_t>(value);
+  return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
+}
+
+} // namespace vanix
