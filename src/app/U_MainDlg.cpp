@@ -94,7 +94,7 @@ void MoveControl(HWND control, const LayoutRect &rect) {
 
 TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance) {
   exePath_ = WideToAnsi(WideModuleFileName(nullptr));
-  programFolder_ = exePath_.substr(0, exePath_.find_last_of('\\') + 1);
+  programFolder_ = FolderUpToBackslash(exePath_);
 }
 
 TMainDlg::~TMainDlg() {

@@ -1,6 +1,7 @@
 #include "identify/VersionResource.h"
 
 #include "identify/Cp1252.h"
+#include "util/TextAndPath.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,13 +29,11 @@ bool Read32(ByteSpan data, std::uint64_t offset, std::uint32_t &value) {
 
 constexpr std::uint64_t Align4(std::uint64_t offset) { return (offset + 3) & ~std::uint64_t{3}; }
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameAsciiText(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i]))
+    if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i]))
       return false;
   return true;
 }

@@ -3,6 +3,7 @@
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
+#include "util/TextAndPath.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -25,12 +26,6 @@ public:
     return separator;
   }
 };
-
-// The folder part of a path, up to and including its last separator.
-std::string FolderOf(const std::string &path) {
-  const auto separator = path.find_last_of("\\/:");
-  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
 
 bool FolderExists(const std::string &folder) {
   if (folder.empty())
@@ -86,7 +81,7 @@ void TVexLog::Write(std::string_view message, int level) {
 
 void TVexLog::Save() {
   try {
-    if (FolderExists(FolderOf(fileName_)))
+    if (FolderExists(FolderUpToAnySeparator(fileName_)))
       RewriteFileInPlace(fileName_, LogFileText(lines_));
   } catch (...) {
     // A log that cannot be written must never stop the program; the next save tries again.
