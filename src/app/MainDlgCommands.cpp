@@ -114,7 +114,7 @@ void TMainDlg::Checkforupdate1Click() {
   if (!updater_ || updater_->CheckRunning)
     return;
   EnableUpdateCheckItem(false);
-  WriteLog("Self update check...", 1);
+  WriteLog("Self update check...", LogLevel::Info);
   try {
     updater_->CheckForUpdate(exePath_, [this](TTallixLite &) { UpdateCheckDone(); });
   } catch (const std::exception &) {
@@ -138,12 +138,12 @@ void TMainDlg::UpdateCheckDone() {
   } leave{inUpdateCheckDone_};
   const TTallixLite &updater = *updater_; // kept alive by FormDestroy
   if (updater.NewVersionAvailable) {
-    WriteLog("New version of Vanix is detected", 1);
+    WriteLog("New version of Vanix is detected", LogLevel::Info);
     if (AskYesNo(handle_, "A new version of Vanix is available. Do you want to download update now ?") ==
         IDYES)
       OfferDownload();
   } else if (updater.ReplyValid) {
-    WriteLog("Vanix is already up to date.", 1);
+    WriteLog("Vanix is already up to date.", LogLevel::Info);
     if (!silentCheck_)
       ShowSimpleMessage(handle_, kAppTitle, "Vanix is already up to date.");
   }
@@ -187,7 +187,7 @@ void TMainDlg::Addfiles1Click() {
   dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&dialog)) {
     if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-      WriteLog("Add files : too many files selected at once, nothing added", 2);
+      WriteLog("Add files : too many files selected at once, nothing added", LogLevel::Error);
     return;
   }
   for (const std::wstring &name : SplitOpenFileNames(buffer)) {
@@ -195,10 +195,10 @@ void TMainDlg::Addfiles1Click() {
     // way in, without the system trimming a name's trailing dots or spaces.
     const std::optional<std::wstring> path = AbsolutePathHere(name);
     if (!path) {
-      WriteLog("File selected, not an absolute path : " + WideToUtf8(name), 1);
+      WriteLog("File selected, not an absolute path : " + WideToUtf8(name), LogLevel::Info);
       continue;
     }
-    WriteLog("File selected : " + WideToUtf8(*path), 1);
+    WriteLog("File selected : " + WideToUtf8(*path), LogLevel::Info);
     AddFile(*path);
   }
 }

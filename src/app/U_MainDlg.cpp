@@ -495,28 +495,28 @@ void TMainDlg::CreateLog() {
 }
 
 void TMainDlg::WriteLogHeader() {
-  WriteLog("Starting", 1);
-  WriteLog(WideToUtf8(WideModuleFileName(nullptr)), 1);
+  WriteLog("Starting", LogLevel::Info);
+  WriteLog(WideToUtf8(WideModuleFileName(nullptr)), LogLevel::Info);
   char caption[512] = {};
   ::GetWindowTextA(handle_, caption, sizeof caption);
-  WriteLog(caption, 1);
-  WriteLog("Windows : " + GetWindowsVersionText(), 1);
+  WriteLog(caption, LogLevel::Info);
+  WriteLog("Windows : " + GetWindowsVersionText(), LogLevel::Info);
   bool windows64 = false;
   try {
     windows64 = IsWindows64();
   } catch (const std::exception &) {
     // The kernel could not say: logged as a 32-bit system.
   }
-  WriteLog("64Bits : " + YesNoText(windows64), 1);
-  WriteLog("Administrator : " + YesNoText(IsAdministrator()), 1);
-  WriteLog("Portable : " + YesNoText(!ProgramIsInstalled()), 1);
+  WriteLog("64Bits : " + YesNoText(windows64), LogLevel::Info);
+  WriteLog("Administrator : " + YesNoText(IsAdministrator()), LogLevel::Info);
+  WriteLog("Portable : " + YesNoText(!ProgramIsInstalled()), LogLevel::Info);
   int count = 0;
   if (wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
     if (count > 1)
-      WriteLog(WideToUtf8(arguments[1]), 1);
+      WriteLog(WideToUtf8(arguments[1]), LogLevel::Info);
     ::LocalFree(arguments);
   }
-  WriteLog("OpenSSL : " + GetOpenSslVersionText(), 1);
+  WriteLog("OpenSSL : " + GetOpenSslVersionText(), LogLevel::Info);
 }
 
 bool TMainDlg::FormCloseQuery() { return !queue_.Busy(); }
@@ -525,7 +525,7 @@ void TMainDlg::FormClose() {
   // 1. The VirtualStore mirror of the program folder.
   const std::string mirror = CleanVirtualStore(programFolder_);
   if (!mirror.empty())
-    WriteLog("Cleaning VirtualStore : " + mirror, 0);
+    WriteLog("Cleaning VirtualStore : " + mirror, LogLevel::Verbose);
   // 2. Wipe the log file. A failed pass leaves the file partly overwritten;
   // the close goes on, so the log is still emptied below.
   try {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "erase/EraseQueue.h"
+#include "log/LogFormat.h"
 #include "shell/U_TaskBarProgressUnit.h"
 
 namespace vanix {
@@ -165,7 +166,10 @@ private:
 
   // What the window takes from the log, the settings and the file utilities
   // (MainDlgServices.cpp).
-  void WriteLog(const std::string &message, int level);
+  void WriteLog(const std::string &message, LogLevel level);
+  // The queue handlers still pass the level's number; they name it when they
+  // are rewritten.
+  void WriteLog(const std::string &message, int level) { WriteLog(message, static_cast<LogLevel>(level)); }
   std::string BaseUrl() const;
   std::string DiskCleanerLocation() const;
   static std::string VersionOfExecutable(const std::string &path);

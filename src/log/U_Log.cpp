@@ -67,12 +67,13 @@ TVexLog::TVexLog(std::string fileName, bool enabled, int maxLines, std::unique_p
 
 TVexLog::~TVexLog() { Save(); }
 
-void TVexLog::Write(std::string_view message, int level) {
-  if (ClampLogLevel(level) == 0 && !enabled_)
+void TVexLog::Write(std::string_view message, LogLevel level) {
+  const int number = ClampLogLevel(static_cast<int>(level));
+  if (number == static_cast<int>(LogLevel::Verbose) && !enabled_)
     return;
   // Lines are UTF-8; a caller's text in the ANSI code page is converted.
   const std::string text = IsValidUtf8(message) ? std::string(message) : WideToUtf8(AnsiToWide(message));
-  lines_.push_front(FormatLogLine(level, clock_->Now(), clock_->TimeSeparator(), text));
+  lines_.push_front(FormatLogLine(number, clock_->Now(), clock_->TimeSeparator(), text));
   if (static_cast<long long>(lines_.size()) > maxLines_)
     lines_.pop_back();
   if (enabled_)
@@ -104,7 +105,7 @@ void TVexLog::OpenInViewer() {
   ::ShellExecuteExW(&info); // nothing to report when no program opens it
 }
 
-void LogWrite(TVexLog *log, std::string_view message, int level) {
+void LogWrite(TVexLog *log, std::string_view message, LogLevel level) {
   if (log != nullptr)
     log->Write(message, level);
 }

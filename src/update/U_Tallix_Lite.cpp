@@ -25,14 +25,14 @@ void TTallixLite::FreeHttpClient() {
   HttpClient.reset();
 }
 
-void TTallixLite::WriteLog(const std::string &message, int level) { LogWrite(Log, message, level); }
+void TTallixLite::WriteLog(const std::string &message, LogLevel level) { LogWrite(Log, message, level); }
 
 void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCheckDone) {
   FreeHttpClient();
   CheckRunning = true;
   NewVersionAvailable = false;
   ReplyValid = false;
-  WriteLog(LogPrefix + " Update self check : Initialization", 1);
+  WriteLog(LogPrefix + " Update self check : Initialization", LogLevel::Info);
   OnCheckDone = std::move(onCheckDone);
 
   TDisplayedFileInfo info = GetDisplayedFileInfo(exePath);
@@ -67,7 +67,7 @@ void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCh
   // Going out without TLS is a fault worth seeing in every log, not only a
   // full one: the reply cannot be trusted then.
   if (!SameText(HttpClient->URL, url))
-    WriteLog("TallixLite : No SSL / Back to HTTP", 2);
+    WriteLog("TallixLite : No SSL / Back to HTTP", LogLevel::Error);
   HttpClient->RcvdStream = &Reply;
 
   try {
@@ -84,17 +84,17 @@ void TTallixLite::RequestDone(TSslHttpCli &sender, THttpRequest request, std::ui
     auto elapsed = static_cast<std::int32_t>(::GetTickCount() - StartTick);
     WriteLog(LogPrefix + " Update self check : Server replied " + reply.ToText() + " in " +
                  std::to_string(elapsed) + "ms",
-             1);
+             LogLevel::Info);
     if (!reply.IsValid())
       WriteLog(LogPrefix + " Update self check : Server error (" + std::to_string(error) +
                    " Cause : " + sender.ReasonPhrase() + ")",
-               0);
+               LogLevel::Verbose);
     ReplyValid = reply.IsValid();
     NewVersionAvailable = reply.IsNewerThan(OwnHigh, OwnLow);
   } else {
     WriteLog(LogPrefix + " Update self check : Server error (" + std::to_string(error) +
                  " Cause : " + sender.ReasonPhrase() + ")",
-             2);
+             LogLevel::Error);
   }
   CheckRunning = false;
   if (CheckDoneEvent handler = OnCheckDone)

@@ -4,6 +4,7 @@
 // update server for the newest version with one asynchronous GET, compares,
 // sets NewVersionAvailable and ReplyValid and calls the owner back. Runs on
 // the thread whose message loop delivers the HTTP client's completion.
+#include "log/LogFormat.h"
 #include "net/HttpClient.h"
 
 #include <cstdint>
@@ -58,7 +59,7 @@ public:
 
 private:
   void FreeHttpClient();
-  void WriteLog(const std::string &message, int level);
+  void WriteLog(const std::string &message, LogLevel level);
 
   std::shared_ptr<TSslContext> sslContext_; // the running or last check's
 };
