@@ -51,7 +51,8 @@ void TMainDlg::ProcessCommandLine() {
   for (const std::wstring &argument : arguments) {
     const std::optional<std::wstring> path = AbsolutePathHere(argument);
     if (!path) {
-      WriteLog("Path ignored (command line, cannot be made absolute) : " + WideToUtf8(argument), LogLevel::Info);
+      WriteLog("Path ignored (command line, cannot be made absolute) : " + WideToUtf8(argument),
+               LogLevel::Info);
       continue;
     }
     if (!WideFileExists(*path))
