@@ -193,7 +193,6 @@ private:
   std::string exePath_;
   std::string programFolder_;
   std::string logFileName_;
-  bool installed_ = false;
   bool setUpDone_ = false;
   bool destroying_ = false;
 
