@@ -10,7 +10,6 @@
 #include "dialogs/U_about.h"
 
 #include <commdlg.h>
-#include <shellapi.h>
 
 #include <exception>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "log/U_Log.h"
 #include "resource.h"
 #include "shell/EnteringPath.h"
+#include "shell/ShellOpen.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 
@@ -34,17 +34,6 @@ constexpr char kIssueListPage[] = "/bugs/view_all_bug_page.php?project_id=14";
 // The Add files dialog's buffer in UTF-16 units (4 MiB): tens of thousands of
 // names of a folder fit.
 constexpr std::size_t kOpenFileNamesUnits = 2 * 1024 * 1024;
-
-// Opens a document, program or web address with its default handler; the
-// shell's own error dialogs stay away, and failures are ignored.
-void ShellOpen(const std::string &target) {
-  SHELLEXECUTEINFOA info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_DOENVSUBST | SEE_MASK_FLAG_NO_UI;
-  info.lpFile = target.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  ::ShellExecuteExA(&info);
-}
 
 } // namespace
 
@@ -158,10 +147,7 @@ void TMainDlg::EnableUpdateCheckItem(bool enabled) {
 
 void TMainDlg::OpenWebPage(const std::string &path, bool withOwner) {
   const std::string address = BaseUrl() + path;
-  if (withOwner)
-    ::ShellExecuteA(handle_, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  else
-    ShellOpen(address);
+  ShellOpen(AnsiToWide(address), withOwner ? handle_ : nullptr);
 }
 
 void TMainDlg::ChangeLog1Click() { OpenWebPage(kChangeLogPage, true); }
@@ -206,7 +192,7 @@ void TMainDlg::Addfiles1Click() {
 void TMainDlg::drivers_btnClick() {
   const std::string path = DiskCleanerLocation();
   if (!path.empty() && FileHasContent(path))
-    ShellOpen(path);
+    ShellOpen(AnsiToWide(path));
   else
     OpenWebPage(kDiskCleanerPage, false);
 }

@@ -19,6 +19,7 @@
 #include "log/U_Log.h"
 #include "util/U_OrmandUtils.h"
 #include "resource.h"
+#include "shell/Dpi.h"
 #include "shell/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
@@ -33,45 +34,6 @@ constexpr char kLabel2Text[] = "Vanix - Secured file deletion made easy";
 constexpr char kLabel1Text[] =
     "Drag'n'Drop files you want to delete onto Vanix. Then, click on \"Delete\" to delete these file. "
     "WARNING : Secured deletion, this action can NOT be undone";
-
-// DPI functions of newer systems, looked up once; older systems have one DPI.
-template <class Function> Function User32Function(const char *name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
-}
-
-int SystemDpi() {
-  using GetDpiForSystemFn = UINT(WINAPI *)();
-  static const auto getDpiForSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
-  if (getDpiForSystem)
-    return static_cast<int>(getDpiForSystem());
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-  ::ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : kDesignDpi;
-}
-
-int WindowDpi(HWND window) {
-  using GetDpiForWindowFn = UINT(WINAPI *)(HWND);
-  static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-  if (getDpiForWindow) {
-    const UINT dpi = getDpiForWindow(window);
-    if (dpi)
-      return static_cast<int>(dpi);
-  }
-  return SystemDpi();
-}
-
-SIZE OuterSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) {
-  using AdjustForDpiFn = BOOL(WINAPI *)(RECT *, DWORD, BOOL, DWORD, UINT);
-  static const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
-  RECT rect{0, 0, width, height};
-  if (adjustForDpi)
-    adjustForDpi(&rect, style, TRUE, exStyle, static_cast<UINT>(dpi));
-  else
-    ::AdjustWindowRectEx(&rect, style, TRUE, exStyle);
-  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
-}
 
 HICON LoadPicture(HINSTANCE instance, int id, int size) {
   return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));

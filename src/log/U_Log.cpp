@@ -1,12 +1,12 @@
 #include "log/U_Log.h"
 
 #include "shell/Handles.h"
+#include "shell/ShellOpen.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 #include "util/TextAndPath.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 namespace vanix {
 namespace {
@@ -96,13 +96,7 @@ void TVexLog::Clear() {
 
 void TVexLog::OpenInViewer() {
   Save();
-  const std::wstring file = AnsiToWide(fileName_);
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_DOENVSUBST | SEE_MASK_FLAG_NO_UI;
-  info.lpFile = file.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  ::ShellExecuteExW(&info); // nothing to report when no program opens it
+  ShellOpen(AnsiToWide(fileName_)); // nothing to report when no program opens it
 }
 
 void LogWrite(TVexLog *log, std::string_view message, LogLevel level) {
