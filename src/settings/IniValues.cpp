@@ -1,5 +1,6 @@
 #include "settings/IniValues.h"
 
+#include "util/OrmandText.h"
 #include "util/TextAndPath.h"
 
 #include <limits>
@@ -90,12 +91,7 @@ bool NameMatchesExtensionMask(std::string_view name, std::string_view mask) {
   if (dot == std::string_view::npos)
     return false;
   const std::string_view extension = name.substr(dot + 1);
-  if (extension.size() != mask.size())
-    return false;
-  for (std::size_t i = 0; i < mask.size(); ++i)
-    if (LowerAsciiChar(extension[i]) != LowerAsciiChar(mask[i]))
-      return false;
-  return true;
+  return SameText(extension, mask);
 }
 
 } // namespace vanix
