@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
   const LARGE_INTEGER start = Now();
   for (int i = 1; i <= kLines; ++i)
     log.Write("Processing : C:\\Users\\someone\\Documents\\Reports\\file-" + std::to_string(i) + ".docx [OK]",
-              1);
+              vanix::LogLevel::Info);
   const double full = Seconds(start, Now());
 
   std::vector<double> once;

@@ -48,7 +48,7 @@ public:
 // Every rule block once, as one identification runs them, on a record.
 void RunAllBlocks(vanix::TallixHost &host, const std::string &path, const vanix::FileVersionInfoRec &rec) {
   using namespace vanix;
-  const std::string folder = FolderPartOf(path), base = FileNameWithoutExtension(path);
+  const std::string folder = FolderUpToBackslash(path), base = FileNameWithoutExtension(path);
   std::string name = rec.ProductName;
   NameRuleContext n{host, path, folder, base, rec, 2, 2, name};
   if (!ApplyFinalNameRules(n)) {

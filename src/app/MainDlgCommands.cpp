@@ -19,6 +19,7 @@
 #include "log/U_Log.h"
 #include "resource.h"
 #include "shell/EnteringPath.h"
+#include "shell/ShellOpen.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 #include "update/U_Tallix_Lite.h"
@@ -34,17 +35,6 @@ constexpr char kIssueListPage[] = "/bugs/view_all_bug_page.php?project_id=14";
 // The Add files dialog's buffer in UTF-16 units (4 MiB): tens of thousands of
 // names of a folder fit.
 constexpr std::size_t kOpenFileNamesUnits = 2 * 1024 * 1024;
-
-// Opens a document, program or web address with its default handler; the
-// shell's own error dialogs stay away, and failures are ignored.
-void ShellOpen(const std::string &target) {
-  SHELLEXECUTEINFOA info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_DOENVSUBST | SEE_MASK_FLAG_NO_UI;
-  info.lpFile = target.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  ::ShellExecuteExA(&info);
-}
 
 } // namespace
 
@@ -117,7 +107,7 @@ void TMainDlg::Checkforupdate1Click() {
   if (!updater_ || UpdateCheckRunning())
     return;
   EnableUpdateCheckItem(false);
-  WriteLog("Self update check...", 1);
+  WriteLog("Self update check...", LogLevel::Info);
   try {
     // The completion runs inside the HTTP client's: it only posts the answer,
     // and the window procedure asks the question with nothing of the client
@@ -144,12 +134,12 @@ void TMainDlg::UpdateCheckDone(UpdateAnswer answer) {
   // The question may stay open for long, while an erase run goes on and the
   // window could even be closed under it.
   if (answer == UpdateAnswer::kNewer) {
-    WriteLog("New version of Vanix is detected", 1);
+    WriteLog("New version of Vanix is detected", LogLevel::Info);
     if (AskYesNo(handle_, "A new version of Vanix is available. Do you want to download update now ?") ==
         IDYES)
       OfferDownload();
   } else if (answer == UpdateAnswer::kUpToDate) {
-    WriteLog("Vanix is already up to date.", 1);
+    WriteLog("Vanix is already up to date.", LogLevel::Info);
     if (!silentCheck_)
       ShowSimpleMessage(handle_, kAppTitle, "Vanix is already up to date.");
   }
@@ -167,10 +157,7 @@ void TMainDlg::EnableUpdateCheckItem(bool enabled) {
 
 void TMainDlg::OpenWebPage(const std::string &path, bool withOwner) {
   const std::string address = BaseUrl() + path;
-  if (withOwner)
-    ::ShellExecuteA(handle_, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  else
-    ShellOpen(address);
+  ShellOpen(AnsiToWide(address), withOwner ? handle_ : nullptr);
 }
 
 void TMainDlg::ChangeLog1Click() { OpenWebPage(kChangeLogPage, true); }
@@ -196,7 +183,7 @@ void TMainDlg::Addfiles1Click() {
   dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&dialog)) {
     if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-      WriteLog("Add files : too many files selected at once, nothing added", 2);
+      WriteLog("Add files : too many files selected at once, nothing added", LogLevel::Error);
     return;
   }
   std::vector<std::wstring> files;
@@ -205,10 +192,10 @@ void TMainDlg::Addfiles1Click() {
     // way in, without the system trimming a name's trailing dots or spaces.
     const std::optional<std::wstring> path = AbsolutePathHere(name);
     if (!path) {
-      WriteLog("File selected, not an absolute path : " + WideToUtf8(name), 1);
+      WriteLog("File selected, not an absolute path : " + WideToUtf8(name), LogLevel::Info);
       continue;
     }
-    WriteLog("File selected : " + WideToUtf8(*path), 1);
+    WriteLog("File selected : " + WideToUtf8(*path), LogLevel::Info);
     files.push_back(*path);
   }
   AddFiles(files);
@@ -238,10 +225,10 @@ void TMainDlg::Addfolder1Click() {
     ::CoTaskMemFree(name);
     const std::optional<std::wstring> path = AbsolutePathHere(picked);
     if (!path || !WideDirectoryExists(*path)) {
-      WriteLog("Folder selected, not found : " + WideToUtf8(picked), 1);
+      WriteLog("Folder selected, not found : " + WideToUtf8(picked), LogLevel::Info);
       continue;
     }
-    WriteLog("Folder selected : " + WideToUtf8(*path), 1);
+    WriteLog("Folder selected : " + WideToUtf8(*path), LogLevel::Info);
     AddPath(*path);
   }
 }
@@ -249,7 +236,7 @@ void TMainDlg::Addfolder1Click() {
 void TMainDlg::drivers_btnClick() {
   const std::string path = DiskCleanerLocation();
   if (!path.empty() && FileHasContent(path))
-    ShellOpen(path);
+    ShellOpen(AnsiToWide(path));
   else
     OpenWebPage(kDiskCleanerPage, false);
 }

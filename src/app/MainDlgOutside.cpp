@@ -52,11 +52,12 @@ void TMainDlg::ProcessCommandLine() {
   for (const std::wstring &argument : arguments) {
     const std::optional<std::wstring> path = AbsolutePathHere(argument);
     if (!path) {
-      WriteLog("Path ignored (command line, cannot be made absolute) : " + WideToUtf8(argument), 1);
+      WriteLog("Path ignored (command line, cannot be made absolute) : " + WideToUtf8(argument),
+               LogLevel::Info);
       continue;
     }
     if (WideFileExists(*path)) {
-      WriteLog("File added (command line) : " + WideToUtf8(*path), 1);
+      WriteLog("File added (command line) : " + WideToUtf8(*path), LogLevel::Info);
       AddFile(*path);
     } else {
       AddPath(*path); // a folder, or nothing
@@ -71,11 +72,11 @@ void TMainDlg::JvAppInstancesCmdLineReceived(const std::vector<std::wstring> &li
     const std::optional<std::wstring> path = AbsolutePathOnly(line);
     if (!path) {
       if (!line.empty())
-        WriteLog("Path ignored (remote command line, not absolute) : " + WideToUtf8(line), 1);
+        WriteLog("Path ignored (remote command line, not absolute) : " + WideToUtf8(line), LogLevel::Info);
       continue;
     }
     if (WideFileExists(*path)) {
-      WriteLog("File added (remote command line) : " + WideToUtf8(*path), 1);
+      WriteLog("File added (remote command line) : " + WideToUtf8(*path), LogLevel::Info);
       AddFile(*path);
     } else {
       AddPath(*path); // a folder, or nothing

@@ -104,7 +104,7 @@ void TMainDlg::RequestStop() {
   if (!runActive_ || queue_.Stopping())
     return;
   queue_.Stop();
-  WriteLog("Stopped by the user", 1);
+  WriteLog("Stopped by the user", LogLevel::Info);
   ::EnableWindow(deleteBtn_, FALSE); // the running file finishes first
   if (!queue_.Busy())
     tmrTimer();
@@ -127,8 +127,8 @@ void TMainDlg::DispatchJob(const TEraseQueue::Job &job) {
   runFilesDone_ += 1;
   runUnitsDone_ += FileUnits(static_cast<std::uint64_t>(runningSize_));
   runningSize_ = 0;
-  WriteLog("Processing : " + WideToUtf8(row.file) + " [Failed]", 1);
-  WriteLog("Not erased : " + WideToUtf8(row.file) + " : the erase could not run", 2);
+  WriteLog("Processing : " + WideToUtf8(row.file) + " [Failed]", LogLevel::Info);
+  WriteLog("Not erased : " + WideToUtf8(row.file) + " : the erase could not run", LogLevel::Error);
   queue_.SetMessage(job.index, "Failed");
   ShowRow(job.index);
   queue_.FinishJob();
@@ -217,19 +217,20 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
   const bool ok = report.Erased; // the engine has already seen the file gone under both names
   const std::string message = ok ? "OK" : "Failed";
   const std::string name = WideToUtf8(job.FilePath);
-  WriteLog("Processing : " + name + " [" + message + "]", 1);
+  WriteLog("Processing : " + name + " [" + message + "]", LogLevel::Info);
   if (!ok)
-    WriteLog("Not erased : " + name + " : " + (report.Reason.empty() ? "still exists" : report.Reason), 2);
+    WriteLog("Not erased : " + name + " : " + (report.Reason.empty() ? "still exists" : report.Reason),
+             LogLevel::Error);
   if (!report.Note.empty())
-    WriteLog("Note : " + name + " " + report.Note, 1);
+    WriteLog("Note : " + name + " " + report.Note, LogLevel::Info);
   if (report.OtherNames > 0)
     WriteLog("Note : " + name + " had " + std::to_string(report.OtherNames) +
                  " other name(s); they shared its content, which is erased",
-             1);
+             LogLevel::Info);
   // A file left under its random name: the row and the log follow it.
   const bool moved = !ok && !report.RemainingPath.empty() && report.RemainingPath != job.FilePath;
   if (moved)
-    WriteLog("The file is now : " + WideToUtf8(report.RemainingPath), 2);
+    WriteLog("The file is now : " + WideToUtf8(report.RemainingPath), LogLevel::Error);
   if (index >= 0) {
     if (moved)
       queue_.SetFile(index, report.RemainingPath);

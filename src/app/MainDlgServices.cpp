@@ -15,7 +15,7 @@ constexpr char kDefaultBaseUrl[] = "https://www.trelvik.example";
 constexpr char kInstalledName[] = "Trelvik Vanix";
 } // namespace
 
-void TMainDlg::WriteLog(const std::string &message, int level) { LogWrite(log_.get(), message, level); }
+void TMainDlg::WriteLog(const std::string &message, LogLevel level) { LogWrite(log_.get(), message, level); }
 
 std::string TMainDlg::BaseUrl() const {
   try {

@@ -17,6 +17,7 @@
 #include "log/U_Log.h"
 #include "util/U_OrmandUtils.h"
 #include "resource.h"
+#include "shell/Dpi.h"
 #include "shell/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
@@ -32,45 +33,6 @@ constexpr char kLabel2Text[] = "Vanix - Secured file deletion made easy";
 constexpr char kLabel1Text[] =
     "Drag'n'Drop files you want to delete onto Vanix. Then, click on \"Delete\" to delete these file. "
     "WARNING : Secured deletion, this action can NOT be undone";
-
-// DPI functions of newer systems, looked up once; older systems have one DPI.
-template <class Function> Function User32Function(const char *name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
-}
-
-int SystemDpi() {
-  using GetDpiForSystemFn = UINT(WINAPI *)();
-  static const auto getDpiForSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
-  if (getDpiForSystem)
-    return static_cast<int>(getDpiForSystem());
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-  ::ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : kDesignDpi;
-}
-
-int WindowDpi(HWND window) {
-  using GetDpiForWindowFn = UINT(WINAPI *)(HWND);
-  static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-  if (getDpiForWindow) {
-    const UINT dpi = getDpiForWindow(window);
-    if (dpi)
-      return static_cast<int>(dpi);
-  }
-  return SystemDpi();
-}
-
-SIZE OuterSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) {
-  using AdjustForDpiFn = BOOL(WINAPI *)(RECT *, DWORD, BOOL, DWORD, UINT);
-  static const auto adjustForDpi = User32Function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
-  RECT rect{0, 0, width, height};
-  if (adjustForDpi)
-    adjustForDpi(&rect, style, TRUE, exStyle, static_cast<UINT>(dpi));
-  else
-    ::AdjustWindowRectEx(&rect, style, TRUE, exStyle);
-  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
-}
 
 HICON LoadPicture(HINSTANCE instance, int id, int size) {
   return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
@@ -95,7 +57,7 @@ TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance), queue_(FileSystemP
   if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator) > 1)
     decimalSeparator_ = separator[0];
   exePath_ = WideToAnsi(WideModuleFileName(nullptr));
-  programFolder_ = exePath_.substr(0, exePath_.find_last_of('\\') + 1);
+  programFolder_ = FolderUpToBackslash(exePath_);
 }
 
 TMainDlg::~TMainDlg() {
@@ -471,28 +433,28 @@ void TMainDlg::CreateLog() {
 }
 
 void TMainDlg::WriteLogHeader() {
-  WriteLog("Starting", 1);
-  WriteLog(WideToUtf8(WideModuleFileName(nullptr)), 1);
+  WriteLog("Starting", LogLevel::Info);
+  WriteLog(WideToUtf8(WideModuleFileName(nullptr)), LogLevel::Info);
   char caption[512] = {};
   ::GetWindowTextA(handle_, caption, sizeof caption);
-  WriteLog(caption, 1);
-  WriteLog("Windows : " + GetWindowsVersionText(), 1);
+  WriteLog(caption, LogLevel::Info);
+  WriteLog("Windows : " + GetWindowsVersionText(), LogLevel::Info);
   bool windows64 = false;
   try {
     windows64 = IsWindows64();
   } catch (const std::exception &) {
     // The kernel could not say: logged as a 32-bit system.
   }
-  WriteLog("64Bits : " + YesNoText(windows64), 1);
-  WriteLog("Administrator : " + YesNoText(IsAdministrator()), 1);
-  WriteLog("Portable : " + YesNoText(!ProgramIsInstalled()), 1);
+  WriteLog("64Bits : " + YesNoText(windows64), LogLevel::Info);
+  WriteLog("Administrator : " + YesNoText(IsAdministrator()), LogLevel::Info);
+  WriteLog("Portable : " + YesNoText(!ProgramIsInstalled()), LogLevel::Info);
   int count = 0;
   if (wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
     if (count > 1)
-      WriteLog(WideToUtf8(arguments[1]), 1);
+      WriteLog(WideToUtf8(arguments[1]), LogLevel::Info);
     ::LocalFree(arguments);
   }
-  WriteLog("OpenSSL : " + GetOpenSslVersionText(), 1);
+  WriteLog("OpenSSL : " + GetOpenSslVersionText(), LogLevel::Info);
 }
 
 bool TMainDlg::FormCloseQuery() {
@@ -514,7 +476,7 @@ void TMainDlg::FormClose() {
   // 1. The VirtualStore mirror of the program folder.
   const std::string mirror = CleanVirtualStore(programFolder_);
   if (!mirror.empty())
-    WriteLog("Cleaning VirtualStore : " + mirror, 0);
+    WriteLog("Cleaning VirtualStore : " + mirror, LogLevel::Verbose);
   // 2. Wipe the log file. A failed pass leaves the file partly overwritten;
   // the close goes on, so the log is still emptied below.
   try {

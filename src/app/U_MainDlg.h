@@ -18,6 +18,7 @@
 #include "shell/BaseWindow.h"
 #include "shell/GdiHandles.h"
 #include "shell/Handles.h"
+#include "log/LogFormat.h"
 #include "shell/U_TaskBarProgressUnit.h"
 
 namespace vanix {
@@ -198,7 +199,7 @@ private:
 
   // What the window takes from the log, the settings and the file utilities
   // (MainDlgServices.cpp).
-  void WriteLog(const std::string &message, int level);
+  void WriteLog(const std::string &message, LogLevel level);
   std::string BaseUrl() const;
   std::string DiskCleanerLocation() const;
   static std::string VersionOfExecutable(const std::string &path);

@@ -1,8 +1,8 @@
 #include "dialogs/U_about.h"
 
-#include <shellapi.h>
-
 #include "util/OrmandFiles.h"
+#include "shell/Dpi.h"
+#include "shell/ShellOpen.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace vanix {
@@ -44,23 +44,8 @@ constexpr ControlLayout kLayout[] = {
     {TAboutDlg::ok_btn, L"BUTTON", L"Ok", BS_DEFPUSHBUTTON | WS_TABSTOP, 1 + 274, 97 + 139, 81, 33},
 };
 
-// The window's dots per inch: per window where the system tells it, else the
-// screen's.
-UINT DpiOf(HWND window) {
-  using GetDpiForWindowFn = UINT(WINAPI *)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
-      reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpiForWindow && window) {
-    const UINT dpi = getDpiForWindow(window);
-    if (dpi != 0)
-      return dpi;
-  }
-  const WindowDc screen(nullptr);
-  const int dpi = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-int Scale(int pixels, UINT dpi) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); }
+// 96-dpi pixels at the window's DPI, rounded to the nearest pixel.
+int Scale(int pixels, int dpi) { return ::MulDiv(pixels, dpi, 96); }
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSEXW windowClass{};
@@ -100,10 +85,7 @@ AboutLinks AboutLinksFor(const std::string &baseUrl) {
   return AboutLinks{"mailto:contact@" + HostOf(baseUrl), site + "/", site + "/forum"};
 }
 
-void ShellOpen(HWND owner, const std::string &target) {
-  // A result of 32 or less is a failure, and nothing is to be shown for it.
-  ::ShellExecuteA(owner, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
+void OpenWithShell(HWND owner, const std::string &target) { ShellOpen(AnsiToWide(target), owner); }
 
 TAboutDlg::TAboutDlg(HWND owner, std::string applicationTitle, std::wstring executablePath, AboutLinks links,
                      Opener opener)
@@ -113,7 +95,7 @@ TAboutDlg::TAboutDlg(HWND owner, std::string applicationTitle, std::wstring exec
   TS_about.Loaded();
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   RegisterWindowClass(instance, WindowProc);
-  const UINT dpi = DpiOf(owner_);
+  const int dpi = WindowDpi(owner_);
   RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
   ::AdjustWindowRectEx(&frame, kStyle, FALSE, WS_EX_DLGMODALFRAME);
   if (!CreateFor(WS_EX_DLGMODALFRAME, kWindowClass, L"About ", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -129,7 +111,7 @@ TAboutDlg::~TAboutDlg() {
 }
 
 void TAboutDlg::CreateControls() {
-  const UINT dpi = DpiOf(handle_);
+  const int dpi = WindowDpi(handle_);
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   font_.reset(::CreateFontW(-Scale(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,

@@ -26,7 +26,7 @@ AboutLinks AboutLinksFor(const std::string &baseUrl);
 
 // Opens a document or web address with its default handler; failures are
 // ignored.
-void ShellOpen(HWND owner, const std::string &target);
+void OpenWithShell(HWND owner, const std::string &target);
 
 // Registered with dialog extra bytes: the dialog manager tabs between its
 // buttons and answers Enter with the default one.
@@ -37,7 +37,7 @@ public:
   // The window is created hidden, owned by owner. Its texts use the title and
   // the version of the executable.
   TAboutDlg(HWND owner, std::string applicationTitle, std::wstring executablePath, AboutLinks links,
-            Opener opener = ShellOpen);
+            Opener opener = OpenWithShell);
   ~TAboutDlg();
   TAboutDlg(const TAboutDlg &) = delete;
   TAboutDlg &operator=(const TAboutDlg &) = delete;

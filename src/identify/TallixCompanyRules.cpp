@@ -31,7 +31,7 @@ bool ArtMoneyBaseName(const RuleContext &c) {
 // A company written "Foo, inc." becomes "Foo Inc.".
 bool IcqIncorporated(const RuleContext &c) {
   const std::string &v = c.value;
-  return v.size() > 6 && ContainsText("icq", v) && LowerText(v.substr(v.size() - 6)) == ", inc.";
+  return v.size() > 6 && ContainsText("icq", v) && LowerAscii(v.substr(v.size() - 6)) == ", inc.";
 }
 
 bool RewriteIncorporated(RuleContext &c) {
@@ -39,7 +39,7 @@ bool RewriteIncorporated(RuleContext &c) {
   return true;
 }
 
-bool AuslogicsWithoutMarks(const RuleContext &c) { return ReplaceAllExact(c.value, "?", "") == "Auslogics"; }
+bool AuslogicsWithoutMarks(const RuleContext &c) { return ReplaceAll(c.value, "?", "") == "Auslogics"; }
 
 // ---- The tables ---------------------------------------------------------------
 

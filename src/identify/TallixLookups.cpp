@@ -5,6 +5,7 @@
 #include "identify/TallixText.h"
 #include "identify/U_TallixFct.h"
 #include "update/U_Version.h"
+#include "util/TextAndPath.h"
 
 #include <functional>
 
@@ -75,13 +76,13 @@ std::string BothViews(TallixHost &host, RegistryHive hive, const std::function<s
 }
 
 bool FolderMatches(Entry &entry, const std::string &folder, bool uninstallStringToo) {
-  const std::string wanted = IncludeTrailingBackslash(folder);
+  const std::string wanted = WithTrailingBackslash(folder);
   if (entry.HasString("InstallLocation"))
-    return SameText(IncludeTrailingBackslash(entry.String("InstallLocation")), wanted);
-  if (SameText(IncludeTrailingBackslash(ExtractFilePath(entry.String("DisPlayIcon"))), wanted))
+    return SameText(WithTrailingBackslash(entry.String("InstallLocation")), wanted);
+  if (SameText(WithTrailingBackslash(FolderUpToBackslashOrColon(entry.String("DisPlayIcon"))), wanted))
     return true;
   return uninstallStringToo &&
-         SameText(IncludeTrailingBackslash(ExtractFilePath(entry.String("UninstallString"))), wanted);
+         SameText(WithTrailingBackslash(FolderUpToBackslashOrColon(entry.String("UninstallString"))), wanted);
 }
 
 // The greatest clean DisplayVersion of the entries that qualify.
@@ -232,7 +233,7 @@ std::string FindPublisherByFolder(TallixHost &host, const std::string &folder) {
 
 std::string HighestVersionSubfolder(TallixHost &host, const std::string &path) {
   std::string best;
-  for (const std::string &subfolder : host.ListSubfolders(FolderOfPath(path))) {
+  for (const std::string &subfolder : host.ListSubfolders(FolderUpToBackslash(path))) {
     const std::string candidate = FileNameWithoutExtension(subfolder);
     if (Greater(candidate, best))
       best = candidate;

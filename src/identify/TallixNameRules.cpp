@@ -115,7 +115,7 @@ bool IsDigitAt(const std::string &s, std::size_t oneBased) {
 // The Flash plug-ins all call themselves "Shockwave Flash"; the file tells
 // which browser a build is for.
 bool FlashPlugin(RuleContext &c) {
-  const std::string path = LowerText(c.facts.path);
+  const std::string path = LowerAscii(c.facts.path);
   const std::string &base = c.facts.baseName;
   std::string &name = c.value;
   const bool exe = path.find(".exe") != std::string::npos;
@@ -148,7 +148,7 @@ bool FlashPlugin(RuleContext &c) {
 bool FlashPlayerNumbered(RuleContext &c) {
   if (!IsDigitAt(c.value, 14))
     return false;
-  const std::string path = LowerText(c.facts.path);
+  const std::string path = LowerAscii(c.facts.path);
   if (path.find(".ocx") != std::string::npos)
     c.value = "Adobe Flash Player for Internet Explorer";
   else if (path.find(".dll") != std::string::npos)
@@ -161,7 +161,7 @@ bool FlashPlayerNumbered(RuleContext &c) {
 
 // The 64-bit Flash plug-in files carry their own version in their name.
 bool Flash64(RuleContext &c) {
-  const std::string tag = "64_" + ReplaceAllExact(c.host.FileVersionText(c.facts.path), ".", "_");
+  const std::string tag = "64_" + ReplaceAll(c.host.FileVersionText(c.facts.path), ".", "_");
   if (!ContainsText(tag, c.facts.baseName))
     return false;
   c.value += " (64 bits)";
@@ -286,7 +286,7 @@ bool UltimateWindowsTweaker(RuleContext &c) {
 // ---- Conditions that are not a table row ------------------------------------
 
 bool CompanyIsAuslogics(const RuleContext &c) {
-  return ContainsText("auslogics", ReplaceAllExact(c.facts.rec.CompanyName, "?", ""));
+  return ContainsText("auslogics", ReplaceAll(c.facts.rec.CompanyName, "?", ""));
 }
 
 bool DvdFlickTwo(const RuleContext &c) {

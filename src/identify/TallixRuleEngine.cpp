@@ -9,8 +9,6 @@ namespace vanix {
 
 namespace {
 
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string FileNameOf(const std::string &path) {
   const auto k = path.find_last_of("\\:");
   return k == std::string::npos ? path : path.substr(k + 1);
@@ -30,48 +28,11 @@ template <class Pred> bool AnyAlternative(std::string_view text, Pred pred) {
 
 } // namespace
 
-std::string LowerText(std::string s) {
-  for (auto &c : s)
-    c = LowerChar(c);
-  return s;
-}
-
-std::string ReplaceAllExact(const std::string &s, const std::string &from, const std::string &to) {
-  if (from.empty())
-    return s;
-  std::string out;
-  std::size_t pos = 0;
-  for (;;) {
-    const auto hit = s.find(from, pos);
-    if (hit == std::string::npos)
-      break;
-    out.append(s, pos, hit - pos).append(to);
-    pos = hit + from.size();
-  }
-  return out.append(s, pos, std::string::npos);
-}
-
-std::string ReplaceAllText(const std::string &s, const std::string &from, const std::string &to) {
-  if (from.empty())
-    return s;
-  const std::string ls = LowerText(s), lf = LowerText(from);
-  std::string out;
-  std::size_t pos = 0;
-  for (;;) {
-    const auto hit = ls.find(lf, pos);
-    if (hit == std::string::npos)
-      break;
-    out.append(s, pos, hit - pos).append(to);
-    pos = hit + from.size();
-  }
-  return out.append(s, pos, std::string::npos);
-}
-
 bool MatchesMask(std::string_view text, std::string_view mask) {
   // Iterative wildcard match with one back-track point for "*".
   std::size_t t = 0, m = 0, starM = std::string_view::npos, starT = 0;
   while (t < text.size()) {
-    if (m < mask.size() && (mask[m] == '?' || LowerChar(mask[m]) == LowerChar(text[t]))) {
+    if (m < mask.size() && (mask[m] == '?' || LowerAsciiChar(mask[m]) == LowerAsciiChar(text[t]))) {
       ++t;
       ++m;
     } else if (m < mask.size() && mask[m] == '*') {
@@ -223,11 +184,6 @@ bool EndsBlock(Ending e, bool acted, const RuleContext &ctx) {
 
 } // namespace
 
-std::string FolderPartOf(std::string_view path) {
-  const auto k = path.find_last_of('\\');
-  return k == std::string_view::npos ? std::string() : std::string(path.substr(0, k + 1));
-}
-
 bool TakeSiblingVersion(RuleContext &ctx, const std::string &relative, bool allowSelf) {
   const std::string sibling = ctx.facts.folder + relative;
   if (!ctx.host.FileHasContent(sibling))
@@ -267,7 +223,7 @@ bool PerformAction(const Action &a, RuleContext &ctx) {
     v = RemoveSuffixText(v, text);
     return true;
   case Act::ReplaceExact:
-    v = ReplaceAllExact(v, text, std::string(a.with));
+    v = ReplaceAll(v, text, std::string(a.with));
     return true;
   case Act::ReplaceText:
     v = ReplaceAllText(v, text, std::string(a.with));

@@ -11,6 +11,7 @@
 // the identification's TallixHost, so the engine runs natively and, under
 // Wine, on the real things.
 #include "identify/TallixHost.h"
+#include "identify/TallixText.h"
 #include "identify/TallixTypes.h"
 
 #include <cstdint>
@@ -191,14 +192,9 @@ BlockEnd RunEndingBlock(std::span<const Rule> block, RuleContext &ctx);
 std::string SubjectText(Subject s, const RuleContext &ctx);
 bool MatchesTest(Test t, const std::string &subject, std::string_view text);
 bool MatchesMask(std::string_view text, std::string_view mask);
-std::string LowerText(std::string s);
-std::string ReplaceAllExact(const std::string &s, const std::string &from, const std::string &to);
-std::string ReplaceAllText(const std::string &s, const std::string &from, const std::string &to);
 std::string CanonicalVersion(const std::string &text);
 int VersionMajor(const std::string &text);
 bool VersionGreater(const std::string &a, const std::string &b);
-// The folder part of a path, up to and including its last backslash.
-std::string FolderPartOf(std::string_view path);
 // A sibling's version when it has content and is not the file itself.
 bool TakeSiblingVersion(RuleContext &ctx, const std::string &relative, bool allowSelf);
 

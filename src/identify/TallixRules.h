@@ -3,7 +3,8 @@
 // The places where the product rules plug into the three identification
 // pipelines (U_TallixFct). Each function is one rule block, called at one
 // fixed step of its pipeline; the pipelines own everything between the blocks.
-// The rules themselves live in TallixRules.cpp (the defaults there do nothing).
+// The rules themselves are tables in TallixNameRules.cpp, TallixCompanyRules.cpp
+// and TallixVersionRules.cpp, run by TallixRuleEngine.
 //
 // A rule reads the context and changes only the value it is given by
 // reference (the name, the company or the version text). Within a block every

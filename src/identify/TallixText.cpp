@@ -1,19 +1,18 @@
 #include "identify/TallixText.h"
 
 #include "util/OrmandText.h"
+#include "util/TextAndPath.h"
 
 namespace vanix {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from) {
   if (needle.empty() || text.size() < needle.size())
     return std::string_view::npos;
   for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
     std::size_t j = 0;
-    while (j < needle.size() && Lower(text[i + j]) == Lower(needle[j]))
+    while (j < needle.size() && LowerAsciiChar(text[i + j]) == LowerAsciiChar(needle[j]))
       ++j;
     if (j == needle.size())
       return i;
@@ -42,13 +41,6 @@ std::string Replace(std::string_view text, std::string_view from, std::string_vi
 
 } // namespace
 
-std::string LowerAscii(std::string_view text) {
-  std::string result(text);
-  for (char &c : result)
-    c = Lower(c);
-  return result;
-}
-
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
   return Replace(text, from, to, false, true);
 }
@@ -70,18 +62,6 @@ std::size_t Position(std::string_view needle, std::string_view text) {
 
 std::string LastToken(std::string_view text, std::string_view delimiters) {
   return GetToken(text, CountTokens(text, delimiters) - 1, delimiters);
-}
-
-std::string ExtractFilePath(std::string_view path) {
-  const std::size_t at = path.find_last_of("\\:");
-  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
-}
-
-std::string IncludeTrailingBackslash(std::string_view path) {
-  std::string result(path);
-  if (result.empty() || result.back() != '\\')
-    result += '\\';
-  return result;
 }
 
 } // namespace vanix

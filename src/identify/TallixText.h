@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "util/TextAndPath.h"
+
 namespace vanix {
 
-std::string LowerAscii(std::string_view text);
 // Every occurrence of from replaced, case-sensitive.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 // Every occurrence of from replaced, ignoring ASCII case.
@@ -18,8 +19,5 @@ std::string ReplaceFirstText(std::string_view text, std::string_view from, std::
 std::size_t Position(std::string_view needle, std::string_view text);
 // The last token of a text at the delimiters (empty for an empty text).
 std::string LastToken(std::string_view text, std::string_view delimiters);
-// The folder part of a path up to and including its last backslash or colon.
-std::string ExtractFilePath(std::string_view path);
-std::string IncludeTrailingBackslash(std::string_view path);
 
 } // namespace vanix

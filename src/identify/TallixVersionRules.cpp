@@ -48,7 +48,7 @@ std::string ParentFolder(const std::string &folder) {
   std::string f = folder;
   if (!f.empty() && f.back() == '\\')
     f.pop_back();
-  return FolderPartOf(f);
+  return FolderUpToBackslash(f);
 }
 
 // ---- Block 1 -------------------------------------------------------------------
@@ -384,7 +384,7 @@ bool PortableAppsLauncher(RuleContext &c) {
   }
   const std::string package =
       IniFileValue(c.host, c.facts.folder + "App\\AppInfo\\appinfo.ini", "version", "PackageVersion");
-  c.value = ReplaceAllExact(package, " rev ", ".");
+  c.value = ReplaceAll(package, " rev ", ".");
   return true;
 }
 
@@ -715,7 +715,7 @@ VersionRuleEnding VersionRuleBlock4(VersionRuleContext &context) { return RunVer
 VersionRuleEnding VersionRuleBlock5(VersionRuleContext &context) { return RunVersionBlock(5, context); }
 
 VersionRuleEnding VersionRuleRefinementStart(VersionRuleContext &context) {
-  const std::string file = LowerText(context.path.substr(context.path.find_last_of("\\:") + 1));
+  const std::string file = LowerAscii(context.path.substr(context.path.find_last_of("\\:") + 1));
   const bool winzip =
       file.find("winzip") != std::string::npos || (StartsString(file, "wz") && StartsString(context.v, "1."));
   if (!winzip)

@@ -9,6 +9,7 @@
 #include "identify/TallixText.h"
 #include "update/U_Version.h"
 #include "identify/VersionResource.h"
+#include "util/TextAndPath.h"
 
 #include <algorithm>
 #include <array>
@@ -121,7 +122,9 @@ struct FileFacts {
   std::string baseName;
 };
 
-FileFacts FactsOf(const std::string &path) { return {FolderOfPath(path), FileNameWithoutExtension(path)}; }
+FileFacts FactsOf(const std::string &path) {
+  return {FolderUpToBackslash(path), FileNameWithoutExtension(path)};
+}
 
 std::optional<VersionResource> ReadVersionResource(TallixHost &host, const std::string &path) {
   const auto file = host.OpenFile(path);
@@ -179,11 +182,6 @@ std::string AirElement(TallixHost &host, const std::string &folder, std::string_
 } // namespace
 
 // ---- Building blocks -----------------------------------------------------------
-
-std::string FolderOfPath(std::string_view path) {
-  const std::size_t at = path.find_last_of('\\');
-  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
-}
 
 std::string MapToSysnative(const std::string &path, bool runsUnderWow64, const std::string &systemFolder) {
   if (!runsUnderWow64 || systemFolder.empty() || !StartsString(path, systemFolder))

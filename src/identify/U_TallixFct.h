@@ -53,7 +53,5 @@ bool IsUsableVersionText(const std::string &text);
 
 // The last word of a name counts as a version word ("2.5", "V2", "v1.0", not "2010").
 bool IsVersionWord(std::string_view word);
-// The folder part of a path, with its trailing backslash (empty without one).
-std::string FolderOfPath(std::string_view path);
 
 } // namespace vanix

@@ -1,6 +1,7 @@
 #include "identify/VersionResource.h"
 
 #include "identify/Cp1252.h"
+#include "util/OrmandText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,17 +28,6 @@ bool Read32(ByteSpan data, std::uint64_t offset, std::uint32_t &value) {
 }
 
 constexpr std::uint64_t Align4(std::uint64_t offset) { return (offset + 3) & ~std::uint64_t{3}; }
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameAsciiText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i]))
-      return false;
-  return true;
-}
 
 // ---- PE image ---------------------------------------------------------------
 
@@ -216,7 +206,7 @@ std::string StringValue(ByteSpan data, const Node &node) {
 
 const Node *FirstChildNamed(const std::vector<Node> &nodes, std::string_view key) {
   for (const Node &node : nodes)
-    if (SameAsciiText(node.Key, key))
+    if (SameText(node.Key, key))
       return &node;
   return nullptr;
 }
@@ -297,10 +287,10 @@ std::optional<VersionResource> ParseVersionResource(ByteSpan resource) {
 std::optional<std::string> QueryVersionString(const VersionResource &resource, std::string_view table,
                                               std::string_view key) {
   for (const VersionStringTable &strings : resource.StringTables) {
-    if (!SameAsciiText(strings.Name, table))
+    if (!SameText(strings.Name, table))
       continue;
     for (const auto &[name, text] : strings.Values)
-      if (SameAsciiText(name, key))
+      if (SameText(name, key))
         return text;
     return std::nullopt;
   }

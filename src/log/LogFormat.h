@@ -26,6 +26,13 @@ public:
   virtual std::string TimeSeparator() = 0;
 };
 
+// The level of a line, by the number the log format gives it.
+enum class LogLevel : int {
+  Verbose = 0, // kept only with full logging
+  Info = 1,
+  Error = 2,
+};
+
 // 0 Verbose, 1 Info, 2 Error: levels above 2 count as 2, below 0 as 0.
 int ClampLogLevel(int level);
 const char *LogLevelPrefix(int level);

@@ -1,11 +1,12 @@
 #include "log/U_Log.h"
 
 #include "shell/Handles.h"
+#include "shell/ShellOpen.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
+#include "util/TextAndPath.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 namespace vanix {
 namespace {
@@ -25,12 +26,6 @@ public:
     return separator;
   }
 };
-
-// The folder part of a path, up to and including its last separator.
-std::string FolderOf(const std::string &path) {
-  const auto separator = path.find_last_of("\\/:");
-  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
 
 bool FolderExists(const std::string &folder) {
   if (folder.empty())
@@ -72,12 +67,13 @@ TVexLog::TVexLog(std::string fileName, bool enabled, int maxLines, std::unique_p
 
 TVexLog::~TVexLog() { Save(); }
 
-void TVexLog::Write(std::string_view message, int level) {
-  if (ClampLogLevel(level) == 0 && !enabled_)
+void TVexLog::Write(std::string_view message, LogLevel level) {
+  const int number = ClampLogLevel(static_cast<int>(level));
+  if (number == static_cast<int>(LogLevel::Verbose) && !enabled_)
     return;
   // Lines are UTF-8; a caller's text in the ANSI code page is converted.
   const std::string text = IsValidUtf8(message) ? std::string(message) : WideToUtf8(AnsiToWide(message));
-  lines_.push_front(FormatLogLine(level, clock_->Now(), clock_->TimeSeparator(), text));
+  lines_.push_front(FormatLogLine(number, clock_->Now(), clock_->TimeSeparator(), text));
   if (static_cast<long long>(lines_.size()) > maxLines_)
     lines_.pop_back();
   if (enabled_)
@@ -86,7 +82,7 @@ void TVexLog::Write(std::string_view message, int level) {
 
 void TVexLog::Save() {
   try {
-    if (FolderExists(FolderOf(fileName_)))
+    if (FolderExists(FolderUpToAnySeparator(fileName_)))
       RewriteFileInPlace(fileName_, LogFileText(lines_));
   } catch (...) {
     // A log that cannot be written must never stop the program; the next save tries again.
@@ -100,16 +96,10 @@ void TVexLog::Clear() {
 
 void TVexLog::OpenInViewer() {
   Save();
-  const std::wstring file = AnsiToWide(fileName_);
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_DOENVSUBST | SEE_MASK_FLAG_NO_UI;
-  info.lpFile = file.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  ::ShellExecuteExW(&info); // nothing to report when no program opens it
+  ShellOpen(AnsiToWide(fileName_)); // nothing to report when no program opens it
 }
 
-void LogWrite(TVexLog *log, std::string_view message, int level) {
+void LogWrite(TVexLog *log, std::string_view message, LogLevel level) {
   if (log != nullptr)
     log->Write(message, level);
 }

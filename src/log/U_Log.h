@@ -22,10 +22,10 @@ public:
   TVexLog(const TVexLog &) = delete;
   TVexLog &operator=(const TVexLog &) = delete;
 
-  // Records one line: level 0 Verbose (only with full logging), 1 Info,
-  // 2 Error (higher levels count as 2, lower ones as 0). Beyond MaxLines the
-  // oldest line goes, one per write.
-  void Write(std::string_view message, int level);
+  // Records one line; a Verbose one only with full logging (a number outside
+  // the levels counts as the nearest one). Beyond MaxLines the oldest line
+  // goes, one per write.
+  void Write(std::string_view message, LogLevel level);
   // Writes the lines to the file when its folder exists (it is never created
   // here); a failure to write is ignored and tried again at the next save.
   void Save();
@@ -48,6 +48,6 @@ private:
 };
 
 // TVexLog::Write for a log that may not exist yet: does nothing without one.
-void LogWrite(TVexLog *log, std::string_view message, int level);
+void LogWrite(TVexLog *log, std::string_view message, LogLevel level);
 
 } // namespace vanix

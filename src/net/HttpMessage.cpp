@@ -1,5 +1,7 @@
 #include "net/HttpMessage.h"
 
+#include "util/TextAndPath.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -11,15 +13,6 @@ constexpr std::size_t kMaxHeaderCount = 100;
 constexpr std::size_t kMaxChunkLine = 1024;
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-std::string Lower(std::string_view text) {
-  std::string result(text);
-  for (char &c : result) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -142,7 +135,7 @@ HttpReplyParser::HttpReplyParser(bool headOnly, std::size_t bodyCap)
     : headOnly_(headOnly), bodyCap_(bodyCap) {}
 
 std::optional<std::string> HttpReplyParser::Header(std::string_view name) const {
-  std::string key = Lower(name);
+  std::string key = LowerAscii(name);
   for (const auto &[headerName, value] : headers_) {
     if (headerName == key)
       return value;
@@ -229,7 +222,7 @@ void HttpReplyParser::ParseHeaderLine(const std::string &line) {
     Fail(HttpError::kTooLarge, "Too many reply headers");
     return;
   }
-  headers_.emplace_back(Lower(line.substr(0, colon)),
+  headers_.emplace_back(LowerAscii(line.substr(0, colon)),
                         std::string(Trim(std::string_view(line).substr(colon + 1))));
 }
 
@@ -248,7 +241,7 @@ void HttpReplyParser::HeadersComplete() {
   }
   std::vector<std::string> codings = ListItems(headers_, "transfer-encoding");
   if (!codings.empty()) {
-    if (codings.size() != 1 || Lower(codings.front()) != "chunked") {
+    if (codings.size() != 1 || LowerAscii(codings.front()) != "chunked") {
       Fail(HttpError::kProtocol, "Unsupported transfer coding");
       return;
     }

@@ -1,5 +1,7 @@
 #include "net/HttpUrl.h"
 
+#include "util/TextAndPath.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -11,7 +13,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size())
     return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+    if (LowerAsciiChar(text[i]) != prefix[i])
       return false;
   }
   return true;

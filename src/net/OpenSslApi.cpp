@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -31,19 +32,15 @@ constexpr LibraryNames kCandidates[] = {{"libcrypto-3.dll", "libssl-3.dll"},
                                         {"libcrypto-1_1.dll", "libssl-1_1.dll"}};
 #endif
 
-std::string FolderOf(const std::wstring &path) {
-  return WideToAnsi(path.substr(0, path.find_last_of(L"\\/") + 1));
-}
-
 // Beside the executable, then the system folder (for a 32-bit process on
 // 64-bit Windows the system redirects it to the 32-bit one). Never the
 // current folder nor PATH: a library planted there would run in this process.
 std::vector<std::string> LibraryFolders() {
-  std::vector<std::string> folders{FolderOf(WideModuleFileName(nullptr))};
+  std::vector<std::string> folders{WideToAnsi(WideFolderOf(WideModuleFileName(nullptr)))};
   wchar_t system[MAX_PATH];
   const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
   if (length > 0 && length < MAX_PATH)
-    folders.push_back(FolderOf(std::wstring(system, length) + L"\\"));
+    folders.push_back(WideToAnsi(WideFolderOf(std::wstring(system, length) + L"\\")));
   return folders;
 }
 

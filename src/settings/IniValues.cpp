@@ -1,5 +1,8 @@
 #include "settings/IniValues.h"
 
+#include "util/OrmandText.h"
+#include "util/TextAndPath.h"
+
 #include <limits>
 
 namespace vanix {
@@ -16,8 +19,6 @@ int DigitValue(char c, int base) {
     value = c - 'A' + 10;
   return value < base ? value : -1;
 }
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
 
@@ -78,20 +79,9 @@ std::vector<std::string> SplitNullList(const char *buffer, std::size_t length) {
   return names;
 }
 
-std::string ExtractFolderPath(std::string_view path) {
-  const std::size_t last = path.find_last_of("\\:");
-  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
-}
-
-std::string WithTrailingBackslash(std::string path) {
-  if (!path.empty() && path.back() != '\\')
-    path += '\\';
-  return path;
-}
-
 std::string VirtualStoreMirrorPath(std::string_view localAppData, std::string_view programFolder) {
   const std::string_view tail = programFolder.size() > 3 ? programFolder.substr(3) : std::string_view();
-  return WithTrailingBackslash(std::string(localAppData)) + "VirtualStore\\" + std::string(tail);
+  return WithTrailingBackslashUnlessEmpty(localAppData) + "VirtualStore\\" + std::string(tail);
 }
 
 bool NameMatchesExtensionMask(std::string_view name, std::string_view mask) {
@@ -101,12 +91,7 @@ bool NameMatchesExtensionMask(std::string_view name, std::string_view mask) {
   if (dot == std::string_view::npos)
     return false;
   const std::string_view extension = name.substr(dot + 1);
-  if (extension.size() != mask.size())
-    return false;
-  for (std::size_t i = 0; i < mask.size(); ++i)
-    if (FoldAscii(extension[i]) != FoldAscii(mask[i]))
-      return false;
-  return true;
+  return SameText(extension, mask);
 }
 
 } // namespace vanix

@@ -25,13 +25,6 @@ std::string FormatIniDword(std::uint32_t value);
 // scan when the list was cut without its final null.
 std::vector<std::string> SplitNullList(const char *buffer, std::size_t length);
 
-// The folder part of a path up to and including its last backslash or colon;
-// empty when the path has neither.
-std::string ExtractFolderPath(std::string_view path);
-
-// The path with a backslash at its end (an empty path stays empty).
-std::string WithTrailingBackslash(std::string path);
-
 // The VirtualStore mirror of a program folder: the local application-data
 // folder, "VirtualStore\", then the program folder without its first three
 // characters (drive letter, colon and backslash).

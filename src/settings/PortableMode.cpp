@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/IniValues.h"
+#include "util/TextAndPath.h"
 #include "util/OrmandFiles.h"
 #include "util/OrmandProbes.h"
 #include "settings/RegistryKey.h"
@@ -82,7 +83,7 @@ bool ReadsBack(const std::string &iniPath, const ExportedValue &value) {
 // The long, upper-cased, absolute wide form of a folder, ending with a
 // backslash, for comparing two folders.
 std::wstring ComparableFolder(const std::string &folder) {
-  std::wstring path = AnsiToWide(WithTrailingBackslash(folder));
+  std::wstring path = AnsiToWide(WithTrailingBackslashUnlessEmpty(folder));
   wchar_t buffer[4096];
   DWORD length = ::GetFullPathNameW(path.c_str(), 4096, buffer, nullptr);
   if (length > 0 && length < 4096)
@@ -189,7 +190,7 @@ bool DeleteFolderTree(const std::string &folder, const std::string &mask) {
   // An empty folder would make the pattern name the root of the current drive.
   if (folder.empty() || mask.empty())
     return true;
-  const std::string base = WithTrailingBackslash(folder);
+  const std::string base = WithTrailingBackslashUnlessEmpty(folder);
   WIN32_FIND_DATAA record;
   {
     FindHandle search(::FindFirstFileA((base + "*." + mask).c_str(), &record));
@@ -239,12 +240,13 @@ void RemoveDataFolder(const std::string &executablePath, const std::string &titl
 
 void RemoveDataFolderAt(const std::string &dataFolder, const std::string &executablePath,
                         const std::string &title) {
-  const std::string folder = WithTrailingBackslash(dataFolder);
+  const std::string folder = WithTrailingBackslashUnlessEmpty(dataFolder);
   // The log is the only file this program writes there; whatever else the
   // folder holds belongs to the user, even when the folder is a link to one
   // of theirs.
   DeleteOneFile(folder + title + ".log");
-  const std::string executableFolder = WithTrailingBackslash(ExtractFolderPath(executablePath));
+  const std::string executableFolder =
+      WithTrailingBackslashUnlessEmpty(FolderUpToBackslashOrColon(executablePath));
   if (executableFolder.empty() || FolderIsWithin(executableFolder, folder))
     return;
   RemoveFolderIfEmpty(folder);
@@ -266,8 +268,9 @@ bool FinishPortableClose(const std::string &executablePath, const std::string &t
   RemoveMakerDataFolderIfEmpty();
   bool exported = false;
   try {
-    exported = ExportSettingsToIni(title, WithTrailingBackslash(ExtractFolderPath(executablePath)) +
-                                              kSettingsFileName);
+    exported = ExportSettingsToIni(
+        title,
+        WithTrailingBackslashUnlessEmpty(FolderUpToBackslashOrColon(executablePath)) + kSettingsFileName);
   } catch (const std::exception &) {
     exported = false; // the probe failed: keep the registry data
   }

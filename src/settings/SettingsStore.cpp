@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "settings/IniValues.h"
+#include "util/TextAndPath.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace vanix {
@@ -59,11 +60,11 @@ std::string ShellFolderPath(int csidl) {
   char buffer[MAX_PATH] = {};
   if (FAILED(::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer)) || buffer[0] == '\0')
     return {};
-  return WithTrailingBackslash(buffer);
+  return WithTrailingBackslashUnlessEmpty(buffer);
 }
 
 std::string GetDataFolder(const std::string &executablePath, const std::string &title) {
-  std::string result = WithTrailingBackslash(ExtractFolderPath(executablePath));
+  std::string result = WithTrailingBackslashUnlessEmpty(FolderUpToBackslashOrColon(executablePath));
   const std::string appData = ShellFolderPath(CSIDL_APPDATA);
   // Without a title the folder would be the maker's own, shared by programs.
   if (appData.empty() || title.empty())

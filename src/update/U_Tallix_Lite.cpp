@@ -26,7 +26,7 @@ void TTallixLite::FreeHttpClient() {
   client_.reset();
 }
 
-void TTallixLite::WriteLog(const std::string &message, int level) { LogWrite(log_, message, level); }
+void TTallixLite::WriteLog(const std::string &message, LogLevel level) { LogWrite(log_, message, level); }
 
 UpdateAnswer TTallixLite::Answer() const {
   if (newVersionAvailable_)
@@ -39,7 +39,7 @@ void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCh
   checkRunning_ = true;
   newVersionAvailable_ = false;
   replyValid_ = false;
-  WriteLog(logPrefix_ + " Update self check : Initialization", 1);
+  WriteLog(logPrefix_ + " Update self check : Initialization", LogLevel::Info);
   onCheckDone_ = std::move(onCheckDone);
 
   TDisplayedFileInfo info = GetDisplayedFileInfo(exePath);
@@ -78,7 +78,7 @@ void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCh
   // Going out without TLS is a fault worth seeing in every log, not only a
   // full one: the reply cannot be trusted then.
   if (!SameText(client_->URL, url))
-    WriteLog("TallixLite : No SSL / Back to HTTP", 2);
+    WriteLog("TallixLite : No SSL / Back to HTTP", LogLevel::Error);
   client_->RcvdStream = &reply_;
 
   try {
@@ -95,17 +95,17 @@ void TTallixLite::RequestDone(std::uint16_t error) {
     auto elapsed = static_cast<std::int32_t>(::GetTickCount() - startTick_);
     WriteLog(logPrefix_ + " Update self check : Server replied " + reply.ToText() + " in " +
                  std::to_string(elapsed) + "ms",
-             1);
+             LogLevel::Info);
     if (!reply.IsValid())
       WriteLog(logPrefix_ + " Update self check : Server error (" + std::to_string(error) +
                    " Cause : " + client_->ReasonPhrase() + ")",
-               0);
+               LogLevel::Verbose);
     replyValid_ = reply.IsValid();
     newVersionAvailable_ = reply.IsNewerThan(ownHigh_, ownLow_);
   } else {
     WriteLog(logPrefix_ + " Update self check : Server error (" + std::to_string(error) +
                  " Cause : " + client_->ReasonPhrase() + ")",
-             2);
+             LogLevel::Error);
   }
   checkRunning_ = false;
   if (CheckDoneEvent handler = onCheckDone_)

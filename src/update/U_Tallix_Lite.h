@@ -5,6 +5,8 @@
 // and calls the owner back with the answer. Runs on the thread whose message
 // loop delivers the HTTP client's completion; the call back comes from inside
 // that completion, so an owner that needs the user posts the answer on.
+#include "log/LogFormat.h"
+#include "net/HttpClient.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,7 +74,7 @@ public:
 private:
   void RequestDone(std::uint16_t error);
   void FreeHttpClient();
-  void WriteLog(const std::string &message, int level);
+  void WriteLog(const std::string &message, LogLevel level);
 
   TVexLog *log_;
   std::string logPrefix_;

@@ -2,6 +2,7 @@
 
 #include "util/OrmandProbes.h"
 #include "util/OrmandText.h"
+#include "util/TextAndPath.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
@@ -56,10 +57,6 @@ void ForEachEntry(const std::string &folder,
   } while (FindNextName(search.get(), name));
 }
 
-std::string WithBackslash(const std::string &folder) {
-  return folder.empty() || folder.back() != '\\' ? folder + '\\' : folder;
-}
-
 // The extension as the last dot and what follows it; empty without a dot.
 std::string ExtensionOf(const std::string &name) {
   const auto dot = name.rfind('.');
@@ -75,7 +72,7 @@ bool AnsiFileExists(const std::string &path) {
 // Depth first through the subfolders; a folder is searched, never matched.
 void SearchTree(const std::string &folder, const std::function<bool(const std::string &name)> &matches,
                 std::vector<std::string> &list) {
-  ForEachEntry(WithBackslash(folder), [&](const std::string &path, const std::string &name) {
+  ForEachEntry(WithTrailingBackslash(folder), [&](const std::string &path, const std::string &name) {
     if (WideDirectoryExists(AnsiToWide(path)))
       SearchTree(path, matches, list);
     else if (matches(name))
@@ -133,7 +130,7 @@ void FindFilesByExtension(const std::string &folder, const std::string &extensio
 
 void ListFilesInFolder(const std::string &folder, std::vector<std::string> &list) {
   const Wow64RedirectionOff redirectionOff;
-  ForEachEntry(WithBackslash(folder), [&list](const std::string &path, const std::string &) {
+  ForEachEntry(WithTrailingBackslash(folder), [&list](const std::string &path, const std::string &) {
     if (WideFileExists(AnsiToWide(path)))
       list.push_back(path);
   });
@@ -141,7 +138,7 @@ void ListFilesInFolder(const std::string &folder, std::vector<std::string> &list
 
 void ListSubfolders(const std::string &folder, std::vector<std::string> &list) {
   const Wow64RedirectionOff redirectionOff;
-  ForEachEntry(WithBackslash(folder), [&list](const std::string &path, const std::string &) {
+  ForEachEntry(WithTrailingBackslash(folder), [&list](const std::string &path, const std::string &) {
     if (WideDirectoryExists(AnsiToWide(path)))
       list.push_back(path);
   });
@@ -149,7 +146,7 @@ void ListSubfolders(const std::string &folder, std::vector<std::string> &list) {
 
 void FindFilesByName(const std::string &folder, const std::string &name, std::vector<std::string> &list) {
   const Wow64RedirectionOff redirectionOff;
-  ForEachEntry(WithBackslash(folder), [&](const std::string &path, const std::string &entry) {
+  ForEachEntry(WithTrailingBackslash(folder), [&](const std::string &path, const std::string &entry) {
     if (AnsiFileExists(path) && SameText(entry, name))
       list.push_back(path);
   });

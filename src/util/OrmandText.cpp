@@ -1,13 +1,13 @@
 #include "util/OrmandText.h"
 
+#include "util/TextAndPath.h"
+
 #include <algorithm>
 
 namespace vanix {
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameAscii(char a, char b) { return AsciiLower(a) == AsciiLower(b); }
+bool SameAscii(char a, char b) { return LowerAsciiChar(a) == LowerAsciiChar(b); }
 
 bool IsDelimiter(char c, std::string_view delimiters) { return delimiters.find(c) != std::string_view::npos; }
 

@@ -106,7 +106,7 @@ TEST(RulesInPipeline, NodeRunForItsOutput) {
     const std::string folder = temp / fixture;
     CreateDirectoryA(folder.c_str(), nullptr);
     const std::string node = folder + "\\node.exe";
-    ASSERT_TRUE(CopyFileA((FolderPartOf(self) + fixture + ".exe").c_str(), node.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((FolderUpToBackslash(self) + fixture + ".exe").c_str(), node.c_str(), FALSE));
     EXPECT_EQ(Identify(node).name, expected);
   }
 }

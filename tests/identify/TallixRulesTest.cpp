@@ -26,7 +26,7 @@ using test::RuleTestHost;
 struct Exe {
   std::string path, folder, baseName;
   explicit Exe(const std::string &p)
-      : path(p), folder(FolderPartOf(p)), baseName(FileNameWithoutExtension(p)) {}
+      : path(p), folder(FolderUpToBackslash(p)), baseName(FileNameWithoutExtension(p)) {}
 };
 
 std::string NameBlock(int block, RuleTestHost &host, const std::string &path, const FileVersionInfoRec &rec,
@@ -294,7 +294,7 @@ TEST(NameRules, NodeReleaseLineFromNodeItself) {
   };
   for (const Case &c : cases) {
     const std::string path = host.Root() + "node.exe";
-    host.outputs[LowerText(path)] = c.output;
+    host.outputs[LowerAscii(path)] = c.output;
     EXPECT_EQ(NameBlock(1, host, path, rec, "Node.js"), c.expected) << c.output;
   }
   EXPECT_EQ(host.runs.size(), 3u);
@@ -336,7 +336,7 @@ TEST(NameRules, FlashPluginsAreNamedAfterTheirBrowser) {
     EXPECT_EQ(NameBlock(2, host, r + c.file, {}, c.name), c.expected) << c.file;
 
   host.WriteFile(r + "NPSWF64_32_0_0_465.dll", "MZ");
-  host.fileVersions[LowerText(r + "NPSWF64_32_0_0_465.dll")] = "32.0.0.465";
+  host.fileVersions[LowerAscii(r + "NPSWF64_32_0_0_465.dll")] = "32.0.0.465";
   EXPECT_EQ(NameBlock(6, host, r + "NPSWF64_32_0_0_465.dll", {}, "Adobe Flash Player for Firefox"),
             "Adobe Flash Player for Firefox (64 bits)");
 }
@@ -475,7 +475,7 @@ TEST(VersionRules, SiblingThatIsTheExecutableItselfDoesNotRecurse) {
   RuleTestHost host;
   const std::string folder = host.Root() + "AirDroid\\";
   host.WriteFile(folder + "AirDroid.exe", "MZ");
-  host.fileVersions[LowerText(folder + "AirDroid.exe")] = "3.7.2.1";
+  host.fileVersions[LowerAscii(folder + "AirDroid.exe")] = "3.7.2.1";
   // The executable is its own sibling: the block goes on.
   auto run = VersionBlock(2, host, folder + "AirDroid.exe", "AirDroid", "Sand Studio", {}, "");
   EXPECT_EQ(run.ending, VersionRuleEnding::FallThrough);

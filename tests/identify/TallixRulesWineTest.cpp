@@ -23,7 +23,7 @@ namespace {
 std::string Fixture(const std::string &name) {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  return FolderPartOf(self) + name + ".exe";
+  return FolderUpToBackslash(self) + name + ".exe";
 }
 
 // Copies a fixture program to folder\node.exe (the name the rule asks for).
@@ -47,7 +47,7 @@ public:
 std::string NodeName(RunningHost &host, const std::string &path) {
   FileVersionInfoRec rec;
   rec.ProductVersion = "20.11.0";
-  const std::string folder = FolderPartOf(path), base = "node";
+  const std::string folder = FolderUpToBackslash(path), base = "node";
   std::string name = "Node.js";
   NameRuleContext ctx{host, path, folder, base, rec, 1, 1, name};
   NameRuleBlock1(ctx);

@@ -49,11 +49,11 @@ TEST(VexLog, LineFormatByteForByte) {
   TempFolder folder;
   const std::string file = folder / "Vanix.log";
   TVexLog log(file, true, 10000, Fixed());
-  log.Write("Starting", 1);
+  log.Write("Starting", LogLevel::Info);
   EXPECT_EQ(ReadText(file), "\xEF\xBB\xBFInfo\t[24-03-07 14:05:09]\tStarting\r\n");
-  log.Write("Windows : 6.1 (Seven)", 1);
-  log.Write("detail", 0);
-  log.Write("Processing : C:\\x.txt [Failed]", 5);
+  log.Write("Windows : 6.1 (Seven)", LogLevel::Info);
+  log.Write("detail", LogLevel::Verbose);
+  log.Write("Processing : C:\\x.txt [Failed]", static_cast<LogLevel>(5));
   EXPECT_EQ(ReadText(file), "\xEF\xBB\xBF"
                             "Error\t[24-03-07 14:05:12]\tProcessing : C:\\x.txt [Failed]\r\n"
                             "Verbose\t[24-03-07 14:05:11]\tdetail\r\n"
@@ -65,7 +65,7 @@ TEST(VexLog, LineFormatByteForByte) {
 TEST(VexLog, LocaleTimeSeparatorAndRealClock) {
   TempFolder folder;
   TVexLog dotted(folder / "dotted.log", true, 10, std::make_unique<FixedClock>("."));
-  dotted.Write("x", 1);
+  dotted.Write("x", LogLevel::Info);
   EXPECT_EQ(dotted.Lines().front(), "Info\t[24-03-07 14.05.09]\tx");
 
   char separator[8] = {};
@@ -73,7 +73,7 @@ TEST(VexLog, LocaleTimeSeparatorAndRealClock) {
   TVexLog real(folder / "real.log", true, 10);
   SYSTEMTIME before;
   ::GetLocalTime(&before);
-  real.Write("now", 1);
+  real.Write("now", LogLevel::Info);
   const std::string sep =
       std::regex_replace(std::string(separator), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
   const std::regex shape("Info\t\\[(\\d\\d)-(\\d\\d)-(\\d\\d) \\d\\d" + sep + "\\d\\d" + sep +
@@ -89,9 +89,9 @@ TEST(VexLog, KeepsMaxLinesDroppingOnePerWrite) {
   const std::string file = folder / "Vanix.log";
   {
     TVexLog log(file, false, 10000, Fixed());
-    log.Write("Starting", 1);
+    log.Write("Starting", LogLevel::Info);
     for (int i = 1; i <= 10000; ++i)
-      log.Write("line " + std::to_string(i), 1);
+      log.Write("line " + std::to_string(i), LogLevel::Info);
     ASSERT_EQ(log.Lines().size(), 10000u);
     EXPECT_EQ(log.Lines().back().substr(log.Lines().back().rfind('\t') + 1), "line 1"); // "Starting" is gone
     EXPECT_EQ(log.Lines().front().substr(log.Lines().front().rfind('\t') + 1), "line 10000");
@@ -110,7 +110,7 @@ TEST(VexLog, FileAlwaysEqualsLinesWithFullLogging) {
   const std::string file = folder / "Vanix.log";
   TVexLog log(file, true, 3, Fixed());
   for (const char *message : {"a", "b\r\nc", "d", "e"}) {
-    log.Write(message, 1);
+    log.Write(message, LogLevel::Info);
     EXPECT_EQ(ReadText(file), LogFileText(log.Lines())) << message;
   }
   ASSERT_EQ(log.Lines().size(), 3u);
@@ -125,18 +125,18 @@ TEST(VexLog, LogModeOffKeepsVerboseOutAndTheFileUntouched) {
   test::WriteFileText(file, "from an earlier run\r\n");
   {
     TVexLog log(file, false, 10000, Fixed());
-    log.Write("verbose", 0);
-    log.Write("verbose too", -3);
+    log.Write("verbose", LogLevel::Verbose);
+    log.Write("verbose too", static_cast<LogLevel>(-3));
     EXPECT_TRUE(log.Lines().empty());
-    log.Write("info", 1);
-    log.Write("error", 2);
+    log.Write("info", LogLevel::Info);
+    log.Write("error", LogLevel::Error);
     EXPECT_EQ(log.Lines().size(), 2u);
     EXPECT_EQ(ReadText(file), "from an earlier run\r\n");
   }
   EXPECT_EQ(ReadText(file), kBom + Line("Error", 10, "error") + "\r\n" + Line("Info", 9, "info") + "\r\n");
 
   TVexLog viewer(file, false, 10000, Fixed());
-  viewer.Write("only in memory", 1);
+  viewer.Write("only in memory", LogLevel::Info);
   viewer.Clear();
   EXPECT_EQ(ReadText(file), "");
 }
@@ -146,7 +146,7 @@ TEST(VexLog, ClearThenDestructionLeavesAnEmptyFile) {
   const std::string file = folder / "Vanix.log";
   {
     TVexLog log(file, true, 10000, Fixed());
-    log.Write("Starting", 1);
+    log.Write("Starting", LogLevel::Info);
     log.Clear();
     EXPECT_TRUE(log.Lines().empty());
   }
@@ -161,18 +161,18 @@ TEST(VexLog, MissingFolderMakesSavesDoNothing) {
   const std::string file = data + "\\Vanix.log";
   {
     TVexLog log(file, true, 10000, Fixed());
-    log.Write("Starting", 1);
+    log.Write("Starting", LogLevel::Info);
     ASSERT_TRUE(test::FileExistsA(file));
     test::RemoveTree(AnsiToWide(data));
-    log.Write("after the folder went", 1);
+    log.Write("after the folder went", LogLevel::Info);
     log.Save();
     log.Clear();
-    log.Write("still held", 2);
+    log.Write("still held", LogLevel::Error);
     EXPECT_EQ(log.Lines().size(), 1u);
   }
   EXPECT_EQ(::GetFileAttributesA(data.c_str()), INVALID_FILE_ATTRIBUTES); // never created
   TVexLog relative("Vanix-relative.log", true, 10, Fixed());              // no folder part at all
-  relative.Write("x", 1);
+  relative.Write("x", LogLevel::Info);
   EXPECT_EQ(::GetFileAttributesA("Vanix-relative.log"), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -180,24 +180,24 @@ TEST(VexLog, WriteFailureIsSwallowedAndRetried) {
   TempFolder folder;
   const std::string file = folder / "Vanix.log";
   TVexLog log(file, true, 10000, Fixed());
-  log.Write("first", 1);
+  log.Write("first", LogLevel::Info);
   {
     const FileHandle lock(::CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(lock);
-    log.Write("while locked", 1);
+    log.Write("while locked", LogLevel::Info);
     EXPECT_EQ(log.Lines().size(), 2u);
   }
   EXPECT_EQ(ReadText(file), kBom + Line("Info", 9, "first") + "\r\n");
-  log.Write("unlocked", 1);
+  log.Write("unlocked", LogLevel::Info);
   EXPECT_EQ(ReadText(file), LogFileText(log.Lines()));
   EXPECT_EQ(log.Lines().size(), 3u);
 }
 
 TEST(VexLog, WriteToAnAbsentLogDoesNothing) {
-  LogWrite(nullptr, "nobody listens", 1);
+  LogWrite(nullptr, "nobody listens", LogLevel::Info);
   TempFolder folder;
   TVexLog log(folder / "Vanix.log", true, 10, Fixed());
-  LogWrite(&log, "heard", 1);
+  LogWrite(&log, "heard", LogLevel::Info);
   EXPECT_EQ(log.Lines().size(), 1u);
 }
 
@@ -208,8 +208,8 @@ TEST(VexLog, Utf8OnDisk) {
   const std::string file = folder / "Vanix.log";
   TVexLog log(file, true, 10, Fixed());
   const std::wstring name = L"C:\\\u041e\u0442\u0447\u0451\u0442-\u65e5\u672c-caf\u00e9.txt";
-  log.Write("Processing : " + WideToUtf8(name) + " [OK]", 1);
-  log.Write(WideToAnsi(L"caf\u00e9"), 1);
+  log.Write("Processing : " + WideToUtf8(name) + " [OK]", LogLevel::Info);
+  log.Write(WideToAnsi(L"caf\u00e9"), LogLevel::Info);
   const std::string text = ReadText(file);
   EXPECT_EQ(text, kBom + Line("Info", 10, "caf\xC3\xA9") + "\r\n" +
                       Line("Info", 9, "Processing : " + WideToUtf8(name) + " [OK]") + "\r\n");
@@ -229,10 +229,10 @@ TEST(VexLog, RewritesTheSameFileInPlace) {
     return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   };
   TVexLog log(file, true, 2, Fixed());
-  log.Write(std::string(5000, 'a'), 1);
+  log.Write(std::string(5000, 'a'), LogLevel::Info);
   const std::uint64_t first = identity();
-  log.Write("b", 1);
-  log.Write("c", 1); // the long line goes: the file gets shorter
+  log.Write("b", LogLevel::Info);
+  log.Write("c", LogLevel::Info); // the long line goes: the file gets shorter
   EXPECT_EQ(identity(), first);
   EXPECT_EQ(ReadText(file), LogFileText(log.Lines()));
   log.Clear();
@@ -282,7 +282,7 @@ TEST(VexLog, OpenInViewerSavesThenOpensWithTheDefaultProgram) {
   TestFileType type(marker);
   const std::string file = folder / "Vanix.vanixlogtest";
   TVexLog log(file, false, 10, Fixed());
-  log.Write("Starting", 1);
+  log.Write("Starting", LogLevel::Info);
   log.OpenInViewer();
   EXPECT_EQ(ReadText(file), kBom + Line("Info", 9, "Starting") + "\r\n"); // saved first
   ASSERT_TRUE(WaitForFile(marker));
@@ -301,7 +301,7 @@ TEST(VexLog, OpenInViewerExpandsEnvironmentVariables) {
   // the shell expands it and opens the existing file. (Wine expands even
   // without being asked to, so this shows the outcome rather than the flag.)
   TVexLog log("%VANIX_LOG_TEST_DIR%\\Vanix.vanixlogtest", false, 10, Fixed());
-  log.Write("held", 1);
+  log.Write("held", LogLevel::Info);
   log.OpenInViewer();
   ASSERT_TRUE(WaitForFile(marker));
   EXPECT_EQ(ReadText(marker), "written by the test\r\n");
@@ -311,7 +311,7 @@ TEST(VexLog, OpenInViewerWithoutAProgramReportsNothing) {
   TempFolder folder;
   const std::string file = folder / "Vanix.nosuchtypeofvanix";
   TVexLog log(file, false, 10, Fixed());
-  log.Write("x", 1);
+  log.Write("x", LogLevel::Info);
   log.OpenInViewer(); // no dialog, no exception
   EXPECT_EQ(ReadText(file), kBom + Line("Info", 9, "x") + "\r\n");
   TVexLog missing(folder / "missing\\Vanix.log", false, 10, Fixed());

@@ -68,15 +68,6 @@ TEST(IniValues, SplitNullListStopsAtTheEmptyName) {
   EXPECT_EQ(SplitNullList(cut, sizeof cut), (std::vector<std::string>{"a", "bc"}));
 }
 
-TEST(IniValues, FolderOfPathKeepsTheSeparator) {
-  EXPECT_EQ(ExtractFolderPath("C:\\Apps\\Vanix\\vanix.exe"), "C:\\Apps\\Vanix\\");
-  EXPECT_EQ(ExtractFolderPath("C:vanix.exe"), "C:");
-  EXPECT_EQ(ExtractFolderPath("vanix.exe"), "");
-  EXPECT_EQ(WithTrailingBackslash("C:\\x"), "C:\\x\\");
-  EXPECT_EQ(WithTrailingBackslash("C:\\x\\"), "C:\\x\\");
-  EXPECT_EQ(WithTrailingBackslash(""), "");
-}
-
 TEST(IniValues, VirtualStoreMirrorDropsTheDrive) {
   EXPECT_EQ(VirtualStoreMirrorPath("C:\\Users\\u\\AppData\\Local", "C:\\Program Files\\Vanix\\"),
             "C:\\Users\\u\\AppData\\Local\\VirtualStore\\Program Files\\Vanix\\");
