@@ -255,6 +255,12 @@ void TMainDlg::Removefromlist1Click() {
 }
 
 void TMainDlg::Emptylist1Click() {
+  // A folder still being listed is no longer meant either.
+  if (lister_) {
+    lister_.reset();
+    listingRoots_ = 0;
+    SetStatusText("");
+  }
   queue_.Clear();
   addedFolders_.clear();
   ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -270,7 +276,7 @@ void TMainDlg::OnListKeyDown(WORD key) {
     Removefromlist1Click();
 }
 
-HMENU TMainDlg::PopupMenu() const { return popupMenu_ ? ::GetSubMenu(popupMenu_, 0) : nullptr; }
+HMENU TMainDlg::PopupMenu() const { return popupMenu_ ? ::GetSubMenu(popupMenu_.get(), 0) : nullptr; }
 
 void TMainDlg::PopupMenu1Popup() {
   const bool anySelected = ListView_GetSelectedCount(lst_) > 0;

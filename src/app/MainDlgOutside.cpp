@@ -56,12 +56,16 @@ void TMainDlg::ProcessCommandLine() {
                LogLevel::Info);
       continue;
     }
-    if (WideFileExists(*path)) {
-      WriteLog("File added (command line) : " + WideToUtf8(*path), LogLevel::Info);
-      AddFile(*path);
-    } else {
-      AddPath(*path); // a folder, or nothing
-    }
+    AddArgument(*path, "command line");
+  }
+}
+
+void TMainDlg::AddArgument(const std::wstring &path, const char *source) {
+  if (WideFileExists(path)) {
+    WriteLog(std::string("File added (") + source + ") : " + WideToUtf8(path), LogLevel::Info);
+    AddFile(path);
+  } else {
+    AddPath(path); // a folder, or nothing
   }
 }
 
@@ -75,12 +79,7 @@ void TMainDlg::JvAppInstancesCmdLineReceived(const std::vector<std::wstring> &li
         WriteLog("Path ignored (remote command line, not absolute) : " + WideToUtf8(line), LogLevel::Info);
       continue;
     }
-    if (WideFileExists(*path)) {
-      WriteLog("File added (remote command line) : " + WideToUtf8(*path), LogLevel::Info);
-      AddFile(*path);
-    } else {
-      AddPath(*path); // a folder, or nothing
-    }
+    AddArgument(*path, "remote command line");
   }
 }
 

@@ -65,8 +65,6 @@ TMainDlg::~TMainDlg() {
     ::DestroyWindow(handle_);
   worker_.reset();
   lister_.reset();
-  if (popupMenu_)
-    ::DestroyMenu(popupMenu_);
 }
 
 bool TMainDlg::RegisterClasses() {
@@ -112,7 +110,7 @@ bool TMainDlg::Create(int showCommand) {
                                         ScaleToDpi(kDesignClientHeight, dpi), style, 0, dpi);
   MenuHandle mainMenu(::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_MAINMENU)));
   accelerators_.reset(::LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS)));
-  popupMenu_ = ::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_POPUPMENU));
+  popupMenu_.reset(::LoadMenuW(instance_, MAKEINTRESOURCEW(IDR_POPUPMENU)));
   const HWND window = CreateFor(0, kClassName, L"Vanix", style, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
                                 outer.cy, nullptr, mainMenu.get(), instance_);
   if (!window)

@@ -192,6 +192,8 @@ private:
   void OpenWebPage(const std::string &path, bool withOwner);
   void CreateAboutDialog();
   void RegisterDropTarget();
+  // A path from the command line or a hand-over: a file, a folder or nothing.
+  void AddArgument(const std::wstring &path, const char *source);
   LRESULT HandOverReceived(LPARAM data);
   void UpdateCheckDone(UpdateAnswer answer);
   void OfferDownload();
@@ -212,7 +214,7 @@ private:
   HWND label1_ = nullptr, label2_ = nullptr;
   HWND driversBtn_ = nullptr, lst_ = nullptr, deleteBtn_ = nullptr, pb_ = nullptr, status_ = nullptr;
   HMENU mainMenu_ = nullptr; // the window's own: destroyed with it
-  HMENU popupMenu_ = nullptr;
+  MenuHandle popupMenu_;     // not attached to a window: freed by its owner
   AcceleratorTable accelerators_;
   FontHandle font_, boldFont_;
   IconHandle picture_;

@@ -76,6 +76,17 @@ TEST_F(AddFilesDialog, ChosenNamesAreListedUnitForUnit) {
   // line and the drop tests carry such a path.
 }
 
+// The first visible edit control: the name box of a file or folder picker.
+BOOL CALLBACK FindVisibleEdit(HWND child, LPARAM found) {
+  wchar_t name[32] = {};
+  ::GetClassNameW(child, name, 32);
+  if (std::wstring(name) == L"Edit" && ::IsWindowVisible(child)) {
+    *reinterpret_cast<HWND *>(found) = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // Add folder: the system's folder picker, a path typed into its name box.
 TEST_F(AddFilesDialog, AChosenFolderAddsTheFilesInside) {
   const std::wstring chosen = folder_.WidePath() + L"Chosen \u00e9t\u00e9";
@@ -86,18 +97,7 @@ TEST_F(AddFilesDialog, AChosenFolderAddsTheFilesInside) {
   boxes_.AnswerWith([chosen](HWND dialog) {
     // The name box is the dialog's one edit control that is visible.
     HWND edit = nullptr;
-    ::EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM found) {
-          wchar_t name[32] = {};
-          ::GetClassNameW(child, name, 32);
-          if (std::wstring(name) == L"Edit" && ::IsWindowVisible(child)) {
-            *reinterpret_cast<HWND *>(found) = child;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&edit));
+    ::EnumChildWindows(dialog, FindVisibleEdit, reinterpret_cast<LPARAM>(&edit));
     ::SetWindowTextW(edit, chosen.c_str());
     test::BoxAnswerer::PressButton(dialog, IDOK);
   });

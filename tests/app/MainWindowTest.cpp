@@ -306,6 +306,25 @@ TEST_F(MainWindow, RunOverManySmallFilesDispatchesEachOnce) {
   EXPECT_TRUE(folder_.Names().empty());
 }
 
+TEST_F(MainWindow, EmptyListEndsAListingUnderWay) {
+  const std::wstring root = folder_.WidePath() + L"many";
+  test::CreateWideFolder(root);
+  for (int i = 0; i < 500; ++i)
+    test::WriteWideFile(root + L"\\f" + std::to_wstring(i), {});
+  ASSERT_TRUE(dlg_->AddPath(root));
+  dlg_->Emptylist1Click();
+  EXPECT_FALSE(dlg_->Listing());
+  PumpPending();
+  ::Sleep(200);
+  PumpPending();
+  EXPECT_EQ(dlg_->RowCount(), 0) << "no rows of the dropped listing arrive later";
+  // Listed again, it comes whole.
+  ASSERT_TRUE(dlg_->AddPath(root));
+  ASSERT_TRUE(PumpUntil([&] { return !dlg_->Listing(); }));
+  EXPECT_EQ(dlg_->RowCount(), 500);
+  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+}
+
 TEST_F(MainWindow, DeleteWithAnEmptyListShowsDoneAtOnce) {
   Add(MakeFile("a.txt"));
   ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_EMPTYLIST, 0);
