@@ -2,21 +2,15 @@
 
 #include <windows.h>
 
-#include "shell/Handles.h"
+#include "shell/RegistryKey.h"
 
 namespace vanix {
 
 namespace {
 
 bool WriteDefaultValue(const wchar_t *subKey, const std::wstring &value) {
-  HKEY raw = nullptr;
-  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                        nullptr, &raw, nullptr) != ERROR_SUCCESS)
-    return false;
-  RegistryKeyHandle key(raw);
-  const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  return ::RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
-                          bytes) == ERROR_SUCCESS;
+  const RegistryKey key = RegistryKey::OpenOrCreate(HKEY_CLASSES_ROOT, subKey, KEY_SET_VALUE);
+  return key.WriteString(L"", value);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "util/OrmandFiles.h"
 #include "util/OrmandProbes.h"
 #include "shell/Handles.h"
+#include "shell/RegistryKey.h"
 #include "shell/U_UnicodeUtils.h"
 #include "identify/Cp1252.h"
 #include "identify/TallixProgramOutput.h"
@@ -23,8 +24,8 @@ std::wstring RegistryText(const std::string &text) {
   return std::wstring(wide.begin(), wide.end());
 }
 
-std::string FromRegistryText(const wchar_t *text, std::size_t length) {
-  return Utf16ToCp1252(std::u16string(text, text + length));
+std::string FromRegistryText(const std::wstring &text) {
+  return Utf16ToCp1252(std::u16string(text.begin(), text.end()));
 }
 
 class MappedFile : public FileBytes {
@@ -45,85 +46,45 @@ private:
   std::size_t size_;
 };
 
-class RegistryKey : public RegistryKeyReader {
+// The identification's edge of a registry key: names and texts in Windows-1252.
+class Cp1252RegistryKey : public RegistryKeyReader {
 public:
-  explicit RegistryKey(RegistryKeyHandle key) : key_(std::move(key)) {}
+  explicit Cp1252RegistryKey(RegistryKey key) : key_(std::move(key)) {}
 
+  // A name the system fails to give is left out; the rest are listed.
   std::vector<std::string> SubkeyNames() override {
     std::vector<std::string> names;
-    for (DWORD index = 0;; ++index) {
-      wchar_t name[256];
-      DWORD length = 256;
-      const LSTATUS status =
-          ::RegEnumKeyExW(key_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-      if (status == ERROR_NO_MORE_ITEMS)
-        break;
-      if (status == ERROR_SUCCESS)
-        names.push_back(FromRegistryText(name, length));
-    }
+    for (const std::wstring &name : key_.SubkeyNames(UnreadableSubkey::Skip))
+      names.push_back(FromRegistryText(name));
     return names;
   }
 
-  bool ValueExists(const std::string &name) override { return Query(name, nullptr, nullptr); }
+  bool ValueExists(const std::string &name) override {
+    return key_.ValueType(RegistryText(name)).has_value();
+  }
 
   bool IsStringValue(const std::string &name) override {
-    DWORD type = 0;
-    return Query(name, &type, nullptr) && type == REG_SZ;
+    return key_.ValueType(RegistryText(name)) == REG_SZ;
   }
 
   std::string ReadString(const std::string &name) override {
-    DWORD type = 0;
-    std::vector<std::uint8_t> data;
-    if (!Query(name, &type, &data))
+    const std::optional<RegistryValue> value = key_.ReadValue(RegistryText(name));
+    if (!value)
       return {};
-    if (type == REG_SZ || type == REG_EXPAND_SZ) {
-      // The text up to its first terminator, if it has one.
-      const auto *text = reinterpret_cast<const wchar_t *>(data.data());
-      const std::size_t units = data.size() / sizeof(wchar_t);
-      std::size_t length = 0;
-      while (length < units && text[length] != L'\0')
-        ++length;
-      return FromRegistryText(text, length);
-    }
-    if (type == REG_DWORD && data.size() >= 4)
-      return std::to_string(*reinterpret_cast<const std::uint32_t *>(data.data()));
+    if (value->IsText())
+      return FromRegistryText(value->TextUpToFirstNul());
+    if (const std::optional<std::uint32_t> number = value->Dword())
+      return std::to_string(*number);
     return {};
   }
 
   std::optional<std::uint32_t> ReadInteger(const std::string &name) override {
-    DWORD type = 0;
-    std::vector<std::uint8_t> data;
-    if (!Query(name, &type, &data) || type != REG_DWORD || data.size() < 4)
-      return std::nullopt;
-    return *reinterpret_cast<const std::uint32_t *>(data.data());
+    const std::optional<RegistryValue> value = key_.ReadValue(RegistryText(name));
+    return value ? value->Dword() : std::nullopt;
   }
 
 private:
-  bool Query(const std::string &name, DWORD *type, std::vector<std::uint8_t> *data) {
-    const std::wstring wideName = RegistryText(name);
-    DWORD size = 0;
-    if (::RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS)
-      return false;
-    if (!data)
-      return true;
-    // Room for a terminator the data may lack; the value may grow meanwhile.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      data->assign(size + sizeof(wchar_t), 0);
-      DWORD got = size;
-      const LSTATUS status =
-          ::RegQueryValueExW(key_.get(), wideName.c_str(), nullptr, type, data->data(), &got);
-      if (status == ERROR_SUCCESS) {
-        data->resize(got);
-        return true;
-      }
-      if (status != ERROR_MORE_DATA)
-        return false;
-      size = got;
-    }
-    return false;
-  }
-
-  RegistryKeyHandle key_;
+  RegistryKey key_;
 };
 
 class WindowsTallixHost : public TallixHost {
@@ -202,10 +163,10 @@ public:
   std::unique_ptr<RegistryKeyReader> OpenRegistryKey(RegistryHive hive, const std::string &path) override {
     const HKEY root = hive == RegistryHive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     const REGSAM view = vanix::IsWindows64() ? KEY_WOW64_64KEY : 0;
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(root, RegistryText(path).c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+    RegistryKey key = RegistryKey::Open(root, RegistryText(path), KEY_READ | view);
+    if (!key.valid())
       return nullptr;
-    return std::make_unique<RegistryKey>(RegistryKeyHandle(key));
+    return std::make_unique<Cp1252RegistryKey>(std::move(key));
   }
 };
 

@@ -10,7 +10,7 @@
 #include "util/TextAndPath.h"
 #include "util/OrmandFiles.h"
 #include "util/OrmandProbes.h"
-#include "settings/RegistryKey.h"
+#include "settings/AnsiRegistryKey.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 
@@ -136,8 +136,8 @@ void RemoveFolderIfEmpty(const std::string &folder) {
 } // namespace
 
 void ImportSettingsFromIni(const std::string &productName, const std::string &iniPath) {
-  const RegistryKey key =
-      RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(productName), KEY_ALL_ACCESS);
+  const AnsiRegistryKey key =
+      AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(productName), KEY_ALL_ACCESS);
   if (!key.valid())
     return;
   for (const std::string &name : IniSectionNames(iniPath, kStringSection))
@@ -147,8 +147,8 @@ void ImportSettingsFromIni(const std::string &productName, const std::string &in
 }
 
 bool ExportSettingsToIniInView(const std::string &productName, const std::string &iniPath, REGSAM view) {
-  const RegistryKey key =
-      RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(productName), KEY_READ | view);
+  const AnsiRegistryKey key =
+      AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(productName), KEY_READ | view);
   if (!key.valid())
     return false;
   std::vector<ExportedValue> written;

@@ -13,8 +13,8 @@ std::string ProductKeyPath(const std::string &productName) {
 }
 
 std::string ReadProductSetting(const std::string &valueName) {
-  const RegistryKey key =
-      RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(kProductName), KEY_ALL_ACCESS);
+  const AnsiRegistryKey key =
+      AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(kProductName), KEY_ALL_ACCESS);
   return key.ReadString(valueName);
 }
 
@@ -32,24 +32,24 @@ void DeleteProductKey(const std::string &productName) {
 }
 
 void WriteProgramLocation(const std::string &valueName, const std::string &path) {
-  const RegistryKey key = RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kMakerKeyPath, KEY_ALL_ACCESS);
+  const AnsiRegistryKey key = AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kMakerKeyPath, KEY_ALL_ACCESS);
   if (key.valid())
     key.WriteString(valueName, path);
 }
 
 std::string ReadProgramLocation(const std::string &valueName) {
-  const RegistryKey key = RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kMakerKeyPath, KEY_ALL_ACCESS);
+  const AnsiRegistryKey key = AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kMakerKeyPath, KEY_ALL_ACCESS);
   return key.ReadString(valueName);
 }
 
 void DeleteProgramLocation(const std::string &valueName) {
-  const RegistryKey key = RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kMakerKeyPath, KEY_ALL_ACCESS);
+  const AnsiRegistryKey key = AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kMakerKeyPath, KEY_ALL_ACCESS);
   key.DeleteValue(valueName);
 }
 
 void DeleteMakerKeyIfEmpty() {
   {
-    const RegistryKey key = RegistryKey::Open(HKEY_CURRENT_USER, kMakerKeyPath, KEY_ALL_ACCESS);
+    const AnsiRegistryKey key = AnsiRegistryKey::Open(HKEY_CURRENT_USER, kMakerKeyPath, KEY_ALL_ACCESS);
     if (!key.valid() || !key.SubkeyNames().empty() || !key.ValueNames().empty())
       return;
   }

@@ -18,7 +18,7 @@
 // lock "vanix_maker_data", so that they never run side by side.
 #include <string>
 
-#include "settings/RegistryKey.h"
+#include "settings/AnsiRegistryKey.h"
 
 namespace vanix {
 

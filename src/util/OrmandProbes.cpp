@@ -2,6 +2,7 @@
 
 #include "util/OrmandText.h"
 #include "shell/Handles.h"
+#include "shell/RegistryKey.h"
 #include "shell/U_UnicodeUtils.h"
 
 #include <windows.h>
@@ -21,35 +22,21 @@ std::optional<OsVersionFacts> QueryOsVersion() {
                         static_cast<int>(info.dwMinorVersion), info.szCSDVersion};
 }
 
-RegistryKeyHandle OpenKey(HKEY root, const std::string &path, REGSAM access) {
+RegistryKey OpenKey(HKEY root, const std::string &path, REGSAM access) {
   // The paths carry a trailing backslash; the key name does not.
   std::wstring name = AnsiToWide(path);
   while (!name.empty() && name.back() == L'\\')
     name.pop_back();
-  HKEY key = nullptr;
-  if (::RegOpenKeyExW(root, name.c_str(), 0, access, &key) != ERROR_SUCCESS)
-    return {};
-  return RegistryKeyHandle(key);
+  return RegistryKey::Open(root, name, access);
 }
 
 // A string value (REG_SZ only when plainOnly, else REG_EXPAND_SZ too), as ANSI.
-std::optional<std::string> ReadStringValue(HKEY key, const wchar_t *name, bool plainOnly) {
-  DWORD type = 0;
-  DWORD size = 0;
-  if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+std::optional<std::string> ReadStringValue(const RegistryKey &key, const wchar_t *name, bool plainOnly) {
+  const std::optional<RegistryValue> value = key.ReadValue(name);
+  if (!value || (value->type != REG_SZ && (plainOnly || value->type != REG_EXPAND_SZ)))
     return std::nullopt;
-  if (type != REG_SZ && (plainOnly || type != REG_EXPAND_SZ))
-    return std::nullopt;
-  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-  size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(text.data()), &size) !=
-      ERROR_SUCCESS)
-    return std::nullopt;
-  text.resize(size / sizeof(wchar_t));
   // Stored strings may or may not carry their terminator.
-  while (!text.empty() && text.back() == L'\0')
-    text.pop_back();
-  return WideToAnsi(text);
+  return WideToAnsi(value->TextWithoutTrailingNuls());
 }
 
 class SystemUninstallRegistry final : public UninstallRegistry {
@@ -62,27 +49,21 @@ public:
   }
 
   std::optional<std::vector<std::string>> SubkeyNames(Hive hive, const std::string &path) override {
-    const RegistryKeyHandle key = OpenKey(Root(hive), path, KEY_READ | view_);
-    if (!key)
+    const RegistryKey key = OpenKey(Root(hive), path, KEY_READ | view_);
+    if (!key.valid())
       return std::nullopt;
+    // A name the system fails to give ends the listing.
     std::vector<std::string> names;
-    wchar_t name[256]; // the longest key name the registry allows, plus one
-    for (DWORD index = 0;; ++index) {
-      DWORD length = static_cast<DWORD>(std::size(name));
-      const LSTATUS status =
-          ::RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-      if (status != ERROR_SUCCESS)
-        break;
-      names.push_back(WideToAnsi(std::wstring_view(name, length)));
-    }
+    for (const std::wstring &name : key.SubkeyNames(UnreadableSubkey::Stop))
+      names.push_back(WideToAnsi(name));
     return names;
   }
 
   std::optional<Entry> OpenEntry(Hive hive, const std::string &path) override {
-    const RegistryKeyHandle key = OpenKey(Root(hive), path, KEY_READ | view_);
-    if (!key)
+    const RegistryKey key = OpenKey(Root(hive), path, KEY_READ | view_);
+    if (!key.valid())
       return std::nullopt;
-    return Entry{ReadStringValue(key.get(), L"DisplayName", true)};
+    return Entry{ReadStringValue(key, L"DisplayName", true)};
   }
 
 private:
@@ -155,11 +136,11 @@ std::string GetWindowsVersionText() {
 }
 
 std::string GetWindowsBuildNumber() {
-  const RegistryKeyHandle key =
+  const RegistryKey key =
       OpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", KEY_READ);
-  if (!key)
+  if (!key.valid())
     return {};
-  return ReadStringValue(key.get(), L"CurrentBuildNumber", false).value_or(std::string());
+  return ReadStringValue(key, L"CurrentBuildNumber", false).value_or(std::string());
 }
 
 bool IsAdministrator() {

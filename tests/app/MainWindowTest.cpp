@@ -79,7 +79,7 @@ public: // the row-removal table reaches in from lambdas
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
     // The start-up update check goes nowhere and ends before the test.
-    RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, test::kProductKey, KEY_SET_VALUE)
+    AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, test::kProductKey, KEY_SET_VALUE)
         .WriteString("BaseUrl", test::kNoUpdateServer);
     dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
     ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));

@@ -15,7 +15,7 @@
 #include "log/U_Log.h"
 #include "resource.h"
 #include "settings/PortableMode.h"
-#include "settings/RegistryKey.h"
+#include "settings/AnsiRegistryKey.h"
 #include "settings/SettingsFixture.h"
 #include "MainWindowFixture.h"
 #include "shell/U_UnicodeUtils.h"
@@ -43,7 +43,8 @@ const std::vector<std::string> kNewerReply = {"--body", "99.0.0.0"};
 class HttpHandler {
 public:
   explicit HttpHandler(const std::string &command)
-      : key_(RegistryKey::Open(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", KEY_READ | KEY_SET_VALUE)) {
+      : key_(AnsiRegistryKey::Open(HKEY_CLASSES_ROOT, "http\\shell\\open\\command",
+                                   KEY_READ | KEY_SET_VALUE)) {
     EXPECT_TRUE(key_.valid());
     if (key_.valid()) {
       original_ = key_.ReadString("");
@@ -58,7 +59,7 @@ public:
   HttpHandler &operator=(const HttpHandler &) = delete;
 
 private:
-  RegistryKey key_;
+  AnsiRegistryKey key_;
   std::string original_;
 };
 

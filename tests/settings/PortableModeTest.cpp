@@ -142,7 +142,7 @@ TEST_F(PortableMode, ExportFailsRatherThanChangeATextTheFileCannotHold) {
   for (const Case &c : cases) {
     DeleteProductKey(kProductName);
     ::DeleteFileA(ini_.c_str());
-    const RegistryKey key = RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
+    const AnsiRegistryKey key = AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS);
     const std::wstring text = c.text;
     ASSERT_EQ(::RegSetValueExW(key.get(), c.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
                                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
@@ -180,7 +180,7 @@ TEST_F(PortableMode, RoundTripKeepsEverySetting) {
 
   // During the run: one value changed, one removed, one added.
   SetString(kProductKey, "LogMode", "0");
-  ASSERT_TRUE(RegistryKey::Open(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS).DeleteValue("Removed"));
+  ASSERT_TRUE(AnsiRegistryKey::Open(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS).DeleteValue("Removed"));
   SetString(kProductKey, "Added", "a");
   EXPECT_TRUE(ExportSettingsToIniInView(kProductName, ini_, 0));
   DeleteProductKey(kProductName);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/RegistryKey.h"
+#include "settings/AnsiRegistryKey.h"
 #include "settings/SettingsStore.h"
 #include "shell/U_UnicodeUtils.h"
 #include "support/TempFolder.h"
@@ -38,18 +38,18 @@ protected:
   }
 
   static bool KeyExists(const std::string &path) {
-    return RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).valid();
+    return AnsiRegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).valid();
   }
   static std::vector<std::string> ValueNamesOf(const std::string &path) {
-    return RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).ValueNames();
+    return AnsiRegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).ValueNames();
   }
   static std::vector<std::string> SubkeyNamesOf(const std::string &path) {
-    return RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).SubkeyNames();
+    return AnsiRegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).SubkeyNames();
   }
   // Writes a value of any type under HKEY_CURRENT_USER\path, making the key.
   static void SetRaw(const std::string &path, const std::string &name, DWORD type, const void *data,
                      DWORD size) {
-    const RegistryKey key = RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+    const AnsiRegistryKey key = AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
     ASSERT_TRUE(key.valid()) << path;
     ASSERT_EQ(::RegSetValueExA(key.get(), name.c_str(), 0, type, static_cast<const BYTE *>(data), size),
               ERROR_SUCCESS);
@@ -63,13 +63,13 @@ protected:
     SetRaw(path, name, REG_DWORD, &data, sizeof data);
   }
   static std::optional<DWORD> TypeOf(const std::string &path, const std::string &name) {
-    return RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).ValueType(name);
+    return AnsiRegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).ValueType(name);
   }
   static std::string StringOf(const std::string &path, const std::string &name) {
-    return RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).ReadString(name);
+    return AnsiRegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).ReadString(name);
   }
   static std::uint32_t DwordOf(const std::string &path, const std::string &name) {
-    return RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).ReadDword(name);
+    return AnsiRegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).ReadDword(name);
   }
   static std::string AppData() { return ShellFolderPath(CSIDL_APPDATA); }
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-// One open registry key for the length of one operation, with the few value
-// operations the settings code needs. Texts are ANSI (the A functions).
+// The settings' view of a registry key: names and texts in the ANSI code page,
+// as the settings store and settings.ini keep them, converted at this edge to
+// and from the wide key. Wrong value types and refused writes are exceptions.
 #include <windows.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Handles.h"
+#include "shell/RegistryKey.h"
 
 namespace vanix {
 
@@ -27,24 +28,24 @@ public:
   using ERegistryError::ERegistryError;
 };
 
-class RegistryKey {
+class AnsiRegistryKey {
 public:
-  // Opens root\path; the key is not valid() when that fails.
-  static RegistryKey Open(HKEY root, const std::string &path, REGSAM access);
-  // Opens root\path, creating the missing keys on the way.
-  static RegistryKey OpenOrCreate(HKEY root, const std::string &path, REGSAM access);
+  // As RegistryKey's, with the path in the ANSI code page.
+  static AnsiRegistryKey Open(HKEY root, const std::string &path, REGSAM access);
+  static AnsiRegistryKey OpenOrCreate(HKEY root, const std::string &path, REGSAM access);
 
   bool valid() const { return key_.valid(); }
   HKEY get() const { return key_.get(); }
 
+  // A subkey name the system fails to give is left out.
   std::vector<std::string> SubkeyNames() const;
   std::vector<std::string> ValueNames() const;
   // The value's type, or nothing when the value does not exist.
   std::optional<DWORD> ValueType(const std::string &name) const;
 
-  // The text of a REG_SZ or REG_EXPAND_SZ value (not expanded); the empty
-  // string when the value is missing. Throws EInvalidRegistryDataType for a
-  // value of any other type.
+  // The text of a REG_SZ or REG_EXPAND_SZ value (not expanded) up to its
+  // first terminator; the empty string when the value is missing. Throws
+  // EInvalidRegistryDataType for a value of any other type.
   std::string ReadString(const std::string &name) const;
   // True when the string value's text, as the registry holds it (UTF-16),
   // survives the trip through the ANSI code page unchanged.
@@ -59,7 +60,9 @@ public:
   bool DeleteValue(const std::string &name) const;
 
 private:
-  RegistryKeyHandle key_;
+  explicit AnsiRegistryKey(RegistryKey key) : key_(std::move(key)) {}
+
+  RegistryKey key_;
 };
 
 // Deletes root\path with all its subkeys and values; true when the key was
