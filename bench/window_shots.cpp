@@ -102,7 +102,7 @@ int wmain(int argc, wchar_t **argv) {
     suffix += static_cast<char>(*c);
 
   // A folder in the prefix's own drive, with a subfolder; the large file
-  // takes long enough for the run's estimate of the time left to show.
+  // takes long enough for its erase to be under way when the picture is taken.
   wchar_t temp[MAX_PATH];
   ::GetTempPathW(MAX_PATH, temp);
   const std::wstring folder = std::wstring(temp) + L"Quarterly report";
@@ -140,14 +140,14 @@ int wmain(int argc, wchar_t **argv) {
        Shoot(question, out + "confirm-folder" + suffix + ".bmp") && ok;
   ::PostMessageW(question, WM_COMMAND, IDYES, 0);
 
-  // The run, shot while the large file is being erased and the time left
-  // shows; the box at its end is answered as it comes.
+  // The run, shot while the large file (the fourth by name) is being erased;
+  // the box at its end is answered as it comes.
   vanix::test::BoxAnswerer boxes(::GetWindowThreadProcessId(window, nullptr));
   const HWND status = ::GetDlgItem(window, IDC_STATUS);
   ok = WaitFor([&] {
          wchar_t text[256] = {};
          ::GetWindowTextW(status, text, 256);
-         return std::wstring(text).find(L" left") != std::wstring::npos;
+         return std::wstring(text).rfind(L"3 of 6 files", 0) == 0;
        }) &&
        Shoot(window, out + "erase-run" + suffix + ".bmp") && ok;
   ok = WaitFor([&] { return boxes.Count() > 0; }) && ok;
