@@ -61,8 +61,13 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
 
 void TMainDlg::AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files) {
   const int before = queue_.Count();
-  for (const auto &[file, size] : files)
-    queue_.Append(file, size);
+  for (const auto &[file, size] : files) {
+    if (queue_.Append(file, size) == 0)
+      continue;
+    std::string text = FormatFileSize(size, decimalSeparator_);
+    if (text.size() > widestSizeText_.size())
+      widestSizeText_ = AnsiToWide(text);
+  }
   if (queue_.Count() == before)
     return;
   ShowRowCount();

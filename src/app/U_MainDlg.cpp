@@ -340,10 +340,13 @@ void TMainDlg::LayOut() {
 }
 
 void TMainDlg::SizeColumns() {
-  // Size and Message fit their texts; File takes the rest of the width.
-  ListView_SetColumnWidth(lst_, 1, LVSCW_AUTOSIZE_USEHEADER);
-  const int sizeWidth = std::max(ListView_GetColumnWidth(lst_, 1),
-                                 ListView_GetStringWidth(lst_, L"1023 Kb.") + ScaleToDpi(16, dpi_));
+  // Size and Message fit their texts; File takes the rest of the width. The
+  // size column is measured on the longest size text listed, not by the list
+  // view: on a virtual list it would ask for the text of every row.
+  const int sizeWidth = std::max({ListView_GetStringWidth(lst_, L"Size"),
+                                  ListView_GetStringWidth(lst_, widestSizeText_.c_str()),
+                                  ListView_GetStringWidth(lst_, L"1023 Kb.")}) +
+                        ScaleToDpi(16, dpi_);
   ListView_SetColumnWidth(lst_, 1, sizeWidth);
   const int messageWidth =
       std::max(ListView_GetStringWidth(lst_, L"Message"), ListView_GetStringWidth(lst_, L"Failed")) +

@@ -231,6 +231,7 @@ private:
   TEraseQueue queue_;
   std::wstring shownText_;      // the text of the cell the list view asked for last
   char decimalSeparator_ = '.'; // the user's, for the sizes
+  std::wstring widestSizeText_; // the longest size text listed, for the column's width
   bool timerOn_ = false;
   bool runActive_ = false;
   bool closeAfterRun_ = false; // the user chose to close once the running file is done
