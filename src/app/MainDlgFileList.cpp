@@ -10,6 +10,7 @@
 
 #include "app/FileSizeText.h"
 #include "erase/FolderListing.h"
+#include "erase/RunProgress.h"
 #include "resource.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
@@ -117,9 +118,6 @@ void TMainDlg::AddFiles(const std::vector<std::wstring> &paths) {
     files.emplace_back(path, SizeOfFile(path));
   // A file already listed, under any letter case, is not added again.
   AppendRows(files);
-  if (!Running() && !Listing())
-    ::EnableWindow(deleteBtn_, TRUE);
-  EnableSelectionMenu(true);
 }
 
 bool TMainDlg::AddPath(const std::wstring &path) {
@@ -177,7 +175,7 @@ void TMainDlg::FolderBatchesArrived() {
     SetStatusText("Listing folders ... " + std::to_string(queue_.Count()) + " files");
     return;
   }
-  SetStatusText(queue_.Count() == 1 ? "1 file" : std::to_string(queue_.Count()) + " files");
+  SetStatusText(CountedText(queue_.Count(), "file", "files"));
   if (queue_.Count() > 0 && !Running())
     ::EnableWindow(deleteBtn_, TRUE);
 }
@@ -193,16 +191,22 @@ void TMainDlg::ForgetFoldersWithoutRows() {
   });
 }
 
+std::vector<std::wstring> TMainDlg::AddedFolderPaths() const {
+  std::vector<std::wstring> folders;
+  for (const AddedFolder &added : addedFolders_)
+    folders.insert(folders.end(), added.folders.begin(), added.folders.end());
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  return folders;
+}
+
 void TMainDlg::RemoveEmptiedFolders() {
   // Deepest first, so that a folder's subfolders are gone before it is tried.
-  std::vector<std::wstring> folders;
-  for (AddedFolder &added : std::exchange(addedFolders_, {}))
-    folders.insert(folders.end(), added.folders.begin(), added.folders.end());
-  std::sort(folders.begin(), folders.end(), [](const std::wstring &a, const std::wstring &b) {
-    const auto depth = [](const std::wstring &path) { return std::count(path.begin(), path.end(), L'\\'); };
-    return depth(a) != depth(b) ? depth(a) > depth(b) : a > b;
+  std::vector<std::wstring> folders = AddedFolderPaths();
+  addedFolders_.clear();
+  std::stable_sort(folders.begin(), folders.end(), [](const std::wstring &a, const std::wstring &b) {
+    return std::count(a.begin(), a.end(), L'\\') > std::count(b.begin(), b.end(), L'\\');
   });
-  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
   std::vector<std::wstring> kept;
   for (const std::wstring &folder : folders) {
     // RemoveDirectory takes only an empty folder, and a link to a folder is

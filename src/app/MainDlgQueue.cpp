@@ -18,14 +18,6 @@
 
 namespace vanix {
 
-namespace {
-
-std::string Counted(std::size_t count, const char *one, const char *many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-} // namespace
-
 void TMainDlg::SetTimer(bool on) {
   if (on)
     ::SetTimer(handle_, kTimerId, kTimerInterval, nullptr);
@@ -65,15 +57,11 @@ void TMainDlg::SetStatusText(const std::string &text) {
 }
 
 bool TMainDlg::ConfirmFolderRun() {
-  std::vector<std::wstring> folders;
-  for (const AddedFolder &added : addedFolders_)
-    folders.insert(folders.end(), added.folders.begin(), added.folders.end());
+  const std::vector<std::wstring> folders = AddedFolderPaths();
   if (folders.empty())
     return true;
-  std::sort(folders.begin(), folders.end());
-  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  const std::string question = "Erase " + Counted(static_cast<std::size_t>(queue_.Count()), "file", "files") +
-                               " in " + Counted(folders.size(), "folder", "folders") +
+  const std::string question = "Erase " + CountedText(queue_.Count(), "file", "files") + " in " +
+                               CountedText(static_cast<long long>(folders.size()), "folder", "folders") +
                                "? This cannot be undone.";
   return ::MessageBoxW(handle_, Utf8ToWide(question).c_str(), AnsiToWide(kAppTitle).c_str(),
                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
@@ -180,8 +168,7 @@ void TMainDlg::EndRun() {
   int erased = 0;
   for (int row = 0; row < queue_.Count(); ++row)
     erased += queue_.At(row).message == "OK";
-  SetStatusText((stopped ? "Stopped: " : "") +
-                Counted(static_cast<std::size_t>(runFilesDone_), "file", "files") + " processed, " +
+  SetStatusText((stopped ? "Stopped: " : "") + CountedText(runFilesDone_, "file", "files") + " processed, " +
                 std::to_string(erased) + " erased");
   ::SetWindowTextW(deleteBtn_, L"Delete");
   ::EnableWindow(deleteBtn_, FALSE);

@@ -174,6 +174,8 @@ private:
   void PurgeErasedRows();
   void FolderBatchesArrived();
   void ForgetFoldersWithoutRows();
+  // Every folder that came in as a folder, with its subfolders, once each.
+  std::vector<std::wstring> AddedFolderPaths() const;
   void RemoveEmptiedFolders();
   bool ConfirmFolderRun();
 

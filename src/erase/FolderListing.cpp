@@ -94,16 +94,10 @@ void TFolderLister::List(std::wstring root) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     roots_.push_back(std::move(root));
-    busy_ = true;
   }
   if (!thread_.joinable())
     thread_ = std::thread([this] { Loop(); });
   wake_.notify_all();
-}
-
-std::vector<ListingBatch> TFolderLister::TakeBatches() {
-  std::lock_guard<std::mutex> guard(lock_);
-  return std::exchange(ready_, {});
 }
 
 std::optional<ListingBatch> TFolderLister::TakeBatch(bool &more) {
@@ -127,7 +121,6 @@ void TFolderLister::Loop() {
       root = std::move(roots_.front());
       roots_.pop_front();
     }
-    filesSoFar_ = 0;
     try {
       ListRoot(root);
     } catch (...) {
@@ -137,9 +130,6 @@ void TFolderLister::Loop() {
       last.unreadable.push_back(WideToUtf8(root) + " : the listing could not go on");
       Deliver(last, true);
     }
-    std::lock_guard<std::mutex> guard(lock_);
-    if (roots_.empty())
-      busy_ = false;
   }
 }
 
@@ -184,7 +174,6 @@ void TFolderLister::ListRoot(const std::wstring &root) {
         continue;
       }
       batch.files.push_back(ListedFile{Child(folder, entry.name), entry.size});
-      filesSoFar_.fetch_add(1, std::memory_order_relaxed);
       if (batch.files.size() >= kBatchFiles) { // a large folder comes in slices
         Deliver(batch, false);
         batch.root = root;

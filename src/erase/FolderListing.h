@@ -3,7 +3,7 @@
 // Lists the files inside folders, recursively, on a thread of its own, so that
 // the window stays responsive while a folder of 100,000 files is read. The
 // results come in batches: the window is told by a posted message and takes
-// them with TakeBatches.
+// them with TakeBatch.
 //
 // Order: within each folder its files by name (ignoring letter case), then its
 // subfolders by name, each listed the same way; so a folder always gives the
@@ -11,7 +11,6 @@
 // are listed like files, and the erase refuses them ("is a link").
 #include <windows.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,15 +46,9 @@ public:
 
   // Queues an absolute folder path for listing.
   void List(std::wstring root);
-  // The batches listed so far, oldest first.
-  std::vector<ListingBatch> TakeBatches();
   // The oldest batch listed so far, if any; `more` tells whether others wait
   // (the window takes one per message, so that input is handled between).
   std::optional<ListingBatch> TakeBatch(bool &more);
-  // A root is being listed or waits for it.
-  bool Busy() const { return busy_.load(); }
-  // The number of files listed in the root being listed.
-  std::uint64_t FilesSoFar() const { return filesSoFar_.load(std::memory_order_relaxed); }
 
 private:
   void Loop();
@@ -69,8 +62,6 @@ private:
   std::deque<std::wstring> roots_;
   std::vector<ListingBatch> ready_;
   bool quit_ = false;
-  std::atomic<bool> busy_{false};
-  std::atomic<std::uint64_t> filesSoFar_{0};
   std::thread thread_;
 };
 

@@ -11,11 +11,11 @@ namespace {
 constexpr double kSteadyAfterSeconds = 3.0;
 constexpr double kSteadyAfterFraction = 0.02;
 
-std::string Plural(long long count, const char *one, const char *many) {
+} // namespace
+
+std::string CountedText(long long count, const char *one, const char *many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
-
-} // namespace
 
 std::uint64_t FileUnits(std::uint64_t size) { return size * kPassesPerFile + kBytesPerFileStep; }
 
@@ -38,7 +38,7 @@ std::optional<double> SecondsLeft(const RunProgress &progress) {
 
 std::string ByteAmountText(std::uint64_t bytes) {
   if (bytes < 1024)
-    return Plural(static_cast<long long>(bytes), "byte", "bytes");
+    return CountedText(static_cast<long long>(bytes), "byte", "bytes");
   const char *const units[] = {"KB", "MB", "GB", "TB", "PB"};
   double value = static_cast<double>(bytes) / 1024.0;
   std::size_t unit = 0;
@@ -70,7 +70,7 @@ std::string TimeLeftText(double seconds) {
 
 std::string RunStatusText(const RunProgress &progress) {
   std::string text = std::to_string(progress.filesDone) + " of " +
-                     Plural(progress.filesTotal, "file", "files") + ", " +
+                     CountedText(progress.filesTotal, "file", "files") + ", " +
                      ByteAmountText(std::min(progress.bytesDone, progress.bytesTotal)) + " of " +
                      ByteAmountText(progress.bytesTotal);
   if (const std::optional<double> left = SecondsLeft(progress))

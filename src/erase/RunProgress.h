@@ -26,6 +26,8 @@ struct RunProgress {
   double seconds = 0; // since the run started
 };
 
+// "1 file", "3 files": the count with the word for one or for many.
+std::string CountedText(long long count, const char *one, const char *many);
 // The work one file of `size` bytes stands for.
 std::uint64_t FileUnits(std::uint64_t size);
 // The bar's position for the units done, 0..kProgressScale.

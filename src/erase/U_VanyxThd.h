@@ -54,10 +54,8 @@ public:
   // For tests: called on the worker thread after each step of an erase.
   std::function<void(EraseStep)> OnStep;
 
-protected:
-  virtual EraseReport Erase(const std::wstring &path);
-
 private:
+  EraseReport Erase(const std::wstring &path);
   void Loop();
 
   HWND notifyWindow_;

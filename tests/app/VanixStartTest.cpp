@@ -196,6 +196,16 @@ private:
   DWORD id_ = 0;
 };
 
+// The command an Explorer verb runs; empty when the verb is not there.
+std::wstring VerbCommand(const wchar_t *commandKey) {
+  wchar_t command[1024] = {};
+  DWORD size = sizeof command;
+  if (::RegGetValueW(HKEY_CLASSES_ROOT, commandKey, nullptr, RRF_RT_REG_SZ, nullptr, command, &size) !=
+      ERROR_SUCCESS)
+    return {};
+  return command;
+}
+
 class VanixStart : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -349,12 +359,8 @@ TEST_F(VanixStart, CraftedNamesArriveExactlyAndTheirLookAlikesStayOut) {
 TEST_F(VanixStart, TheExplorerVerbsCommandHandsOverTheExactName) {
   Instance &registering = Start({L"register"});
   ASSERT_EQ(registering.WaitForExit(), std::optional<DWORD>(0));
-  wchar_t command[1024] = {};
-  DWORD size = sizeof command;
-  ASSERT_EQ(::RegGetValueW(HKEY_CLASSES_ROOT, kExplorerVerbCommandKey, nullptr, RRF_RT_REG_SZ, nullptr,
-                           command, &size),
-            ERROR_SUCCESS);
-  const std::wstring verb = command;
+  const std::wstring verb = VerbCommand(kExplorerVerbCommandKey);
+  ASSERT_FALSE(verb.empty());
   const std::size_t placeholder = verb.find(L"%1");
   ASSERT_NE(placeholder, std::wstring::npos);
   // The shell starts the command once per file, in a folder of its own.
@@ -428,20 +434,11 @@ TEST_F(VanixStart, RegisterTwiceThenUnregister) {
     Instance &instance = Start({L"register"});
     EXPECT_EQ(instance.WaitForExit(), std::optional<DWORD>(0));
   }
-  wchar_t command[1024] = {};
-  DWORD size = sizeof command;
-  ASSERT_EQ(::RegGetValueW(HKEY_CLASSES_ROOT, kExplorerVerbCommandKey, nullptr, RRF_RT_REG_SZ, nullptr,
-                           command, &size),
-            ERROR_SUCCESS);
   // The program's folder has a blank: the quotes keep the path whole.
-  EXPECT_EQ(std::wstring(command), L"\"" + program_ + L"\" \"%1\"");
+  EXPECT_EQ(VerbCommand(kExplorerVerbCommandKey), L"\"" + program_ + L"\" \"%1\"");
   EXPECT_NE(::RegOpenKeyExW(HKEY_CLASSES_ROOT, kLegacyExplorerVerbKey, 0, KEY_READ, &raw), ERROR_SUCCESS);
   // Folders have the verb too.
-  size = sizeof command;
-  ASSERT_EQ(::RegGetValueW(HKEY_CLASSES_ROOT, kFolderVerbCommandKey, nullptr, RRF_RT_REG_SZ, nullptr, command,
-                           &size),
-            ERROR_SUCCESS);
-  EXPECT_EQ(std::wstring(command), L"\"" + program_ + L"\" \"%1\"");
+  EXPECT_EQ(VerbCommand(kFolderVerbCommandKey), L"\"" + program_ + L"\" \"%1\"");
 
   Instance &instance = Start({L"unregister"});
   EXPECT_EQ(instance.WaitForExit(), std::optional<DWORD>(0));

@@ -23,8 +23,10 @@ std::vector<ListingBatch> ListAll(const std::wstring &root) {
   std::vector<ListingBatch> all;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    for (ListingBatch &batch : lister.TakeBatches())
-      all.push_back(std::move(batch));
+    bool more = true;
+    while (more)
+      if (std::optional<ListingBatch> batch = lister.TakeBatch(more))
+        all.push_back(std::move(*batch));
     if (!all.empty() && all.back().complete)
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
