@@ -31,7 +31,7 @@ RowId TEraseQueue::Append(std::wstring file, std::int64_t size) {
   if (listed > 0)
     return 0;
   ++listed;
-  rows_.push_back(QueueRow{++lastId_, std::move(file), size, {}, RowState::Waiting});
+  rows_.push_back(QueueRow{++lastId_, std::move(file), size, RowState::Waiting});
   return lastId_;
 }
 
@@ -88,10 +88,6 @@ int TEraseQueue::IndexOf(RowId id) const {
   const auto found = std::lower_bound(rows_.begin(), rows_.end(), id,
                                       [](const QueueRow &row, RowId value) { return row.id < value; });
   return found == rows_.end() || found->id != id ? -1 : static_cast<int>(found - rows_.begin());
-}
-
-void TEraseQueue::SetMessage(int index, std::string message) {
-  rows_.at(static_cast<std::size_t>(index)).message = std::move(message);
 }
 
 void TEraseQueue::SetState(int index, RowState state) {

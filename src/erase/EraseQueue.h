@@ -28,7 +28,6 @@ struct QueueRow {
   RowId id = 0;
   std::wstring file;     // absolute, exactly as the file is named
   std::int64_t size = 0; // in bytes when it was added
-  std::string message;   // "", "OK" or "Failed"
   RowState state = RowState::Waiting;
 };
 
@@ -56,7 +55,6 @@ public:
   RowId IdAt(int index) const { return At(index).id; }
   // The row's current index, -1 when it is gone.
   int IndexOf(RowId id) const;
-  void SetMessage(int index, std::string message);
   void SetState(int index, RowState state);
   // The form under which two names of one file compare equal.
   std::wstring PathKey(const std::wstring &path) const { return pathKey_(path); }
