@@ -92,6 +92,7 @@ TEST(LinkCases, ALinksTargetKeepsEveryFileAndItself) {
     test::TempFolder temp;
     const std::wstring base = temp.WidePath();
     const std::wstring target = base + L"target";
+    test::CreateWideFolder(target);
     test::CreateWideFolder(target + L"\\sub");
     test::WriteWideFileText(target + L"\\a.txt", "target a");
     test::WriteWideFileText(target + L"\\sub\\b.txt", "target b");
