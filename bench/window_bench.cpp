@@ -2,7 +2,10 @@
 //  1. a folder of many empty files added to the list (listed, rows made,
 //     shown) against a plain FindFirstFile walk of the same folder;
 //  2. the memory the process holds with those rows;
-//  3. a thousand 4 KiB files and one large file erased with the Delete button
+//  3. one file dropped on the window with those rows listed, against the same
+//     file added without a drop, and against what a drop once cost on top:
+//     a look at every listed row's file;
+//  4. a thousand 4 KiB files and one large file erased with the Delete button
 //     (press to "Done !") against the wipe engine alone on the same files.
 // The script makes <folder>\\many with <count> empty files beforehand.
 // The window is told its folders through "--folder=" arguments: the window
@@ -171,6 +174,8 @@ int main(int argc, char **argv) {
   const double walk = WalkAlone(many, walked);
   double listing = 0;
   std::size_t rowsShown = 0, memoryBefore = 0, memoryWithRows = 0, peak = 0;
+  double drop = 0, add = 0, everyRow = 0;
+  int rowsFound = 0;
   {
     Window window;
     if (!window.Open())
@@ -183,6 +188,23 @@ int main(int argc, char **argv) {
     rowsShown = static_cast<std::size_t>(window.dlg.RowCount());
     memoryWithRows = WorkingSet();
     peak = PeakWorkingSet();
+    // 3: a drop into the full list, and its baselines.
+    const std::wstring dropped = vanix::AnsiToWide(folder) + L"dropped.bin";
+    const std::wstring added = vanix::AnsiToWide(folder) + L"added.bin";
+    WriteFileOfSize(vanix::WideToAnsi(dropped), 1);
+    WriteFileOfSize(vanix::WideToAnsi(added), 1);
+    double at = Now();
+    window.dlg.FilesDropped({dropped});
+    drop = Now() - at;
+    at = Now();
+    window.dlg.AddFiles({added});
+    add = Now() - at;
+    at = Now();
+    for (int row = 0; row < window.dlg.RowCount(); ++row)
+      rowsFound += vanix::WideFileExists(window.dlg.RowFile(row));
+    everyRow = Now() - at;
+    ::DeleteFileW(dropped.c_str());
+    ::DeleteFileW(added.c_str());
   }
   std::printf("folder of %d empty files: listed into the window %.3f s (%zu rows); FindFirstFile walk alone "
               "%.3f s (%zu names)\n",
@@ -193,7 +215,14 @@ int main(int argc, char **argv) {
               memoryBefore / 1048576.0, memoryWithRows / 1048576.0,
               rowsShown ? double(memoryWithRows - memoryBefore) / double(rowsShown) : 0.0, peak / 1048576.0);
 
-  // 3: the erase run.
+  std::printf("drop of 1 file into %zu rows: %.4f s; the same add without a drop: %.4f s; ratio drop/add: "
+              "%.2f\n",
+              rowsShown, drop, add, add > 0 ? drop / add : 0.0);
+  std::printf("a look at every listed row's file (what a drop once added): %.3f s (%d found); ratio to the "
+              "drop: %.0f\n",
+              everyRow, rowsFound, drop > 0 ? everyRow / drop : 0.0);
+
+  // 4: the erase run.
   const auto alone = EngineAlone(MakeFiles(folder, largeMiB << 20));
   int failed = 0;
   const auto window = ThroughTheWindow(MakeFiles(folder, largeMiB << 20), failed);

@@ -17,21 +17,7 @@
 
 namespace vanix {
 
-namespace {
-
-constexpr char kMessageOk[] = "OK";
-
-// The folder holds the path (or is it): "C:\a" holds "C:\a\b" but not "C:\ab".
-bool FolderHolds(const std::wstring &folder, const std::wstring &path) {
-  if (path.size() < folder.size() || folder.empty())
-    return false;
-  const int length = static_cast<int>(folder.size());
-  if (::CompareStringOrdinal(path.c_str(), length, folder.c_str(), length, TRUE) != CSTR_EQUAL)
-    return false;
-  return path.size() == folder.size() || folder.back() == L'\\' || path[folder.size()] == L'\\';
-}
-
-} // namespace
+namespace {} // namespace
 
 void TMainDlg::ShowRowCount() {
   ListView_SetItemCountEx(lst_, queue_.Count(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
@@ -53,7 +39,7 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
     shownText_ = AnsiToWide(FormatFileSize(row.size, decimalSeparator_));
     break;
   default:
-    shownText_ = AnsiToWide(row.message);
+    shownText_ = AnsiToWide(RowStateText(row.state));
     break;
   }
   // The text stays valid until the list view asks for the next cell.
@@ -86,18 +72,18 @@ void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remo
   // as they were: no selection survives a removal.
   ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ShowRowCount();
-  ForgetFoldersWithoutRows();
+  run_.ForgetFoldersWithoutRows();
 }
 
 void TMainDlg::PurgeErasedRows() {
-  RemoveRowsWhere([](const QueueRow &row) { return row.message == kMessageOk; });
+  RemoveRowsWhere([](const QueueRow &row) { return row.state == RowState::Erased; });
 }
 
 std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }
 std::string TMainDlg::RowSize(int row) const {
   return FormatFileSize(queue_.At(row).size, decimalSeparator_);
 }
-std::string TMainDlg::RowMessage(int row) const { return queue_.At(row).message; }
+std::string TMainDlg::RowMessage(int row) const { return RowStateText(queue_.At(row).state); }
 
 bool TMainDlg::RowSelected(int row) const {
   return (ListView_GetItemState(lst_, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
@@ -131,7 +117,7 @@ bool TMainDlg::AddPath(const std::wstring &path) {
     // Its files are listed when the run has ended: the question before a run
     // over folders must have counted them.
     WriteLog("Folder added, listed after the run : " + WideToUtf8(path), LogLevel::Info);
-    foldersAfterRun_.push_back(path);
+    run_.ListAfterRun(path);
     return true;
   }
   PurgeErasedRows();
@@ -155,10 +141,7 @@ void TMainDlg::FolderBatchesArrived() {
     ListingBatch &batch = *taken;
     for (const std::string &unreadable : batch.unreadable)
       WriteLog("Folder not listed : " + unreadable, LogLevel::Error);
-    if (addedFolders_.empty() || addedFolders_.back().root != batch.root)
-      addedFolders_.push_back(AddedFolder{batch.root, {}});
-    std::vector<std::wstring> &folders = addedFolders_.back().folders;
-    folders.insert(folders.end(), batch.folders.begin(), batch.folders.end());
+    run_.FoldersListed(batch.root, batch.folders);
     std::vector<std::pair<std::wstring, std::int64_t>> files;
     files.reserve(batch.files.size());
     for (ListedFile &file : batch.files)
@@ -180,62 +163,9 @@ void TMainDlg::FolderBatchesArrived() {
     ::EnableWindow(deleteBtn_, TRUE);
 }
 
-void TMainDlg::ForgetFoldersWithoutRows() {
-  // A folder whose rows the user all took away is not removed by a later
-  // run: its files are no longer meant.
-  std::erase_if(addedFolders_, [this](const AddedFolder &added) {
-    for (int row = 0; row < queue_.Count(); ++row)
-      if (FolderHolds(added.root, queue_.At(row).file))
-        return false;
-    return true;
-  });
-}
-
-std::vector<std::wstring> TMainDlg::AddedFolderPaths() const {
-  std::vector<std::wstring> folders;
-  for (const AddedFolder &added : addedFolders_)
-    folders.insert(folders.end(), added.folders.begin(), added.folders.end());
-  std::sort(folders.begin(), folders.end());
-  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  return folders;
-}
-
-void TMainDlg::RemoveEmptiedFolders() {
-  // Deepest first, so that a folder's subfolders are gone before it is tried.
-  std::vector<std::wstring> folders = AddedFolderPaths();
-  addedFolders_.clear();
-  std::stable_sort(folders.begin(), folders.end(), [](const std::wstring &a, const std::wstring &b) {
-    return std::count(a.begin(), a.end(), L'\\') > std::count(b.begin(), b.end(), L'\\');
-  });
-  std::vector<std::wstring> kept;
-  for (const std::wstring &folder : folders) {
-    // RemoveDirectory takes only an empty folder, and a link to a folder is
-    // removed as the link: nothing inside is ever touched here.
-    if (::RemoveDirectoryW(ExtendedLengthPath(folder).c_str())) {
-      WriteLog("Folder removed : " + WideToUtf8(folder), LogLevel::Info);
-      continue;
-    }
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-      continue;
-    WriteLog("Folder kept : " + WideToUtf8(folder) + " : " +
-                 (error == ERROR_DIR_NOT_EMPTY
-                      ? std::string("not empty")
-                      : "could not be removed (error " + std::to_string(error) + ")"),
-             LogLevel::Error);
-    kept.push_back(folder);
-  }
-  // What stays is tried again after the next run.
-  for (const std::wstring &folder : kept)
-    addedFolders_.push_back(AddedFolder{folder, {folder}});
-}
-
-void TMainDlg::FilesDropped() {
-  if (DropList.empty())
-    return;
-  RemoveRowsWhere([](const QueueRow &row) { return !WideFileExists(row.file); });
-  const std::vector<std::wstring> names = std::move(DropList);
-  DropList.clear();
+void TMainDlg::FilesDropped(std::vector<std::wstring> names) {
+  // Only the dropped names are looked at: a listed file that has gone since
+  // is found by its run ("not found"), not by a check of every row here.
   std::vector<std::wstring> files;
   for (const std::wstring &name : names) {
     WriteLog("File dropped : " + WideToUtf8(name), LogLevel::Info);
@@ -271,7 +201,7 @@ void TMainDlg::Emptylist1Click() {
     SetStatusText("");
   }
   queue_.Clear();
-  addedFolders_.clear();
+  run_.ForgetFolders();
   ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ShowRowCount();
 }

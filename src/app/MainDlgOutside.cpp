@@ -24,7 +24,8 @@ void TMainDlg::CreateAboutDialog() {
 void TMainDlg::RegisterDropTarget() {
   // The registration keeps the target; it is revoked when the window goes.
   RegisterWideDropTarget(
-      handle_, &DropList, [this](TMyWideDropTarget &) { FilesDropped(); }, nullptr);
+      handle_, [this](TMyWideDropTarget &, TWideStringList names) { FilesDropped(std::move(names)); },
+      nullptr);
 }
 
 void TMainDlg::ProcessCommandLine() {

@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "app/U_MsgDlg.h"
+#include "erase/EmptyFolderRemoval.h"
+#include "erase/EraseRun.h"
 #include "erase/RunProgress.h"
 #include "erase/U_Amnesia.h"
 #include "erase/U_VanyxThd.h"
@@ -57,29 +59,26 @@ void TMainDlg::SetStatusText(const std::string &text) {
 }
 
 bool TMainDlg::ConfirmFolderRun() {
-  const std::vector<std::wstring> folders = AddedFolderPaths();
-  if (folders.empty())
+  const std::string question = run_.FolderQuestion();
+  if (question.empty())
     return true;
-  const std::string question = "Erase " + CountedText(queue_.Count(), "file", "files") + " in " +
-                               CountedText(static_cast<long long>(folders.size()), "folder", "folders") +
-                               "? This cannot be undone.";
   return ::MessageBoxW(handle_, Utf8ToWide(question).c_str(), AnsiToWide(kAppTitle).c_str(),
                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+void TMainDlg::WriteRunLines(const std::vector<RunLine> &lines) {
+  for (const RunLine &line : lines)
+    WriteLog(WideToUtf8(line.text), line.level == RunLineLevel::Error ? LogLevel::Error : LogLevel::Info);
+}
+
 void TMainDlg::delete_btnClick() {
-  if (runActive_) {
+  if (Running()) {
     RequestStop();
     return;
   }
   if (Listing() || !ConfirmFolderRun())
     return;
-  queue_.StartRun();
-  runActive_ = true;
-  runFilesDone_ = 0;
-  runBytesDone_ = runUnitsDone_ = 0;
-  runningSize_ = 0;
-  runStartTicks_ = ::GetTickCount64();
+  run_.Start(::GetTickCount64());
   SetProgressMax(kProgressScale);
   SetProgressPosition(0);
   ::SetWindowTextW(deleteBtn_, L"Stop");
@@ -89,46 +88,41 @@ void TMainDlg::delete_btnClick() {
 }
 
 void TMainDlg::RequestStop() {
-  if (!runActive_ || queue_.Stopping())
+  const std::vector<RunLine> lines = run_.Stop();
+  if (lines.empty())
     return;
-  queue_.Stop();
-  WriteLog("Stopped by the user", LogLevel::Info);
+  WriteRunLines(lines);
   ::EnableWindow(deleteBtn_, FALSE); // the running file finishes first
-  if (!queue_.Busy())
+  if (!run_.Busy())
     tmrTimer();
 }
 
-void TMainDlg::DispatchJob(const TEraseQueue::Job &job) {
+void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   if (!worker_) {
     worker_ = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated);
     worker_->OnStep = eraseStepHook_;
     if (!worker_->Start())
       worker_.reset();
   }
-  const QueueRow &row = queue_.At(job.index);
-  runningSize_ = std::max<std::int64_t>(row.size, 0);
   const std::uint64_t serial = ++jobSerial_;
-  if (worker_ && worker_->Dispatch(TVanyxThd::Job{row.file, job.id, serial}))
+  if (worker_ && worker_->Dispatch(TVanyxThd::Job{job.file, job.row, serial}))
     return;
   // No thread to run the job: it ends at once as failed, and the run goes on
   // from the next tick.
-  runFilesDone_ += 1;
-  runUnitsDone_ += FileUnits(static_cast<std::uint64_t>(runningSize_));
-  runningSize_ = 0;
-  WriteLog("Processing : " + WideToUtf8(row.file) + " [Failed]", LogLevel::Info);
-  WriteLog("Not erased : " + WideToUtf8(row.file) + " : the erase could not run", LogLevel::Error);
-  queue_.SetMessage(job.index, "Failed");
-  ShowRow(job.index);
-  queue_.FinishJob();
+  const TEraseRun::JobOutcome outcome = run_.JobNotRun();
+  WriteRunLines(outcome.lines);
+  if (outcome.index >= 0)
+    ShowRow(outcome.index);
 }
 
 void TMainDlg::tmrTimer() {
-  TEraseQueue::Job job;
-  switch (queue_.Tick(job)) {
+  TEraseRun::Job job;
+  switch (run_.Tick(job)) {
   case TEraseQueue::TickAction::Wait:
     ShowProgress();
     return;
   case TEraseQueue::TickAction::Dispatch:
+    ShowRow(job.index);
     DispatchJob(job);
     return;
   case TEraseQueue::TickAction::End:
@@ -138,38 +132,30 @@ void TMainDlg::tmrTimer() {
 }
 
 void TMainDlg::ShowProgress() {
-  if (!runActive_)
+  if (!Running())
     return;
-  RunProgress progress;
-  const std::uint64_t written = queue_.Busy() && worker_ ? worker_->BytesWritten() : 0;
-  const auto running = static_cast<std::uint64_t>(queue_.Busy() ? runningSize_ : 0);
-  const std::uint64_t waiting = static_cast<std::uint64_t>(queue_.BytesNotDispatched());
-  const int waitingFiles = queue_.RowsNotDispatched();
-  progress.filesDone = runFilesDone_;
-  progress.filesTotal = runFilesDone_ + (queue_.Busy() ? 1 : 0) + waitingFiles;
-  progress.bytesDone = runBytesDone_ + std::min(written / kPassesPerFile, running);
-  progress.bytesTotal = runBytesDone_ + running + waiting;
-  progress.unitsDone = runUnitsDone_ + std::min<std::uint64_t>(written, running * kPassesPerFile);
-  progress.unitsTotal = runUnitsDone_ + (queue_.Busy() ? FileUnits(running) : 0) + waiting * kPassesPerFile +
-                        kBytesPerFileStep * static_cast<std::uint64_t>(waitingFiles);
-  progress.seconds = static_cast<double>(::GetTickCount64() - runStartTicks_) / 1000.0;
+  const std::uint64_t written = run_.Busy() && worker_ ? worker_->BytesWritten() : 0;
+  const RunProgress progress = run_.Progress(written, ::GetTickCount64());
   SetProgressPosition(ProgressPosition(progress));
   SetStatusText(RunStatusText(progress));
 }
 
+void TMainDlg::RemoveEmptiedFolders(const std::vector<std::wstring> &folders) {
+  for (const std::wstring &folder : folders) {
+    unsigned long error = 0;
+    const FolderOutcome outcome = RemoveEmptyFolder(folder, error);
+    WriteRunLines(run_.FolderTried(folder, outcome, error));
+  }
+}
+
 void TMainDlg::EndRun() {
   SetTimer(false);
-  runActive_ = false;
-  const bool stopped = queue_.Stopping();
   worker_.reset(); // idle now: ends at once
-  ShowProgress();
-  if (!stopped)
-    RemoveEmptiedFolders();
-  int erased = 0;
-  for (int row = 0; row < queue_.Count(); ++row)
-    erased += queue_.At(row).message == "OK";
-  SetStatusText((stopped ? "Stopped: " : "") + CountedText(runFilesDone_, "file", "files") + " processed, " +
-                std::to_string(erased) + " erased");
+  const TEraseRun::RunEnd end = run_.End();
+  if (end.stopped)
+    ::InvalidateRect(lst_, nullptr, FALSE); // the rows the stop left
+  RemoveEmptiedFolders(end.foldersToRemove);
+  SetStatusText(end.summary);
   ::SetWindowTextW(deleteBtn_, L"Delete");
   ::EnableWindow(deleteBtn_, FALSE);
   EnableSelectionMenu(true);
@@ -178,11 +164,11 @@ void TMainDlg::EndRun() {
     ::PostMessageW(handle_, WM_CLOSE, 0, 0);
     return;
   }
-  if (!stopped)
+  if (!end.stopped)
     ShowSimpleMessage(handle_, kAppTitle, "Done !");
   SetProgressPosition(0);
   // Folders that arrived during the run are listed now.
-  for (const std::wstring &folder : std::exchange(foldersAfterRun_, {}))
+  for (const std::wstring &folder : end.foldersToList)
     AddPath(folder);
 }
 
@@ -192,39 +178,14 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
   std::optional<TVanyxThd::Finished> finished = worker_->TakeFinished();
   if (!finished)
     return;
-  const TVanyxThd::Job &job = finished->Done;
   const EraseReport &report = finished->Report;
-  runFilesDone_ += 1;
-  runBytesDone_ += static_cast<std::uint64_t>(runningSize_);
-  runUnitsDone_ += FileUnits(static_cast<std::uint64_t>(runningSize_));
-  runningSize_ = 0;
-  // The row is found by its identity: rows above it may have gone meanwhile,
-  // and the row itself may have been removed.
-  const int index = queue_.IndexOf(job.Row);
-  const bool ok = report.Erased; // the engine has already seen the file gone under both names
-  const std::string message = ok ? "OK" : "Failed";
-  const std::string name = WideToUtf8(job.FilePath);
-  WriteLog("Processing : " + name + " [" + message + "]", LogLevel::Info);
-  if (!ok)
-    WriteLog("Not erased : " + name + " : " + (report.Reason.empty() ? "still exists" : report.Reason),
-             LogLevel::Error);
-  if (!report.Note.empty())
-    WriteLog("Note : " + name + " " + report.Note, LogLevel::Info);
-  if (report.OtherNames > 0)
-    WriteLog("Note : " + name + " had " + std::to_string(report.OtherNames) +
-                 " other name(s); they shared its content, which is erased",
-             LogLevel::Info);
-  // A file left under its random name: the row and the log follow it.
-  const bool moved = !ok && !report.RemainingPath.empty() && report.RemainingPath != job.FilePath;
-  if (moved)
-    WriteLog("The file is now : " + WideToUtf8(report.RemainingPath), LogLevel::Error);
-  if (index >= 0) {
-    if (moved)
-      queue_.SetFile(index, report.RemainingPath);
-    queue_.SetMessage(index, message);
-    ShowRow(index);
-  }
-  queue_.FinishJob();
+  // The engine has already seen the file gone under both names.
+  const TEraseRun::JobOutcome outcome =
+      run_.JobEnded(EngineReport{report.Erased, report.Reason, report.RemainingPath, report.OtherNames,
+                                 report.Note, worker_->BytesWritten()});
+  WriteRunLines(outcome.lines);
+  if (outcome.index >= 0)
+    ShowRow(outcome.index);
   if (timerOn_)
     tmrTimer(); // the next file starts at once
 }

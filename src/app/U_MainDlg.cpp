@@ -402,8 +402,7 @@ void TMainDlg::AppEvtActivate() {
   }
   // 4. The caption with the version.
   ShowVersionInCaption();
-  // 5. The drop list.
-  DropList.clear();
+  // 5. (No drop list: the drop target hands each drop's names over.)
   // 6. The taskbar button's progress.
   taskProgress_ = std::make_unique<TTaskProgressBar>(handle_);
   // 7. The header panel repaints in its own white.
@@ -459,14 +458,14 @@ void TMainDlg::WriteLogHeader() {
 }
 
 bool TMainDlg::FormCloseQuery() {
-  if (!runActive_)
+  if (!Running())
     return true;
   if (closeAfterRun_)
     return false; // asked already: the close follows the running file
   const int answer =
       ::MessageBoxW(handle_, L"Files are being erased. Stop after the current file and close Vanix?",
                     AnsiToWide(kAppTitle).c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-  if (answer == IDYES && runActive_) {
+  if (answer == IDYES && Running()) {
     closeAfterRun_ = true;
     RequestStop();
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "erase/EraseQueue.h"
+#include "erase/EraseRun.h"
 #include "erase/U_Amnesia.h"
 #include "shell/BaseWindow.h"
 #include "shell/GdiHandles.h"
@@ -67,8 +68,8 @@ public:
   void AddFile(const std::wstring &path);
   void AddFiles(const std::vector<std::wstring> &paths);
   bool AddPath(const std::wstring &path);
-  void FilesDropped();
-  std::vector<std::wstring> DropList; // filled by the drop target, emptied by FilesDropped
+  // Dropped names, as the drop target hands them over.
+  void FilesDropped(std::vector<std::wstring> names);
   void Removefromlist1Click();
   void Emptylist1Click();
   void SelectAll1Click();
@@ -107,9 +108,9 @@ public:
   HMENU PopupMenu() const; // the popup's item list
   TTaskProgressBar *TaskProgress() const { return taskProgress_.get(); }
   bool SetUpDone() const { return setUpDone_; }
-  bool Busy() const { return queue_.Busy(); } // a file is being erased
-  bool Running() const { return runActive_; } // a run has started and not ended
-  bool Listing() const;                       // folders are being listed
+  bool Busy() const { return queue_.Busy(); }    // a file is being erased
+  bool Running() const { return run_.Active(); } // a run has started and not ended
+  bool Listing() const;                          // folders are being listed
   bool TimerOn() const { return timerOn_; }
   int Dpi() const { return dpi_; }
   int RowCount() const { return queue_.Count(); }
@@ -173,14 +174,12 @@ private:
   void RowText(NMLVDISPINFOW &info);
   void PurgeErasedRows();
   void FolderBatchesArrived();
-  void ForgetFoldersWithoutRows();
-  // Every folder that came in as a folder, with its subfolders, once each.
-  std::vector<std::wstring> AddedFolderPaths() const;
-  void RemoveEmptiedFolders();
+  void RemoveEmptiedFolders(const std::vector<std::wstring> &folders);
   bool ConfirmFolderRun();
 
-  // Erase run.
-  void DispatchJob(const TEraseQueue::Job &job);
+  // Erase run: the run object counts, the window shows and forwards.
+  void DispatchJob(const TEraseRun::Job &job);
+  void WriteRunLines(const std::vector<RunLine> &lines);
   void JobTerminated(std::uint64_t serial);
   void EndRun();
   void RequestStop();
@@ -234,26 +233,13 @@ private:
   std::wstring shownText_;      // the text of the cell the list view asked for last
   char decimalSeparator_ = '.'; // the user's, for the sizes
   std::wstring widestSizeText_; // the longest size text listed, for the column's width
+  TEraseRun run_{queue_};
   bool timerOn_ = false;
-  bool runActive_ = false;
   bool closeAfterRun_ = false; // the user chose to close once the running file is done
   std::unique_ptr<TVanyxThd> worker_;
   std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;
-  // The run's progress: files ended and what they stood for.
-  int runFilesDone_ = 0;
-  std::uint64_t runBytesDone_ = 0, runUnitsDone_ = 0;
-  std::int64_t runningSize_ = 0; // the size of the file being erased
-  unsigned long long runStartTicks_ = 0;
-  // Folders that came in as folders, with their subfolders: removed after a
-  // run when empty. Folders that arrive during a run are listed after it.
   std::unique_ptr<TFolderLister> lister_;
-  struct AddedFolder {
-    std::wstring root;
-    std::vector<std::wstring> folders; // the root and its subfolders
-  };
-  std::vector<AddedFolder> addedFolders_;
-  std::vector<std::wstring> foldersAfterRun_;
   int listingRoots_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;
   std::unique_ptr<TVexLog> log_;

@@ -149,6 +149,15 @@ void TFolderLister::Deliver(ListingBatch &batch, bool complete) {
 void TFolderLister::ListRoot(const std::wstring &root) {
   ListingBatch batch;
   batch.root = root;
+  const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(root).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A folder given as a link (or junction) is one row of its own and is
+    // never entered: its erase refuses it ("is a link"), and as it is no
+    // listed folder, neither it nor its target is removed after the run.
+    batch.files.push_back(ListedFile{root, 0});
+    Deliver(batch, true);
+    return;
+  }
   auto lastDelivery = std::chrono::steady_clock::now();
   // Depth first, in order: a stack of folders still to read, the next on top.
   std::vector<std::wstring> pending{root};

@@ -8,7 +8,8 @@
 // Order: within each folder its files by name (ignoring letter case), then its
 // subfolders by name, each listed the same way; so a folder always gives the
 // same rows in the same order. Links and junctions are never followed: they
-// are listed like files, and the erase refuses them ("is a link").
+// are listed like files, and the erase refuses them ("is a link"); a root
+// that is itself a link is that one row.
 #include <windows.h>
 
 #include <condition_variable>

@@ -170,6 +170,7 @@ void TMyWideDropTarget::DropFiles(IDataObject *data) {
   if (!GetMemory(data, CF_HDROP, medium))
     return;
   UINT count = 0;
+  TWideStringList names;
   {
     MediumOwner owner(medium);
     const auto drop = static_cast<HDROP>(medium.hGlobal);
@@ -181,11 +182,11 @@ void TMyWideDropTarget::DropFiles(IDataObject *data) {
       std::wstring name(length + kNameSlack, L'\0');
       const UINT got = WideDragQueryFile(drop, index, name.data(), static_cast<UINT>(name.size()));
       name.resize(std::min<std::size_t>(got, name.size()));
-      AppendAbsolute(*Names, name);
+      AppendAbsolute(names, name);
     }
   }
   if (count > 0 && OnDrop)
-    OnDrop(*this);
+    OnDrop(*this, std::move(names));
 }
 
 void TMyWideDropTarget::DropItemList(IDataObject *data) {
@@ -193,6 +194,7 @@ void TMyWideDropTarget::DropItemList(IDataObject *data) {
   if (!GetMemory(data, ShellIdListFormat(), medium))
     return;
   std::size_t count = 0;
+  TWideStringList names;
   {
     MediumOwner owner(medium);
     std::wstring desktop;
@@ -218,11 +220,11 @@ void TMyWideDropTarget::DropItemList(IDataObject *data) {
       const std::wstring itemPath = PathOfIdList(lock.Data() + offset);
       if (itemPath.empty())
         continue;
-      AppendAbsolute(*Names, CidaEntry(parent, itemPath, skip));
+      AppendAbsolute(names, CidaEntry(parent, itemPath, skip));
     }
   }
   if (count > 0 && OnDrop)
-    OnDrop(*this);
+    OnDrop(*this, std::move(names));
 }
 
 void InitializeOleOnce() {
@@ -230,21 +232,17 @@ void InitializeOleOnce() {
   (void)result;
 }
 
-TMyWideDropTarget *RegisterWideDropTarget(HWND window, TWideStringList *names,
-                                          TMyWideDropTarget::DropEvent onDrop,
+DropTargetPtr MakeWideDropTarget() { return DropTargetPtr(new TMyWideDropTarget()); }
+
+TMyWideDropTarget *RegisterWideDropTarget(HWND window, TMyWideDropTarget::DropEvent onDrop,
                                           TMyWideDropTarget::DragOverEvent onDragOver) {
-  auto *target = new TMyWideDropTarget(names);
-  target->AddRef();
-  const HRESULT result = ::RegisterDragDrop(window, target);
-  if (result != S_OK) {
-    target->Release();
+  const DropTargetPtr target = MakeWideDropTarget();
+  if (::RegisterDragDrop(window, target.Get()) != S_OK)
     return nullptr;
-  }
   target->OnDrop = std::move(onDrop);
   target->OnDragOver = std::move(onDragOver);
-  // From here the registration's reference keeps the target alive.
-  target->Release();
-  return target;
+  // When `target` goes, the registration's reference keeps the target alive.
+  return target.Get();
 }
 
 void RevokeWideDropTarget(HWND window) { ::RevokeDragDrop(window); }

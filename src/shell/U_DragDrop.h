@@ -1,10 +1,12 @@
 #pragma once
 
 // An OLE drop target for one window: takes the file-drop format and, when a
-// source offers only that, the shell's item-list format; appends the dropped
-// items as full wide paths to a list the caller owns, then calls it back.
+// source offers only that, the shell's item-list format; hands each drop's
+// items to the caller as full wide paths, in one call.
 #include <windows.h>
 #include <ole2.h>
+
+#include <wrl/client.h>
 
 #include <functional>
 #include <string>
@@ -16,10 +18,11 @@ using TWideStringList = std::vector<std::wstring>;
 
 class TMyWideDropTarget : public IDropTarget {
 public:
-  using DropEvent = std::function<void(TMyWideDropTarget &sender)>;
+  // The dropped items, in order (only absolute paths are items).
+  using DropEvent = std::function<void(TMyWideDropTarget &sender, TWideStringList names)>;
   using DragOverEvent = std::function<void(TMyWideDropTarget &sender, LONG x, LONG y)>;
 
-  explicit TMyWideDropTarget(TWideStringList *names) : Names(names) {}
+  TMyWideDropTarget() = default;
   TMyWideDropTarget(const TMyWideDropTarget &) = delete;
   TMyWideDropTarget &operator=(const TMyWideDropTarget &) = delete;
 
@@ -41,8 +44,6 @@ public:
   // Set by DragEnter: the data offers the file-drop format (else only the
   // item-list format); the Drop of the same drag reads that format.
   bool HasFileDrop = false;
-  // The caller's list: appended to, never cleared.
-  TWideStringList *Names;
 
 private:
   virtual ~TMyWideDropTarget() = default;
@@ -55,11 +56,15 @@ private:
 // Initialises OLE for the calling (main) thread, once; it stays initialised.
 void InitializeOleOnce();
 
+// A reference to a target, released by its owner.
+using DropTargetPtr = Microsoft::WRL::ComPtr<TMyWideDropTarget>;
+// A new target, held by the answered reference.
+DropTargetPtr MakeWideDropTarget();
+
 // Creates a target for the window and registers it; the registration holds
 // the only reference. Null when the registration failed. Either event may be
 // empty.
-TMyWideDropTarget *RegisterWideDropTarget(HWND window, TWideStringList *names,
-                                          TMyWideDropTarget::DropEvent onDrop,
+TMyWideDropTarget *RegisterWideDropTarget(HWND window, TMyWideDropTarget::DropEvent onDrop,
                                           TMyWideDropTarget::DragOverEvent onDragOver);
 // Ends the registration (before the window is destroyed), releasing the target.
 void RevokeWideDropTarget(HWND window);

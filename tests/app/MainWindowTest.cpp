@@ -314,9 +314,12 @@ TEST_F(MainWindow, EmptyListEndsAListingUnderWay) {
   ASSERT_TRUE(dlg_->AddPath(root));
   dlg_->Emptylist1Click();
   EXPECT_FALSE(dlg_->Listing());
-  PumpPending();
-  ::Sleep(200);
-  PumpPending();
+  // The lister is gone with its thread: once the notices it posted before
+  // are handled, nothing more can come.
+  ASSERT_TRUE(PumpUntil([&] {
+    MSG pending;
+    return !::PeekMessageW(&pending, dlg_->Handle(), kMsgFolderListed, kMsgFolderListed, PM_NOREMOVE);
+  }));
   EXPECT_EQ(dlg_->RowCount(), 0) << "no rows of the dropped listing arrive later";
   // Listed again, it comes whole.
   ASSERT_TRUE(dlg_->AddPath(root));
@@ -344,10 +347,8 @@ TEST_F(MainWindow, ProgressFollowsTheBytesWritten) {
   ASSERT_TRUE(gate.WaitUntilHeld());
   EXPECT_EQ(test::WindowText(dlg_->DeleteButton()), "Stop");
   EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
-  RunProgress onePass;
-  onePass.unitsDone = 3u << 20;
-  onePass.unitsTotal = FileUnits(3u << 20);
-  const int third = ProgressPosition(onePass);
+  // One pass of three, and the file's step not yet: 3 MiB of 9 MiB + 64 KiB.
+  const int third = 331;
   ASSERT_TRUE(PumpUntil([&] { return Position() == third; })) << Position();
   EXPECT_EQ(::SendMessageW(dlg_->ProgressBar(), PBM_GETRANGE, FALSE, 0), kProgressScale);
   EXPECT_EQ(dlg_->TaskProgress()->Position(), third);
@@ -441,8 +442,7 @@ TEST_F(MainWindow, DroppedFolderRunErasesItsFilesAndRemovesTheFoldersItEmptied) 
   test::FileHolder indexer(root + L"\\keep\\held.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
   ASSERT_TRUE(indexer.Holding());
 
-  dlg_->DropList = {root}; // dropped on the window
-  dlg_->FilesDropped();
+  dlg_->FilesDropped({root}); // dropped on the window
   ASSERT_TRUE(dlg_->Listing());
   EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton())) << "Delete waits for the whole listing";
   ASSERT_TRUE(PumpUntil([&] { return !dlg_->Listing(); }));
@@ -504,17 +504,12 @@ TEST_F(MainWindow, RowRemovalsDuringARun) {
        [](MainWindow &self, const std::vector<std::string> &) { self.Add(self.MakeFile("added.txt")); },
        {{"f1.txt", "OK"}, {"f2.txt", "OK"}, {"f3.txt", "OK"}, {"added.txt", "OK"}},
        {}},
-      {"a drop removes a vanished row and adds a file",
+      {"a drop looks only at its own names: a vanished row stays and fails",
        [](MainWindow &self, const std::vector<std::string> &paths) {
-         // The running job has moved its file away (without this thread
-         // pumping, its completion stays pending): the drop sees it vanished.
-         while (test::FileExistsA(paths[1]))
-           ::Sleep(5);
          ::DeleteFileA(paths[2].c_str());
-         self.dlg_->DropList = {AnsiToWide(self.MakeFile("dropped.txt"))};
-         self.dlg_->FilesDropped();
+         self.dlg_->FilesDropped({AnsiToWide(self.MakeFile("dropped.txt"))});
        },
-       {{"f3.txt", "OK"}, {"dropped.txt", "OK"}},
+       {{"f1.txt", "OK"}, {"f2.txt", "Failed"}, {"f3.txt", "OK"}, {"dropped.txt", "OK"}},
        {}},
       {"Remove takes the running row away",
        [](MainWindow &self, const std::vector<std::string> &) {

@@ -588,13 +588,14 @@ TEST_F(VanixStart, RealDropIntoTheRunningWindow) {
   };
   const std::wstring base = folder_.WidePath();
   const Case cases[] = {
-      // The vanished file's row goes, the folder is not listed.
-      {"file drop", test::Files({b, base + L"sub", a}), DROPEFFECT_COPY | DROPEFFECT_MOVE, {b, a}},
+      // Only the dropped names are looked at: the vanished file's row stays
+      // (its run will say "not found"); the folder is listed, it is empty.
+      {"file drop", test::Files({b, base + L"sub", a}), DROPEFFECT_COPY | DROPEFFECT_MOVE, {gone, b, a}},
       {"item list",
        test::Items(test::ItemListBytes(base.substr(0, base.size() - 1), {c})),
        DROPEFFECT_COPY,
-       {b, a, c}},
-      {"source without copy", test::Files({gone}), DROPEFFECT_MOVE, {b, a, c}},
+       {gone, b, a, c}},
+      {"source without copy", test::Files({gone}), DROPEFFECT_MOVE, {gone, b, a, c}},
   };
   for (const Case &kase : cases) {
     test::TestDataObject data(kase.formats);

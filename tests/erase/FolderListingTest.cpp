@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "erase/FolderListing.h"
+#include "shell/Handles.h"
 #include "support/FileFixtures.h"
 #include "support/TempFolder.h"
 
@@ -87,6 +89,21 @@ TEST(FolderListing, FilesInAStableOrderWithoutFollowingLinks) {
   }
 }
 
+TEST(FolderListing, ARootThatIsALinkIsOneRowAndIsNotEntered) {
+  test::TempFolder temp;
+  const std::wstring target = temp.WidePath() + L"target";
+  test::CreateWideFolder(target);
+  test::WriteWideFile(target + L"\\kept.txt", std::vector<std::uint8_t>(5, 'k'));
+  const std::wstring link = temp.WidePath() + L"link";
+  ASSERT_TRUE(test::MakeUnixSymlink(target, link));
+  const std::vector<ListingBatch> batches = ListAll(link);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_TRUE(batches[0].complete);
+  ASSERT_EQ(batches[0].files.size(), 1u);
+  EXPECT_EQ(batches[0].files[0].path, link);
+  EXPECT_TRUE(batches[0].folders.empty()) << "a link is no folder to remove after the run";
+}
+
 TEST(FolderListing, AMissingRootEndsWithItsReason) {
   test::TempFolder temp;
   const std::vector<ListingBatch> batches = ListAll(temp.WidePath() + L"gone");
@@ -107,11 +124,36 @@ TEST(FolderListing, ManyFilesArriveWholeAndTheListerStopsWhenDestroyed) {
   for (const ListingBatch &batch : ListAll(root))
     files += batch.files.size();
   EXPECT_EQ(files, 3000u);
+  // Destroyed while listing: the thread ends with it, the roots not listed
+  // yet are dropped.
+  const auto threads = [] {
+    int count = 0;
+    const FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more;
+         more = ::Thread32Next(snapshot.get(), &entry))
+      count += entry.th32OwnerProcessID == ::GetCurrentProcessId();
+    return count;
+  };
+  const int before = threads();
   {
     TFolderLister lister(nullptr, WM_NULL);
     for (int i = 0; i < 20; ++i)
       lister.List(root);
-  } // destroyed while listing: no hang, no crash
+    // Under way: the first slice has arrived.
+    bool more = false;
+    std::optional<ListingBatch> first;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!first && std::chrono::steady_clock::now() < deadline) {
+      first = lister.TakeBatch(more);
+      if (!first)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(threads(), before + 1) << "the lister's thread";
+  }
+  EXPECT_EQ(threads(), before) << "the lister's thread ended with it";
 }
 
 } // namespace

@@ -53,16 +53,17 @@ TEST(DragDropDesktop, ItemsOfTheDesktopArriveAsTheShellsFullPaths) {
 
   TWideStringList names;
   int drops = 0;
-  auto *target = new TMyWideDropTarget(&names);
-  target->AddRef();
-  target->OnDrop = [&drops](TMyWideDropTarget &) { ++drops; };
+  const DropTargetPtr target = MakeWideDropTarget();
+  target->OnDrop = [&](TMyWideDropTarget &, TWideStringList dropped) {
+    names = std::move(dropped);
+    ++drops;
+  };
   test::TestDataObject data(
       test::Items(test::ItemListBytes(desktopPath, {base + L"on desktop.txt", base + L"folder on desktop"})));
   DWORD effect = DROPEFFECT_COPY;
   EXPECT_EQ(target->DragEnter(&data, 0, POINTL{}, &effect), S_OK);
   EXPECT_FALSE(target->HasFileDrop);
   EXPECT_EQ(target->Drop(&data, 0, POINTL{}, &effect), S_OK);
-  target->Release();
   EXPECT_EQ(names, (TWideStringList{base + L"on desktop.txt", base + L"folder on desktop"}));
   EXPECT_EQ(drops, 1);
 }

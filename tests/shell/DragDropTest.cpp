@@ -33,15 +33,14 @@ class DragDrop : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { InitializeOleOnce(); }
   void SetUp() override {
-    target_ = new TMyWideDropTarget(&names_);
-    target_->AddRef();
-    target_->OnDrop = [this](TMyWideDropTarget &sender) {
-      EXPECT_EQ(&sender, target_);
+    target_ = MakeWideDropTarget();
+    target_->OnDrop = [this](TMyWideDropTarget &sender, TWideStringList names) {
+      EXPECT_EQ(&sender, target_.Get());
+      names_.insert(names_.end(), names.begin(), names.end());
       ++drops_;
     };
     target_->OnDragOver = [this](TMyWideDropTarget &, LONG x, LONG y) { dragOvers_.push_back({x, y}); };
   }
-  void TearDown() override { target_->Release(); }
 
   // One drag as the platform runs it: enter, over, drop. Answers DragEnter's
   // result.
@@ -57,8 +56,8 @@ protected:
     return entered;
   }
 
-  TWideStringList names_;
-  TMyWideDropTarget *target_ = nullptr;
+  TWideStringList names_; // every drop's names, one after another
+  DropTargetPtr target_;
   int drops_ = 0;
   std::vector<POINT> dragOvers_;
 };
@@ -241,23 +240,21 @@ protected:
 };
 
 TEST_F(WindowFixture, RegistrationLifecycle) {
-  TWideStringList names;
   auto alive = std::make_shared<int>(0);
   std::weak_ptr<int> watch = alive;
   TMyWideDropTarget *first = RegisterWideDropTarget(
-      window_, &names, [alive](TMyWideDropTarget &) {}, nullptr);
+      window_, [alive](TMyWideDropTarget &, TWideStringList) {}, nullptr);
   alive.reset();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->Names, &names);
   EXPECT_FALSE(first->HasFileDrop);
   EXPECT_FALSE(watch.expired()); // the registration keeps the target
   // A window takes one registration: the second target is not kept.
-  EXPECT_EQ(RegisterWideDropTarget(window_, &names, nullptr, nullptr), nullptr);
+  EXPECT_EQ(RegisterWideDropTarget(window_, nullptr, nullptr), nullptr);
   RevokeWideDropTarget(window_);
   EXPECT_TRUE(watch.expired()); // revoking released the only reference
-  EXPECT_NE(RegisterWideDropTarget(window_, &names, nullptr, nullptr), nullptr);
+  EXPECT_NE(RegisterWideDropTarget(window_, nullptr, nullptr), nullptr);
   // A window that does not exist cannot take one.
-  EXPECT_EQ(RegisterWideDropTarget(nullptr, &names, nullptr, nullptr), nullptr);
+  EXPECT_EQ(RegisterWideDropTarget(nullptr, nullptr, nullptr), nullptr);
 }
 
 TEST_F(WindowFixture, RealDragLoopDropsOntoTheRegisteredWindow) {
@@ -265,7 +262,11 @@ TEST_F(WindowFixture, RealDragLoopDropsOntoTheRegisteredWindow) {
   int drops = 0;
   int overs = 0;
   ASSERT_NE(RegisterWideDropTarget(
-                window_, &names, [&](TMyWideDropTarget &) { ++drops; },
+                window_,
+                [&](TMyWideDropTarget &, TWideStringList dropped) {
+                  names.insert(names.end(), dropped.begin(), dropped.end());
+                  ++drops;
+                },
                 [&](TMyWideDropTarget &, LONG, LONG) { ++overs; }),
             nullptr);
   ASSERT_TRUE(::SetCursorPos(250, 200));
