@@ -12,12 +12,26 @@ std::wstring AsciiUpperPathKey(const std::wstring &path) {
   return key;
 }
 
+const char *RowStateText(RowState state) {
+  switch (state) {
+  case RowState::Erased:
+    return "OK";
+  case RowState::Failed:
+    return "Failed";
+  case RowState::Waiting:
+  case RowState::Running:
+  case RowState::Stopped:
+    break;
+  }
+  return "";
+}
+
 RowId TEraseQueue::Append(std::wstring file, std::int64_t size) {
   int &listed = listed_[pathKey_(file)];
   if (listed > 0)
     return 0;
   ++listed;
-  rows_.push_back(QueueRow{++lastId_, std::move(file), size, {}});
+  rows_.push_back(QueueRow{++lastId_, std::move(file), size, {}, RowState::Waiting});
   return lastId_;
 }
 
@@ -78,6 +92,10 @@ int TEraseQueue::IndexOf(RowId id) const {
 
 void TEraseQueue::SetMessage(int index, std::string message) {
   rows_.at(static_cast<std::size_t>(index)).message = std::move(message);
+}
+
+void TEraseQueue::SetState(int index, RowState state) {
+  rows_.at(static_cast<std::size_t>(index)).state = state;
 }
 
 void TEraseQueue::SetFile(int index, std::wstring file) {

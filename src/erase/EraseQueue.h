@@ -18,11 +18,18 @@ namespace vanix {
 
 using RowId = std::uint64_t;
 
+// Where a row stands in the runs. A row that a run has not reached, or that a
+// stop left, is taken again by the next run.
+enum class RowState : std::uint8_t { Waiting, Running, Erased, Failed, Stopped };
+// The row's words in the list: "OK", "Failed", or nothing.
+const char *RowStateText(RowState state);
+
 struct QueueRow {
   RowId id = 0;
   std::wstring file;     // absolute, exactly as the file is named
   std::int64_t size = 0; // in bytes when it was added
   std::string message;   // "", "OK" or "Failed"
+  RowState state = RowState::Waiting;
 };
 
 // The form of a path under which two names of the same file compare equal
@@ -50,6 +57,9 @@ public:
   // The row's current index, -1 when it is gone.
   int IndexOf(RowId id) const;
   void SetMessage(int index, std::string message);
+  void SetState(int index, RowState state);
+  // The form under which two names of one file compare equal.
+  std::wstring PathKey(const std::wstring &path) const { return pathKey_(path); }
   void SetFile(int index, std::wstring file);
 
   // The run.
