@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowClass.h"
 #include "erase/EraseQueue.h"
 #include "erase/EraseRun.h"
 #include "erase/U_Amnesia.h"
@@ -45,7 +46,7 @@ enum AppMessage : UINT {
 
 class TMainDlg : public BaseWindow<TMainDlg> {
 public:
-  static constexpr wchar_t kClassName[] = L"TMainDlg";
+  static constexpr const wchar_t *kClassName = kMainWindowClass;
   static constexpr UINT_PTR kTimerId = 1;
   static constexpr UINT kTimerInterval = 100;
 

@@ -68,7 +68,7 @@ run_until_logged_then_close() { # exe, log file, expected lines...
 
 rm -rf "$work"
 mkdir -p "$work/stage"
-cp "$binary_dir/src/app/vanix.exe" "$work/stage/"
+cp "$binary_dir/src/app/vanix.exe" "$binary_dir/src/app/vanixc.exe" "$work/stage/"
 cp "$binary_dir"/src/app/lib*-3-x64.dll "$work/stage/" 2>/dev/null || true
 # The header's last line names the TLS library when the DLLs ship beside the
 # program: both editions must find them in their own folder.
@@ -98,6 +98,13 @@ done
 check "Start-menu shortcut" test -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vanix.lnk"
 check "Explorer verb command" reg_has "$verb_key\\command"
 check "Explorer verb command for folders" reg_has "$folder_verb_key\\command"
+# The installer's page work carries vanixc.exe; until it does, say so here.
+if grep -q vanixc.exe "$source_dir/installer/vanix.nsi"; then
+  check "vanixc.exe installed" test -f "$program_dir/vanixc.exe"
+  check "installed vanixc.exe runs" wine_run 'C:\Program Files\Trelvik\Vanix\vanixc.exe' --version
+else
+  echo "not checked: the installer does not carry vanixc.exe yet"
+fi
 
 echo "== installed run"
 log="$appdata/Trelvik/Vanix/Vanix.log"
@@ -130,6 +137,12 @@ run_until_logged_then_close 'C:\portable\vanix.exe' "$appdata/Trelvik/Vanix/Vani
 check_not "no product key after close" reg_has 'HKCU\SOFTWARE\Trelvik\Vanix'
 check_not "no maker key after close" reg_has 'HKCU\SOFTWARE\Trelvik'
 check "no data folder after close" test ! -e "$appdata/Trelvik/Vanix"
+echo "== console program in the portable folder"
+printf 'secret' >"$portable/erase-me.txt"
+check "vanixc.exe erases a file and exits 0" wine_run 'C:\portable\vanixc.exe' -q 'C:\portable\erase-me.txt'
+check "the file is gone" test ! -e "$portable/erase-me.txt"
+check "vanixc.exe refuses a bare drive with exit 2" bash -c "'$scripts/wine-exec' 'C:\\portable\\vanixc.exe' C: >/dev/null 2>&1; [ \$? -eq 2 ]"
+check "no data folder left by the console" test ! -e "$appdata/Trelvik/Vanix"
 check "settings.ini keeps LogMode=1" bash -c "tr -d '\r' <'$portable/settings.ini' | grep -qx 'LogMode=1'"
 
 echo "package test: $failures failed"

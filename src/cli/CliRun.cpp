@@ -1,0 +1,361 @@
+#include "cli/CliRun.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "cli/CliActivityLog.h"
+#include "cli/CliItems.h"
+#include "cli/StopSignal.h"
+#include "erase/EraseRun.h"
+#include "erase/FolderListing.h"
+#include "erase/U_Amnesia.h"
+#include "shell/EnteringPath.h"
+#include "shell/Handles.h"
+#include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
+
+namespace vanix {
+namespace {
+
+constexpr UINT kMsgFolderListed = WM_APP + 1;
+constexpr std::uint64_t kProgressEveryMs = 250;
+
+std::uint64_t NowMs() { return ::GetTickCount64(); }
+
+// A window that only receives messages: the folder lister posts to it.
+struct MessageWindowTraits {
+  using Handle = HWND;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::DestroyWindow(handle); }
+};
+using MessageWindow = UniqueWinHandle<MessageWindowTraits>;
+
+class ConsoleRun {
+public:
+  ConsoleRun(const CliOptions &options, ConsoleStream &out, ConsoleStream &err)
+      : options_(options), out_(out), err_(err), progress_(err, !options.quiet), queue_(FileSystemPathKey),
+        run_(queue_) {}
+
+  CliExit Run() {
+    CliItems gathered = GatherCliItems(options_.paths, options_.recursive);
+    if (!gathered.usageError.empty())
+      return Usage(gathered.usageError);
+    if (options_.logFile && !OpenJsonLog(*options_.logFile))
+      return Usage(WideToUtf8(*options_.logFile) + ": the log file cannot be written");
+    StopSignal stop;
+    CliActivityLog log;
+    log_ = &log;
+    for (const CliItemError &error : gathered.errors)
+      Fail(error.path, error.reason, 0);
+    if (!Gather(gathered.items)) {
+      log_->Write("Stopped by the user", LogLevel::Info);
+      notRun_ = queue_.Count();
+      return Finish(true);
+    }
+    if (options_.dryRun)
+      return DryRun();
+    const bool stopped = Erase();
+    if (!stopped && options_.freeSpaceDrive)
+      FreeSpace(*options_.freeSpaceDrive);
+    return Finish(stopped);
+  }
+
+private:
+  CliExit Usage(const std::string &error) {
+    err_.Write(UsageErrorText(error));
+    return CliExit::Usage;
+  }
+
+  bool OpenJsonLog(const std::wstring &path) {
+    const std::optional<std::wstring> absolute = AbsolutePathHere(path);
+    if (!absolute || !RefusedPathReason(*absolute).empty())
+      return false;
+    json_ = FileHandle(::CreateFileW(ExtendedLengthPath(*absolute).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(json_);
+  }
+
+  void Json(const JsonRecord &record) {
+    if (!json_)
+      return;
+    const std::string line = JsonLine(record);
+    DWORD written = 0;
+    ::WriteFile(json_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+
+  void Say(const std::wstring &text) {
+    progress_.Clear();
+    out_.Write(text);
+  }
+
+  void Fail(const std::wstring &path, const std::string &reason, std::uint64_t bytes,
+            const char *kind = "file") {
+    ++failures_;
+    progress_.Clear();
+    err_.Write(FailureLine(path, reason));
+    Json(JsonRecord{path, kind, "failed", reason, bytes, 0, {}});
+  }
+
+  // The rows of the run: files and links as they are, folders listed.
+  bool Gather(const std::vector<CliItem> &items) {
+    std::vector<std::wstring> folders;
+    for (const CliItem &item : items) {
+      if (item.kind == CliItemKind::Folder) {
+        folders.push_back(item.path);
+        continue;
+      }
+      log_->Write("File added (command line) : " + WideToUtf8(item.path), LogLevel::Info);
+      queue_.Append(item.path, item.size);
+    }
+    foldersGiven_ = !folders.empty();
+    return folders.empty() || ListFolders(folders);
+  }
+
+  // The window's folder lister, its notices taken by a message-only window;
+  // false when a stop came first.
+  bool ListFolders(const std::vector<std::wstring> &roots) {
+    const MessageWindow window(
+        ::CreateWindowExW(0, L"Message", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+    if (!window) {
+      for (const std::wstring &root : roots)
+        Fail(root, "the folder could not be listed", 0, "folder");
+      return true;
+    }
+    TFolderLister lister(window.get(), kMsgFolderListed);
+    for (const std::wstring &root : roots) {
+      log_->Write("Folder added : " + WideToUtf8(root), LogLevel::Info);
+      lister.List(root);
+    }
+    std::size_t complete = 0;
+    while (complete < roots.size()) {
+      if (StopSignal::Requested())
+        return false;
+      ShowProgressText(L"Listing folders ... " + std::to_wstring(queue_.Count()) + L" files");
+      // Woken by the lister's notice; the bound lets a stop be seen.
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+      MSG message;
+      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&message);
+      bool more = true;
+      while (more) {
+        std::optional<ListingBatch> batch = lister.TakeBatch(more);
+        if (!batch)
+          break;
+        for (const std::string &unreadable : batch->unreadable) {
+          log_->Write("Folder not listed : " + unreadable, LogLevel::Error);
+          const std::size_t split = unreadable.rfind(" : ");
+          Fail(Utf8ToWide(unreadable.substr(0, split)),
+               split == std::string::npos ? "could not be listed" : unreadable.substr(split + 3), 0,
+               "folder");
+        }
+        run_.FoldersListed(batch->root, batch->folders);
+        for (const ListedFile &file : batch->files)
+          queue_.Append(file.path, file.size);
+        if (batch->complete) {
+          ++complete;
+          log_->Write("Folder listed : " + WideToUtf8(batch->root), LogLevel::Info);
+        }
+      }
+    }
+    progress_.Clear();
+    return true;
+  }
+
+  void ShowProgressText(const std::wstring &text) {
+    const std::uint64_t now = NowMs();
+    if (now - lastProgressMs_ < kProgressEveryMs)
+      return;
+    lastProgressMs_ = now;
+    progress_.Show(text);
+  }
+
+  CliExit DryRun() {
+    std::uint64_t bytes = 0;
+    for (int row = 0; row < queue_.Count(); ++row) {
+      const QueueRow &file = queue_.At(row);
+      bytes += static_cast<std::uint64_t>(std::max<std::int64_t>(file.size, 0));
+      Say(L"would erase: " + file.file + L"\n");
+      Json(JsonRecord{file.file, "file", "would-erase", "", static_cast<std::uint64_t>(file.size), 0, {}});
+    }
+    const std::vector<std::wstring> folders = run_.FolderPaths();
+    for (const std::wstring &folder : folders) {
+      Say(L"would remove folder: " + folder + L"\n");
+      Json(JsonRecord{folder, "folder", "would-remove", "", 0, 0, {}});
+    }
+    if (options_.freeSpaceDrive)
+      Say(L"would wipe the free space of " + *options_.freeSpaceDrive + L"\n");
+    Say(Utf8ToWide(DryRunSummaryText(queue_.Count(), bytes, static_cast<long long>(folders.size()))) + L"\n");
+    return ExitFor(false, failures_);
+  }
+
+  // Every row through the run object and the engine; true when stopped.
+  bool Erase() {
+    const std::uint8_t method = options_.passes.value_or(3) == 1 ? kEraseOnce : kEraseThreeTimes;
+    run_.Start(NowMs());
+    for (;;) {
+      if (StopSignal::Requested())
+        for (const RunLine &line : run_.Stop())
+          log_->Write(line);
+      TEraseRun::Job job;
+      const TEraseQueue::TickAction action = run_.Tick(job);
+      if (action == TEraseQueue::TickAction::End)
+        break;
+      if (action != TEraseQueue::TickAction::Dispatch)
+        continue; // not on this thread: a job ends before the next tick
+      EraseOne(job, method);
+    }
+    TEraseRun::RunEnd end = run_.End();
+    StopSignal::RunEnded();
+    progress_.Clear();
+    for (const std::wstring &folder : end.foldersToRemove)
+      RemoveFolder(folder);
+    if (end.stopped) {
+      for (int row = 0; row < queue_.Count(); ++row)
+        if (queue_.At(row).state == RowState::Stopped) {
+          ++notRun_;
+          Json(JsonRecord{queue_.At(row).file,
+                          "file",
+                          "stopped",
+                          "stopped before this file",
+                          static_cast<std::uint64_t>(queue_.At(row).size),
+                          0,
+                          {}});
+        }
+    }
+    return end.stopped;
+  }
+
+  void EraseOne(const TEraseRun::Job &job, std::uint8_t method) {
+    std::uint64_t written = 0;
+    TAmnesia engine;
+    engine.RenameFirst = true;
+    engine.OnWritten = [&](std::uint64_t bytes) {
+      written += bytes;
+      ShowRunProgress(written);
+    };
+    ShowRunProgress(0);
+    const EraseReport report = engine.Erase(job.file, method, true);
+    EngineReport engineReport{report.Erased,     report.Reason, report.RemainingPath,
+                              report.OtherNames, report.Note,   written};
+    const TEraseRun::JobOutcome outcome = run_.JobEnded(engineReport);
+    for (const RunLine &line : outcome.lines)
+      log_->Write(line);
+    JsonRecord record{job.file,          "file", report.Erased ? "erased" : "failed", "", job.size,
+                      report.OtherNames, {}};
+    if (report.Erased) {
+      bytesErased_ += job.size;
+      if (options_.verbose)
+        Say(L"erased: " + job.file + L"\n");
+    } else {
+      record.reason = report.Reason.empty() ? "still exists" : report.Reason;
+      if (!report.RemainingPath.empty() && report.RemainingPath != job.file)
+        record.remainingPath = report.RemainingPath;
+      ++failures_;
+      progress_.Clear();
+      std::string reason = record.reason;
+      if (!record.remainingPath.empty())
+        reason += " (the file is now " + WideToUtf8(record.remainingPath) + ")";
+      err_.Write(FailureLine(job.file, reason));
+    }
+    Json(record);
+  }
+
+  void ShowRunProgress(std::uint64_t written) {
+    const std::uint64_t now = NowMs();
+    if (now - lastProgressMs_ < kProgressEveryMs)
+      return;
+    lastProgressMs_ = now;
+    progress_.Show(Utf8ToWide(ProgressLineText(run_.Progress(written, now))));
+  }
+
+  void RemoveFolder(const std::wstring &folder) {
+    // RemoveDirectory takes only an empty folder, and a link to a folder is
+    // removed as the link: nothing inside is ever touched here.
+    FolderOutcome outcome = FolderOutcome::Removed;
+    DWORD error = 0;
+    if (!::RemoveDirectoryW(ExtendedLengthPath(folder).c_str())) {
+      error = ::GetLastError();
+      outcome = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FolderOutcome::Gone
+                : error == ERROR_DIR_NOT_EMPTY                                 ? FolderOutcome::NotEmpty
+                                                                               : FolderOutcome::Failed;
+    }
+    for (const RunLine &line : run_.FolderTried(folder, outcome, error))
+      log_->Write(line);
+    switch (outcome) {
+    case FolderOutcome::Removed:
+      ++foldersRemoved_;
+      if (options_.verbose)
+        Say(L"removed folder: " + folder + L"\n");
+      Json(JsonRecord{folder, "folder", "removed", "", 0, 0, {}});
+      break;
+    case FolderOutcome::Gone:
+      break;
+    case FolderOutcome::NotEmpty:
+    case FolderOutcome::Failed:
+      ++foldersKept_;
+      const std::string reason =
+          outcome == FolderOutcome::NotEmpty
+              ? "folder kept: not empty"
+              : "folder kept: could not be removed (error " + std::to_string(error) + ")";
+      ++failures_;
+      progress_.Clear();
+      err_.Write(FailureLine(folder, reason));
+      Json(JsonRecord{folder, "folder", "kept", reason, 0, 0, {}});
+      break;
+    }
+  }
+
+  void FreeSpace(const std::wstring &drive) {
+    log_->Write("Free space : " + WideToUtf8(drive), LogLevel::Info);
+    std::string reason;
+    if (!WipeFreeSpace(drive, reason)) {
+      log_->Write("Free space not wiped : " + WideToUtf8(drive) + " : " + reason, LogLevel::Error);
+      Fail(drive, reason, 0, "free-space");
+      return;
+    }
+    if (options_.verbose)
+      Say(L"wiped the free space of " + drive + L"\n");
+    Json(JsonRecord{drive, "free-space", "wiped", "", 0, 0, {}});
+  }
+
+  CliExit Finish(bool stopped) {
+    CliSummary summary;
+    summary.filesErased = run_.FilesErased();
+    summary.filesFailed = failures_ - foldersKept_;
+    summary.filesNotRun = notRun_;
+    summary.foldersGiven = foldersGiven_;
+    summary.foldersRemoved = foldersRemoved_;
+    summary.foldersKept = foldersKept_;
+    summary.bytesErased = bytesErased_;
+    summary.seconds = static_cast<double>(NowMs() - startMs_) / 1000.0;
+    summary.stopped = stopped;
+    Say(Utf8ToWide(SummaryText(summary)) + L"\n");
+    return ExitFor(stopped, failures_);
+  }
+
+  const CliOptions &options_;
+  ConsoleStream &out_;
+  ConsoleStream &err_;
+  ProgressLine progress_;
+  TEraseQueue queue_;
+  TEraseRun run_;
+  CliActivityLog *log_ = nullptr;
+  FileHandle json_;
+  std::uint64_t startMs_ = NowMs();
+  std::uint64_t lastProgressMs_ = 0;
+  long long failures_ = 0;
+  long long notRun_ = 0;
+  long long foldersRemoved_ = 0;
+  long long foldersKept_ = 0;
+  bool foldersGiven_ = false;
+  std::uint64_t bytesErased_ = 0;
+};
+
+} // namespace
+
+CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err) {
+  return ConsoleRun(options, out, err).Run();
+}
+
+} // namespace vanix

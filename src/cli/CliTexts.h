@@ -1,0 +1,75 @@
+#pragma once
+
+// What the console program says: help, errors, progress, the summary, the
+// JSON lines of --log, and the exit code. Windows-free, so every text is
+// checked natively; the console layer only writes them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "erase/RunProgress.h"
+
+namespace vanix {
+
+inline constexpr wchar_t kCliName[] = L"vanixc";
+
+// The exit codes a script reads.
+enum class CliExit : int {
+  Ok = 0,      // every item erased, every folder removed
+  Failed = 1,  // at least one item failed (each named on stderr)
+  Usage = 2,   // the command line is wrong: nothing was touched
+  Stopped = 3, // Ctrl+C or Ctrl+Break: the running file finished, the rest untouched
+};
+// A stop outranks failures: a stopped run did not do all it was asked.
+CliExit ExitFor(bool stopped, long long failures);
+
+std::wstring HelpText();
+std::wstring VersionText(std::string_view version);
+// "vanixc: <what>" and a pointer to --help.
+std::wstring UsageErrorText(std::string_view error);
+// "vanixc: <path>: <reason>".
+std::wstring FailureLine(std::wstring_view path, std::string_view reason);
+
+// "9 s", "2 min 5 s", "1 h 4 min".
+std::string DurationText(double seconds);
+// "37%  3 of 10 files, 1.5 MB of 20 MB, about 3 min left": the rewritten
+// progress line.
+std::string ProgressLineText(const RunProgress &progress);
+
+struct CliSummary {
+  long long filesErased = 0;
+  long long filesFailed = 0; // failed erases and items that could not be taken
+  long long filesNotRun = 0; // left untouched by a stop
+  long long foldersRemoved = 0;
+  long long foldersKept = 0;
+  bool foldersGiven = false;     // a folder was named: its count is said
+  std::uint64_t bytesErased = 0; // the sizes of the files erased
+  double seconds = 0;
+  bool stopped = false;
+};
+// "12 files erased, 1 failed, 2 folders removed, 1.4 GB in 9 s";
+// "Stopped: 3 files erased, 0 failed, 7 left untouched, 3.0 MB in 2 s".
+std::string SummaryText(const CliSummary &summary);
+// "Dry run: 12 files would be erased (1.4 GB), 2 folders removed; nothing was touched".
+std::string DryRunSummaryText(long long files, std::uint64_t bytes, long long folders);
+
+// One object per line for other programs (--log): path, kind ("file" or
+// "folder"), result ("erased", "failed", "stopped", "would-erase",
+// "removed", "kept", "would-remove"), reason ("" when none), bytes (the
+// file's size), other_names (further hard links whose shared content was
+// erased), and remaining_path when a failed file was left under another name.
+struct JsonRecord {
+  std::wstring path;
+  std::string kind = "file";
+  std::string result;
+  std::string reason;
+  std::uint64_t bytes = 0;
+  std::uint32_t otherNames = 0;
+  std::wstring remainingPath;
+};
+// UTF-8, ending in "\n". Names are kept exactly: a lone surrogate (a name no
+// UTF-8 can carry) is written as its \u escape.
+std::string JsonLine(const JsonRecord &record);
+std::string JsonString(std::wstring_view text);
+
+} // namespace vanix

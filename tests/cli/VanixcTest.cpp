@@ -1,0 +1,352 @@
+// The real vanixc.exe under Wine: its exit code, what it writes to stdout and
+// stderr (redirected to files, so read back as UTF-8) and the files it leaves.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "shell/Handles.h"
+#include "shell/WidePath.h"
+#include "support/FileFixtures.h"
+#include "support/TempFolder.h"
+
+namespace vanix {
+namespace {
+
+using test::WideExists;
+
+std::wstring VanixcPath() {
+  std::wstring path = Utf8ToWide(VANIXC_EXE);
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  return L"Z:" + path;
+}
+
+struct Outcome {
+  DWORD exit = 0xFFFFFFFF;
+  std::string out;
+  std::string err;
+};
+
+// A file the child's output is redirected to, read back afterwards. Files,
+// not pipes: a process Wine starts for the child's first window (its desktop)
+// may inherit the child's handles and keep a pipe open after the child ended.
+class OutputFile {
+public:
+  explicit OutputFile(std::wstring path) : path_(std::move(path)) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    handle_.reset(::CreateFileW(path_.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  HANDLE Handle() const { return handle_.get(); }
+  std::string Text() const {
+    const std::vector<std::uint8_t> bytes = test::ReadWideFile(path_);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+private:
+  std::wstring path_;
+  FileHandle handle_;
+};
+
+// Runs vanixc with the arguments in `folder`; `during` is called once the
+// process runs (for a Ctrl+Break). Fails the test when it does not end.
+Outcome RunVanixc(const std::wstring &arguments, const std::wstring &folder, DWORD flags = 0,
+                  const std::function<void(const PROCESS_INFORMATION &)> &during = {}) {
+  static test::TempFolder outputs;
+  const OutputFile out(outputs.WidePath() + L"stdout.txt");
+  const OutputFile err(outputs.WidePath() + L"stderr.txt");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = out.Handle();
+  startup.hStdError = err.Handle();
+  std::wstring commandLine = L"\"" + VanixcPath() + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  Outcome outcome;
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, folder.c_str(),
+                        &startup, &process)) {
+    ADD_FAILURE() << "vanixc.exe did not start: " << ::GetLastError();
+    return outcome;
+  }
+  const KernelHandle processHandle(process.hProcess), thread(process.hThread);
+  if (during)
+    during(process);
+  if (::WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.hProcess, 99);
+    ADD_FAILURE() << "vanixc.exe did not end";
+  }
+  ::GetExitCodeProcess(process.hProcess, &outcome.exit);
+  outcome.out = out.Text();
+  outcome.err = err.Text();
+  return outcome;
+}
+
+bool Contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+class Vanixc : public ::testing::Test {
+protected:
+  std::wstring Path(const std::wstring &name) const { return dir_.WidePath() + name; }
+  std::string Utf8Path(const std::wstring &name) const { return WideToUtf8(Path(name)); }
+  void File(const std::wstring &name, const std::string &text = "secret contents") {
+    test::WriteWideFileText(Path(name), text);
+  }
+  std::string Text(const std::wstring &name) const {
+    const std::vector<std::uint8_t> bytes = test::ReadWideFile(Path(name));
+    return std::string(bytes.begin(), bytes.end());
+  }
+  Outcome Run(const std::wstring &arguments) { return RunVanixc(arguments, dir_.WidePath()); }
+
+  test::TempFolder dir_;
+};
+
+// Each case: files made, the arguments (relative names in the test's folder),
+// and what must come of it.
+struct Case {
+  const char *name;
+  std::vector<std::wstring> files;
+  std::wstring arguments;
+  DWORD exit;
+  std::string out; // a part stdout must hold ("" for none)
+  std::string err; // a part stderr must hold ("" for: stderr is empty)
+  std::vector<std::wstring> gone;
+  std::vector<std::wstring> kept; // with their contents unchanged
+};
+
+TEST_F(Vanixc, TableOfCases) {
+  const std::vector<Case> cases = {
+      {"one file", {L"a.txt"}, L"a.txt", 0, "1 file erased, 0 failed", "", {L"a.txt"}, {}},
+      {"one pass, verbose", {L"a.txt"}, L"-v -p 1 a.txt", 0, "erased: ", "", {L"a.txt"}, {}},
+      {"quiet", {L"a.txt"}, L"-q a.txt", 0, "1 file erased", "", {L"a.txt"}, {}},
+      {"not found",
+       {L"a.txt"},
+       L"missing.txt a.txt",
+       1,
+       "1 file erased, 1 failed",
+       "missing.txt: not found",
+       {L"a.txt"},
+       {}},
+      {"wildcards",
+       {L"a.tmp", L"B.TMP", L"c.tmpx", L"keep.txt"},
+       L"*.tmp",
+       0,
+       "2 files erased",
+       "",
+       {L"a.tmp", L"B.TMP"},
+       {L"c.tmpx", L"keep.txt"}},
+      {"question mark",
+       {L"report1.docx", L"report12.docx"},
+       L"report?.docx",
+       0,
+       "1 file erased",
+       "",
+       {L"report1.docx"},
+       {L"report12.docx"}},
+      {"pattern that matches nothing",
+       {L"keep.txt"},
+       L"*.none keep.txt",
+       1,
+       "1 file erased",
+       "*.none: no file matches",
+       {L"keep.txt"},
+       {}},
+      {"wildcard in a folder part",
+       {L"keep.txt"},
+       L"d*\\keep.txt",
+       2,
+       "",
+       "wildcards are taken in the last part",
+       {},
+       {L"keep.txt"}},
+      {"'--' before a name with a dash",
+       {L"-dash.txt"},
+       L"-- -dash.txt",
+       0,
+       "1 file erased",
+       "",
+       {L"-dash.txt"},
+       {}},
+      {"a dash name without '--'",
+       {L"-dash.txt"},
+       L"-dash.txt",
+       2,
+       "",
+       "unknown option -d",
+       {},
+       {L"-dash.txt"}},
+      {"folder without -r",
+       {L"f\\x.txt", L"a.txt"},
+       L"a.txt f",
+       2,
+       "",
+       "is a folder (-r takes folders)",
+       {},
+       {L"f\\x.txt", L"a.txt"}},
+      {"folder with -r",
+       {L"f\\x.txt", L"f\\sub\\y.txt"},
+       L"-r f",
+       0,
+       "2 files erased, 0 failed, 2 folders removed",
+       "",
+       {L"f\\x.txt", L"f\\sub\\y.txt", L"f"},
+       {}},
+      {"dry run",
+       {L"f\\x.txt", L"a.txt"},
+       L"--dry-run -r f a.txt",
+       0,
+       "would erase: ",
+       "",
+       {},
+       {L"f\\x.txt", L"a.txt"}},
+      {"device path",
+       {L"a.txt"},
+       L"a.txt \\\\.\\PhysicalDrive0",
+       2,
+       "",
+       "is a device or volume path",
+       {},
+       {L"a.txt"}},
+      {"volume path",
+       {L"a.txt"},
+       L"a.txt \\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\a.txt",
+       2,
+       "",
+       "is a device or volume path",
+       {},
+       {L"a.txt"}},
+      {"bare drive", {L"a.txt"}, L"a.txt C:", 2, "", "a bare drive letter is never taken", {}, {L"a.txt"}},
+      {"drive root", {L"a.txt"}, L"-r a.txt C:\\", 2, "", "root folder of a drive", {}, {L"a.txt"}},
+      {"bad passes", {L"a.txt"}, L"-p 2 a.txt", 2, "", "-p takes 1 or 3 passes", {}, {L"a.txt"}},
+      {"help", {}, L"--help", 0, "Exit codes:", "", {}, {}},
+      {"version", {}, L"--version", 0, "vanixc 0.", "", {}, {}},
+      {"no path", {}, L"-q", 2, "", "no path given", {}, {}},
+      {"free space, dry run", {}, L"-n --free-space z:", 0, "would wipe the free space of Z:", "", {}, {}},
+      {"free space of no drive", {}, L"--free-space ZZ", 2, "", "--free-space takes a drive letter", {}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::wstring &name : c.files) {
+      for (std::size_t slash = name.find(L'\\'); slash != std::wstring::npos;
+           slash = name.find(L'\\', slash + 1))
+        test::CreateWideFolder(Path(name.substr(0, slash)));
+      File(name, "contents of " + WideToUtf8(name));
+    }
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exit, c.exit) << outcome.err;
+    if (!c.out.empty()) {
+      EXPECT_TRUE(Contains(outcome.out, c.out)) << outcome.out;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(outcome.err, "");
+    } else {
+      EXPECT_TRUE(Contains(outcome.err, c.err)) << outcome.err;
+    }
+    for (const std::wstring &name : c.gone)
+      EXPECT_FALSE(WideExists(Path(name))) << WideToUtf8(name);
+    for (const std::wstring &name : c.kept)
+      EXPECT_EQ(Text(name), "contents of " + WideToUtf8(name));
+    test::RemoveTree(dir_.WidePath());
+    test::CreateWideFolder(dir_.WidePath().substr(0, dir_.WidePath().size() - 1));
+  }
+}
+
+TEST_F(Vanixc, HeldFileFailsWithItsReasonAndStaysIntact) {
+  File(L"held.txt");
+  File(L"free.txt");
+  test::FileHolder holder(Path(L"held.txt"), GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_TRUE(holder.Holding());
+  const Outcome outcome = Run(L"held.txt free.txt");
+  EXPECT_EQ(outcome.exit, 1u);
+  EXPECT_TRUE(Contains(outcome.err, "vanixc: " + Utf8Path(L"held.txt") + ": in use by another program\r\n"))
+      << outcome.err;
+  EXPECT_TRUE(Contains(outcome.out, "1 file erased, 1 failed"));
+  EXPECT_EQ(Text(L"held.txt"), "secret contents");
+  EXPECT_FALSE(WideExists(Path(L"free.txt")));
+}
+
+TEST_F(Vanixc, UnicodeNameAndLongPathReadBackAsUtf8) {
+  const std::wstring name = L"\u00fcn\u00ef\u20ac \u65e5\u672c \U0001D11E.txt";
+  File(name);
+  std::wstring deep;
+  for (int i = 0; i < 12; ++i) {
+    deep += L"folder-with-a-rather-long-name-" + std::to_wstring(i) + L"\\";
+    test::CreateWideFolder(Path(deep.substr(0, deep.size() - 1)));
+  }
+  const std::wstring longName = deep + L"long.txt";
+  File(longName);
+  ASSERT_GT(Path(longName).size(), 300u);
+  const std::string logName = WideToUtf8(Path(L"run.jsonl"));
+  const Outcome outcome = Run(L"-v --log run.jsonl \"" + name + L"\" \"" + longName + L"\"");
+  EXPECT_EQ(outcome.exit, 0u) << outcome.err;
+  EXPECT_TRUE(Contains(outcome.out, "erased: " + Utf8Path(name) + "\r\n")) << outcome.out;
+  EXPECT_TRUE(Contains(outcome.out, "erased: " + Utf8Path(longName) + "\r\n"));
+  EXPECT_FALSE(WideExists(Path(name)));
+  EXPECT_FALSE(WideExists(Path(longName)));
+  const std::string json = Text(L"run.jsonl");
+  EXPECT_TRUE(Contains(json, "\"kind\":\"file\",\"result\":\"erased\",\"reason\":\"\",\"bytes\":15")) << json;
+  EXPECT_TRUE(Contains(json, WideToUtf8(name))) << json;
+}
+
+TEST_F(Vanixc, LinksAreRefusedAndWhatTheyPointToStays) {
+  File(L"outside.txt");
+  test::CreateWideFolder(Path(L"f"));
+  File(L"f\\real.txt");
+  if (!test::MakeUnixSymlink(Path(L"outside.txt"), Path(L"f\\link.txt")) ||
+      !test::MakeUnixSymlink(Path(L"outside.txt"), Path(L"direct-link.txt")))
+    GTEST_SKIP() << "no Unix links here";
+  Outcome outcome = Run(L"direct-link.txt");
+  EXPECT_EQ(outcome.exit, 1u);
+  EXPECT_TRUE(Contains(outcome.err, "direct-link.txt: is a link")) << outcome.err;
+  outcome = Run(L"-r f");
+  EXPECT_EQ(outcome.exit, 1u);
+  EXPECT_TRUE(Contains(outcome.err, "link.txt: is a link")) << outcome.err;
+  EXPECT_TRUE(Contains(outcome.err, "folder kept: not empty")) << outcome.err;
+  EXPECT_TRUE(Contains(outcome.out, "1 file erased, 1 failed, 0 folders removed, 1 kept")) << outcome.out;
+  EXPECT_FALSE(WideExists(Path(L"f\\real.txt")));
+  EXPECT_EQ(Text(L"outside.txt"), "secret contents");
+  const std::string json = Text(L"outside.txt");
+  EXPECT_EQ(json, "secret contents");
+}
+
+TEST_F(Vanixc, CtrlBreakLetsTheRunningFileFinishAndLeavesTheRest) {
+  // Enough files that the run is still going when the event arrives.
+  constexpr int kFiles = 400;
+  test::CreateWideFolder(Path(L"many"));
+  for (int i = 0; i < kFiles; ++i)
+    File(L"many\\" + std::to_wstring(1000 + i) + L".bin", std::string(64 * 1024, 'x'));
+  // vanixc gets a console and a process group of its own; the test joins
+  // that console to send the event to the group, as a console's Ctrl+Break.
+  ::FreeConsole();
+  bool sent = false;
+  const Outcome outcome =
+      RunVanixc(L"-r many", dir_.WidePath(), CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP,
+                [&](const PROCESS_INFORMATION &process) {
+                  // Once the first file is gone the run is under way.
+                  for (int i = 0; i < 2000 && WideExists(Path(L"many\\1000.bin")); ++i)
+                    ::Sleep(5);
+                  sent = ::AttachConsole(process.dwProcessId) &&
+                         ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId) != FALSE;
+                  ::FreeConsole();
+                });
+  if (!sent) // Wine 8 here: joining another process's console to send the event fails
+    GTEST_SKIP() << "this system could not send a console control event to vanixc's process group";
+  EXPECT_EQ(outcome.exit, 3u) << outcome.out << outcome.err;
+  EXPECT_TRUE(Contains(outcome.out, "Stopped: ")) << outcome.out;
+  // Every file left is whole: none was cut short by the stop.
+  int left = 0;
+  for (const std::wstring &name : test::WideNames(Path(L"many"))) {
+    ++left;
+    EXPECT_EQ(Text(L"many\\" + name), std::string(64 * 1024, 'x')) << WideToUtf8(name);
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, kFiles);
+  EXPECT_TRUE(WideExists(Path(L"many"))); // a stopped run removes no folder
+}
+
+} // namespace
+} // namespace vanix
