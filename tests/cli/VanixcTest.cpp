@@ -309,8 +309,6 @@ TEST_F(Vanixc, LinksAreRefusedAndWhatTheyPointToStays) {
   EXPECT_TRUE(Contains(outcome.out, "1 file erased, 1 failed, 0 folders removed, 1 kept")) << outcome.out;
   EXPECT_FALSE(WideExists(Path(L"f\\real.txt")));
   EXPECT_EQ(Text(L"outside.txt"), "secret contents");
-  const std::string json = Text(L"outside.txt");
-  EXPECT_EQ(json, "secret contents");
 }
 
 TEST_F(Vanixc, CtrlBreakLetsTheRunningFileFinishAndLeavesTheRest) {
@@ -334,7 +332,7 @@ TEST_F(Vanixc, CtrlBreakLetsTheRunningFileFinishAndLeavesTheRest) {
                   ::FreeConsole();
                 });
   if (!sent) // Wine 8 here: joining another process's console to send the event fails
-    GTEST_SKIP() << "this system could not send a console control event to vanixc's process group";
+    GTEST_SKIP() << "wine: this system could not send a console control event to vanixc's process group";
   EXPECT_EQ(outcome.exit, 3u) << outcome.out << outcome.err;
   EXPECT_TRUE(Contains(outcome.out, "Stopped: ")) << outcome.out;
   // Every file left is whole: none was cut short by the stop.
