@@ -17,6 +17,7 @@
 #include "identify/TallixRuleEngine.h"
 #include "identify/TallixRules.h"
 #include "identify/U_TallixFct.h"
+#include "identify/TallixReaders.h"
 
 namespace {
 

@@ -168,8 +168,8 @@ LRESULT TMainDlg::HeaderPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM
 
 void TMainDlg::PaintPanel() {
   const HWND panel = topPanel_.Handle();
-  PAINTSTRUCT paint;
-  const HDC dc = ::BeginPaint(panel, &paint);
+  const PaintDc paint(panel);
+  const HDC dc = paint.get();
   RECT client;
   ::GetClientRect(panel, &client);
   ::FillRect(dc, &client, whiteBrush_);
@@ -180,7 +180,6 @@ void TMainDlg::PaintPanel() {
   const LayoutRect &image = At(layout, MainControl::Image1);
   if (picture_)
     ::DrawIconEx(dc, image.x, image.y, picture_.get(), image.w, image.h, 0, nullptr, DI_NORMAL);
-  ::EndPaint(panel, &paint);
 }
 
 LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

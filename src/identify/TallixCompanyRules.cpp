@@ -4,6 +4,7 @@
 #include "identify/TallixLookups.h"
 #include "identify/TallixRules.h"
 #include "identify/U_TallixFct.h"
+#include "identify/TallixCleaners.h"
 
 #include <string>
 

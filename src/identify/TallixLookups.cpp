@@ -4,7 +4,7 @@
 #include "util/OrmandText.h"
 #include "identify/TallixText.h"
 #include "identify/U_TallixFct.h"
-#include "update/U_Version.h"
+#include "identify/U_Version.h"
 #include "util/TextAndPath.h"
 
 #include <functional>

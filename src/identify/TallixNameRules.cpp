@@ -5,7 +5,9 @@
 #include "identify/TallixRuleIni.h"
 #include "identify/TallixRules.h"
 #include "identify/U_TallixFct.h"
-#include "update/U_Version.h"
+#include "identify/TallixCleaners.h"
+#include "identify/TallixReaders.h"
+#include "identify/U_Version.h"
 
 #include <climits>
 #include <string>

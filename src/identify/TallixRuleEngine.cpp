@@ -3,7 +3,8 @@
 #include "util/OrmandText.h"
 #include "identify/TallixLookups.h"
 #include "identify/U_TallixFct.h"
-#include "update/U_Version.h"
+#include "identify/TallixCleaners.h"
+#include "identify/U_Version.h"
 
 namespace vanix {
 

@@ -2,6 +2,7 @@
 
 #include "util/OrmandText.h"
 #include "identify/U_TallixFct.h"
+#include "identify/TallixReaders.h"
 
 namespace vanix {
 

@@ -3,6 +3,8 @@
 #include "util/OrmandText.h"
 #include "util/TextAndPath.h"
 
+#include <algorithm>
+
 namespace vanix {
 
 namespace {
@@ -62,6 +64,23 @@ std::size_t Position(std::string_view needle, std::string_view text) {
 
 std::string LastToken(std::string_view text, std::string_view delimiters) {
   return GetToken(text, CountTokens(text, delimiters) - 1, delimiters);
+}
+
+std::string RemoveSuffixes(std::string text, std::initializer_list<std::string_view> suffixes) {
+  for (std::string_view suffix : suffixes)
+    text = RemoveSuffixText(text, suffix);
+  return text;
+}
+
+std::string RemovePrefixes(std::string text, std::initializer_list<std::string_view> prefixes) {
+  for (std::string_view prefix : prefixes)
+    text = RemovePrefixText(text, prefix);
+  return text;
+}
+
+bool EqualsAnyText(const std::string &text, std::initializer_list<std::string_view> candidates) {
+  return std::any_of(candidates.begin(), candidates.end(),
+                     [&](std::string_view candidate) { return SameText(text, candidate); });
 }
 
 } // namespace vanix

@@ -2,6 +2,7 @@
 
 // Small text helpers of the identification on top of the shared text
 // functions. ASCII case only, as everywhere in the identification.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,10 @@ std::string ReplaceFirstText(std::string_view text, std::string_view from, std::
 std::size_t Position(std::string_view needle, std::string_view text);
 // The last token of a text at the delimiters (empty for an empty text).
 std::string LastToken(std::string_view text, std::string_view delimiters);
+// Each suffix (prefix) in turn removed where the text ends (starts) with it, ignoring ASCII case.
+std::string RemoveSuffixes(std::string text, std::initializer_list<std::string_view> suffixes);
+std::string RemovePrefixes(std::string text, std::initializer_list<std::string_view> prefixes);
+// The text equals one of the candidates, ignoring ASCII case.
+bool EqualsAnyText(const std::string &text, std::initializer_list<std::string_view> candidates);
 
 } // namespace vanix

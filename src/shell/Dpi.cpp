@@ -1,5 +1,7 @@
 #include "shell/Dpi.h"
 
+#include "shell/GdiHandles.h"
+
 namespace vanix {
 namespace {
 
@@ -17,9 +19,8 @@ int SystemDpi() {
   static const auto getDpiForSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
   if (getDpiForSystem)
     return static_cast<int>(getDpiForSystem());
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
-  ::ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  const int dpi = screen.get() ? ::GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
   return dpi > 0 ? dpi : kDefaultDpi;
 }
 

@@ -51,6 +51,21 @@ private:
   HDC dc_;
 };
 
+// A window's painting device context from BeginPaint, ended with EndPaint.
+class PaintDc {
+public:
+  explicit PaintDc(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  ~PaintDc() { ::EndPaint(window_, &paint_); }
+  PaintDc(const PaintDc &) = delete;
+  PaintDc &operator=(const PaintDc &) = delete;
+  HDC get() const { return dc_; }
+
+private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
 // Selects an object into a device context and the previous one back.
 class SelectedObject {
 public:

@@ -5,7 +5,7 @@
 #include "net/HttpClient.h"
 #include "net/U_HTTP_Custo.h"
 #include "util/OrmandText.h"
-#include "update/U_Version.h"
+#include "identify/U_Version.h"
 
 #include <windows.h>
 

@@ -189,7 +189,8 @@ TEST_F(UpdateCheckWindow, FailedCheckEnablesTheItemWithoutAMessage) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<CheckServer> server;
-    std::uint16_t port = test::UnusedPort();
+    test::RefusingPort refusing;
+    std::uint16_t port = refusing.Port();
     if (!c.server.empty()) {
       server = std::make_unique<CheckServer>(c.server);
       ASSERT_TRUE(server->Started());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "erase/EraseNames.h"
 
@@ -52,18 +55,35 @@ TEST(PseudoRandom, BelowStaysInRange) {
       ASSERT_LT(random.Below(n), n);
 }
 
+// Each use seeds the shared generator and draws from it under its lock: a
+// draw is what a private generator with the same seed gives, even while
+// another thread reseeds the shared one between every draw.
 TEST(ProcessRandom, TwoThreadsAtOnce) {
-  auto worker = [] {
-    for (int i = 0; i < 20000; ++i)
-      WithProcessRandom([i](PseudoRandom &random) {
-        random.Seed(static_cast<std::uint32_t>(i));
+  constexpr int kDraws = 20000;
+  std::vector<std::string> expected(kDraws);
+  for (int i = 0; i < kDraws; ++i) {
+    PseudoRandom alone;
+    alone.Seed(static_cast<std::uint32_t>(i));
+    expected[i] = MakeRandomNameWith(alone);
+  }
+  auto worker = [&expected](std::uint32_t offset, int &mismatches) {
+    for (int i = 0; i < kDraws; ++i) {
+      const int at = static_cast<int>((static_cast<std::uint32_t>(i) + offset) % kDraws);
+      const std::string name = WithProcessRandom([at](PseudoRandom &random) {
+        random.Seed(static_cast<std::uint32_t>(at));
         return MakeRandomNameWith(random);
       });
+      if (name != expected[at])
+        ++mismatches;
+    }
   };
-  std::thread first(worker), second(worker);
+  int firstMismatches = 0, secondMismatches = 0;
+  std::thread first(worker, 0u, std::ref(firstMismatches));
+  std::thread second(worker, static_cast<std::uint32_t>(kDraws / 2), std::ref(secondMismatches));
   first.join();
   second.join();
-  SUCCEED();
+  EXPECT_EQ(firstMismatches, 0);
+  EXPECT_EQ(secondMismatches, 0);
 }
 
 struct ChunkCase {

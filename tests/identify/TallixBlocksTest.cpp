@@ -2,6 +2,8 @@
 // the XML reader and the system-folder mapping.
 #include "identify/TallixLookups.h"
 #include "identify/U_TallixFct.h"
+#include "identify/TallixCleaners.h"
+#include "identify/TallixReaders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // the real host, natively with the fixture bytes served by a memory host.
 #include "identify/TallixLookups.h"
 #include "identify/U_TallixFct.h"
+#include "identify/TallixReaders.h"
 
 #include "FixtureFiles.h"
 #include "version.h"

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace vanix {
@@ -209,49 +211,6 @@ TEST(NameRules, UnconditionalTextOperationsOfBlock1) {
     EXPECT_EQ(NameBlock(1, host, path, rec, c.name), c.expected) << c.name;
 }
 
-TEST(NameRules, Block1RowsTestNameFieldsAndFiles) {
-  RuleTestHost host;
-  FileVersionInfoRec rec;
-  const std::string root = host.Root();
-
-  rec.ProductVersion = "7.40.0.103";
-  EXPECT_EQ(NameBlock(1, host, root + "Skype.exe", rec, "Skype"), "Skype Classic");
-  rec.ProductVersion = "8.1.0.1";
-  EXPECT_EQ(NameBlock(1, host, root + "Skype.exe", rec, "Skype"), "Skype");
-
-  rec = {};
-  rec.FileVersion = "2019.41.1.1";
-  EXPECT_EQ(NameBlock(1, host, root + "tt.exe", rec, "TurboTax"), "TurboTax 2019");
-
-  EXPECT_EQ(NameBlock(1, host, root + "WoW\\_classic_era_\\Wow.exe", {}, "World of Warcraft "),
-            "World of Warcraft Classic Era");
-  EXPECT_EQ(NameBlock(1, host, root + "WoW\\_classic_\\Wow.exe", {}, "World of Warcraft"),
-            "World of Warcraft Classic");
-  EXPECT_EQ(NameBlock(1, host, root + "7za.exe", {}, "7-Zip"), "7-Zip Standalone Console");
-  EXPECT_EQ(NameBlock(1, host, root + "kitty.exe", {}, "PuTTY"), "KiTTY");
-  EXPECT_EQ(NameBlock(1, host, root + "ps.exe", {}, "Adobe Photoshop CS6 Extended"), "Adobe Photoshop");
-  EXPECT_EQ(NameBlock(1, host, root + "ssd.exe", {}, "Samsung Magician Data Center"),
-            "Samsung Magician for Enterprise");
-
-  rec = {};
-  rec.CompanyName = "SoftPerfect Pty Ltd";
-  rec.ProductName = "Network Scanner";
-  EXPECT_EQ(NameBlock(1, host, root + "netscan.exe", rec, "whatever"), "SoftPerfect Network Scanner");
-
-  host.WriteFile(root + "DOSBox\\DOSBox.exe", "MZ");
-  EXPECT_EQ(NameBlock(1, host, root + "DOSBox\\DOSBox.exe", {}, "DOSBox"), "DOSBox");
-  host.WriteFile(root + "DOSBox\\Patches.txt", "patch list");
-  EXPECT_EQ(NameBlock(1, host, root + "DOSBox\\DOSBox.exe", {}, "DOSBox"), "DOSBox ECE");
-
-  host.WriteFile(root + "ESET\\SecurityProductInformation.ini",
-                 "[x]\r\nName= ESET Smart Security Premium \r\n");
-  EXPECT_EQ(NameBlock(1, host, root + "ESET\\egui.exe", {}, "ESET Main GUI"), "ESET Smart Security Premium");
-
-  host.WriteFile(root + "qbt\\qbittorrent.exe", std::string("MZ\0\0qBittorrent Enhanced Edition\0", 33));
-  EXPECT_EQ(NameBlock(1, host, root + "qbt\\qbittorrent.exe", {}, "qBittorrent"),
-            "qBittorrent Enhanced Edition");
-}
-
 TEST(NameRules, NovaPdfStartupBecomesDoPdfWhenThatIsInstalled) {
   RuleTestHost host;
   const std::string path = host.Root() + "novaPDF\\Startup.exe";
@@ -341,26 +300,92 @@ TEST(NameRules, FlashPluginsAreNamedAfterTheirBrowser) {
             "Adobe Flash Player for Firefox (64 bits)");
 }
 
-TEST(NameRules, Blocks3To6) {
-  RuleTestHost host;
-  const std::string r = host.Root();
+// Version texts of a row: the fields named, the others empty.
+using TextField = std::string FileVersionInfoRec::*;
+constexpr TextField kCompanyName = &FileVersionInfoRec::CompanyName;
+constexpr TextField kFileVersion = &FileVersionInfoRec::FileVersion;
+constexpr TextField kProductName = &FileVersionInfoRec::ProductName;
+constexpr TextField kProductVersion = &FileVersionInfoRec::ProductVersion;
+
+FileVersionInfoRec Texts(std::initializer_list<std::pair<TextField, const char *>> fields) {
   FileVersionInfoRec rec;
-  EXPECT_EQ(NameBlock(3, host, r + "mpc-hc64.exe", rec, "MPC-HC "), "Media Player Classic - Home Cinema");
-  EXPECT_EQ(NameBlock(3, host, r + "ACDSee.exe", rec, "ACDSee 2023"), "ACDSee");
-  EXPECT_EQ(NameBlock(3, host, r + "ACDSee.exe", rec, "ACDSee Pro 2023"), "ACDSee Pro 2023");
-  EXPECT_EQ(NameBlock(3, host, r + "tool.exe", rec, "_4dotsFree Video Joiner"), "Free Video Joiner");
+  for (const auto &[field, text] : fields)
+    rec.*field = text;
+  return rec;
+}
 
-  rec.FileVersion = "4.8.0.0";
-  EXPECT_EQ(NameBlock(4, host, r + "uwt.exe", rec, "Ultimate Windows Tweaker 4.8"),
-            "Ultimate Windows Tweaker 4");
-  rec.ProductVersion = "2011.006.0.0";
-  EXPECT_EQ(NameBlock(5, host, r + "WinMergeU.exe", rec, "WinMerge"), "WinMerge 2011");
+// One row of a name rule block: the file (below a fresh root, with the files
+// written beside it first), its version texts and the name before the block.
+struct NameRow {
+  int block;
+  std::string file;
+  FileVersionInfoRec rec;
+  std::string name;
+  std::string expected;
+  std::vector<std::pair<std::string, std::string>> files = {};
+};
 
-  host.WriteFile(r + "cpuz\\cpuz_readme.txt", "ASUS ROG CPU-Z Readme file\r\n");
-  EXPECT_EQ(NameBlock(6, host, r + "cpuz\\cpuz_x64.exe", {}, "CPU-Z"), "CPU-Z ASUS ROG Edition");
-  host.WriteFile(r + "bb\\BleachBit.ini", "[bleachbit]\r\n");
-  EXPECT_EQ(NameBlock(6, host, r + "bb\\bleachbit.exe", {}, "bleachbit"), "BleachBit Portable");
-  EXPECT_EQ(NameBlock(6, host, r + "bleachbit.exe", {}, "bleachbit"), "BleachBit");
+TEST(NameRules, RowsTestNameFieldsAndFiles) {
+  const NameRow rows[] = {
+      {1, "Skype.exe", Texts({{kProductVersion, "7.40.0.103"}}), "Skype", "Skype Classic"},
+      {1, "Skype.exe", Texts({{kProductVersion, "8.1.0.1"}}), "Skype", "Skype"},
+      {1, "tt.exe", Texts({{kFileVersion, "2019.41.1.1"}}), "TurboTax", "TurboTax 2019"},
+      {1, "WoW\\_classic_era_\\Wow.exe", {}, "World of Warcraft ", "World of Warcraft Classic Era"},
+      {1, "WoW\\_classic_\\Wow.exe", {}, "World of Warcraft", "World of Warcraft Classic"},
+      {1, "7za.exe", {}, "7-Zip", "7-Zip Standalone Console"},
+      {1, "kitty.exe", {}, "PuTTY", "KiTTY"},
+      {1, "ps.exe", {}, "Adobe Photoshop CS6 Extended", "Adobe Photoshop"},
+      {1, "ssd.exe", {}, "Samsung Magician Data Center", "Samsung Magician for Enterprise"},
+      {1, "netscan.exe", Texts({{kCompanyName, "SoftPerfect Pty Ltd"}, {kProductName, "Network Scanner"}}),
+       "whatever", "SoftPerfect Network Scanner"},
+      {1, "DOSBox\\DOSBox.exe", {}, "DOSBox", "DOSBox", {{"DOSBox\\DOSBox.exe", "MZ"}}},
+      {1,
+       "DOSBox\\DOSBox.exe",
+       {},
+       "DOSBox",
+       "DOSBox ECE",
+       {{"DOSBox\\DOSBox.exe", "MZ"}, {"DOSBox\\Patches.txt", "patch list"}}},
+      {1,
+       "ESET\\egui.exe",
+       {},
+       "ESET Main GUI",
+       "ESET Smart Security Premium",
+       {{"ESET\\SecurityProductInformation.ini", "[x]\r\nName= ESET Smart Security Premium \r\n"}}},
+      {1,
+       "qbt\\qbittorrent.exe",
+       {},
+       "qBittorrent",
+       "qBittorrent Enhanced Edition",
+       {{"qbt\\qbittorrent.exe", std::string("MZ\0\0qBittorrent Enhanced Edition\0", 33)}}},
+      {3, "mpc-hc64.exe", {}, "MPC-HC ", "Media Player Classic - Home Cinema"},
+      {3, "ACDSee.exe", {}, "ACDSee 2023", "ACDSee"},
+      {3, "ACDSee.exe", {}, "ACDSee Pro 2023", "ACDSee Pro 2023"},
+      {3, "tool.exe", {}, "_4dotsFree Video Joiner", "Free Video Joiner"},
+      {4, "uwt.exe", Texts({{kFileVersion, "4.8.0.0"}}), "Ultimate Windows Tweaker 4.8",
+       "Ultimate Windows Tweaker 4"},
+      {5, "WinMergeU.exe", Texts({{kFileVersion, "4.8.0.0"}, {kProductVersion, "2011.006.0.0"}}), "WinMerge",
+       "WinMerge 2011"},
+      {6,
+       "cpuz\\cpuz_x64.exe",
+       {},
+       "CPU-Z",
+       "CPU-Z ASUS ROG Edition",
+       {{"cpuz\\cpuz_readme.txt", "ASUS ROG CPU-Z Readme file\r\n"}}},
+      {6,
+       "bb\\bleachbit.exe",
+       {},
+       "bleachbit",
+       "BleachBit Portable",
+       {{"bb\\BleachBit.ini", "[bleachbit]\r\n"}}},
+      {6, "bleachbit.exe", {}, "bleachbit", "BleachBit", {{"bb\\BleachBit.ini", "[bleachbit]\r\n"}}},
+  };
+  for (const NameRow &row : rows) {
+    SCOPED_TRACE(testing::Message() << "block " << row.block << ", " << row.file << ", " << row.name);
+    RuleTestHost host;
+    for (const auto &[file, bytes] : row.files)
+      host.WriteFile(host.Root() + file, bytes);
+    EXPECT_EQ(NameBlock(row.block, host, host.Root() + row.file, row.rec, row.name), row.expected);
+  }
 }
 
 // ---- Company rules ------------------------------------------------------------------

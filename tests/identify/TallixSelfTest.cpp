@@ -51,7 +51,8 @@ std::string RunAndCapture(const std::wstring &commandLine) {
   DWORD got = 0;
   while (::ReadFile(reader.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
     output.append(buffer, got);
-  ::WaitForSingleObject(processHandle.get(), INFINITE);
+  // Its output has ended; the bound only keeps a broken tool from hanging the run.
+  EXPECT_EQ(::WaitForSingleObject(processHandle.get(), 60000), WAIT_OBJECT_0);
   return output;
 }
 

@@ -187,19 +187,26 @@ void CheckServer::Stop() {
 
 std::string CheckServer::LastRequest() const { return ReadWholeFile(unixFolder_ + "/request"); }
 
-std::uint16_t UnusedPort() {
+RefusingPort::RefusingPort() {
 #if defined(_WIN32)
   Winsock();
 #endif
-  Socket s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  const Socket s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  socket_ = static_cast<std::uintptr_t>(s);
+  if (s == kNoSocket)
+    return;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
   socklen_t length = sizeof address;
-  ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
-  CloseSocket(s);
-  return ntohs(address.sin_port);
+  if (::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+    port_ = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+  if (static_cast<Socket>(socket_) != kNoSocket)
+    CloseSocket(static_cast<Socket>(socket_));
 }
 
 } // namespace vanix::test

@@ -36,7 +36,22 @@ private:
   long pid_ = 0; // native only
 };
 
-// A port on 127.0.0.1 where nothing listens (bound, then released).
-std::uint16_t UnusedPort();
+// A port on 127.0.0.1 that refuses connections for as long as this lives: a
+// socket is bound to it and never listens, so that no other test (nor
+// anything else on the machine) can take the port meanwhile.
+class RefusingPort {
+public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort &) = delete;
+  RefusingPort &operator=(const RefusingPort &) = delete;
+
+  // 0 when no socket could be bound.
+  std::uint16_t Port() const { return port_; }
+
+private:
+  std::uintptr_t socket_;
+  std::uint16_t port_ = 0;
+};
 
 } // namespace vanix::test

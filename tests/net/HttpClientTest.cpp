@@ -37,8 +37,10 @@ Outcome RunRequest(TSslHttpCli &client, std::string &body) {
   client.GetASync();
   EXPECT_EQ(outcome.calls, 0) << "completion ran inside GetASync";
   EXPECT_TRUE(test::PumpMessagesUntil([&] { return outcome.calls > 0; }));
-  // Nothing else arrives afterwards.
-  test::PumpMessagesUntil([] { return false; }, 300);
+  // Nothing else arrives afterwards: the client is idle, and whatever was
+  // posted before the completion has been handled without a second one.
+  EXPECT_FALSE(client.Busy());
+  EXPECT_TRUE(test::DispatchPostedMessages());
   EXPECT_EQ(outcome.calls, 1);
   return outcome;
 }
@@ -103,6 +105,9 @@ TEST(HttpClientTest, RepliesOfEveryFraming) {
     ASSERT_TRUE(server.Started());
     TSslHttpCli client;
     SetupHttpRequest(client);
+    // The framings are under test, not the product's 3 seconds: ten thousand
+    // chunks of seven bytes can take longer on a loaded machine.
+    client.Timeout = 30;
     client.URL = Url("http", "127.0.0.1", server.Port());
     std::string body;
     Outcome outcome = RunRequest(client, body);
@@ -143,37 +148,57 @@ TEST(HttpClientTest, RequestSetupValues) {
   EXPECT_EQ(client.ProxyAuth, httpAuthBasic);
 }
 
-TEST(HttpClientTest, NothingListening) {
-  TSslHttpCli client;
-  client.URL = Url("http", "127.0.0.1", test::UnusedPort());
-  std::string body;
-  Outcome outcome = RunRequest(client, body);
-  EXPECT_EQ(outcome.error, static_cast<std::uint16_t>(HttpError::kConnect));
-  EXPECT_EQ(client.StatusCode(), 0);
-  EXPECT_EQ(client.ReasonPhrase(), "Connection refused");
-}
+// How a request fails before any reply: where it goes, what the event says.
+enum class Target { RefusingPort, SilentServer, GivenUrl };
 
-TEST(HttpClientTest, TimeoutEndsASilentServer) {
-  CheckServer server({"--silent"});
-  ASSERT_TRUE(server.Started());
-  TSslHttpCli client;
-  client.Timeout = 1;
-  client.URL = Url("http", "127.0.0.1", server.Port());
-  std::string body;
-  Outcome outcome = RunRequest(client, body);
-  EXPECT_EQ(outcome.error, static_cast<std::uint16_t>(HttpError::kTimeout));
-  EXPECT_EQ(client.ReasonPhrase(), "Timed out");
-  EXPECT_NE(server.LastRequest(), ""); // it did get the request
-}
+struct FailureCase {
+  const char *name;
+  Target target;
+  const char *url; // for GivenUrl
+  HttpError error;
+  const char *reason;
+};
 
-TEST(HttpClientTest, BadUrlsFailThroughTheEvent) {
-  for (const char *url : {"", "ftp://host/", "http://host/a b", "http://host:99999/"}) {
-    SCOPED_TRACE(url);
+TEST(HttpClientTest, FailuresArriveThroughTheEvent) {
+  const FailureCase cases[] = {
+      {"nothing listening", Target::RefusingPort, nullptr, HttpError::kConnect, "Connection refused"},
+      {"a server that never answers", Target::SilentServer, nullptr, HttpError::kTimeout, "Timed out"},
+      {"no URL", Target::GivenUrl, "", HttpError::kInvalidUrl, "Invalid URL"},
+      {"not http", Target::GivenUrl, "ftp://host/", HttpError::kInvalidUrl, "Invalid URL"},
+      {"a space in the path", Target::GivenUrl, "http://host/a b", HttpError::kInvalidUrl, "Invalid URL"},
+      {"port out of range", Target::GivenUrl, "http://host:99999/", HttpError::kInvalidUrl, "Invalid URL"},
+      {"https without a TLS context", Target::GivenUrl, "https://localhost:1/", HttpError::kNoTls,
+       "TLS not available"},
+  };
+  for (const FailureCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RefusingPort refusing;
+    std::unique_ptr<CheckServer> silent;
     TSslHttpCli client;
-    client.URL = url;
+    client.Timeout = 1;
+    switch (c.target) {
+    case Target::RefusingPort:
+      ASSERT_NE(refusing.Port(), 0);
+      client.URL = Url("http", "127.0.0.1", refusing.Port());
+      break;
+    case Target::SilentServer:
+      silent = std::make_unique<CheckServer>(std::vector<std::string>{"--silent"});
+      ASSERT_TRUE(silent->Started());
+      client.URL = Url("http", "127.0.0.1", silent->Port());
+      break;
+    case Target::GivenUrl:
+      client.URL = c.url;
+      break;
+    }
     std::string body;
     Outcome outcome = RunRequest(client, body);
-    EXPECT_EQ(outcome.error, static_cast<std::uint16_t>(HttpError::kInvalidUrl));
+    EXPECT_EQ(outcome.request, httpGET);
+    EXPECT_EQ(outcome.error, static_cast<std::uint16_t>(c.error));
+    EXPECT_EQ(client.StatusCode(), 0);
+    EXPECT_EQ(client.ReasonPhrase(), c.reason);
+    EXPECT_EQ(body, "");
+    if (silent)
+      EXPECT_NE(silent->LastRequest(), "") << "the server did get the request";
   }
 }
 
@@ -204,7 +229,7 @@ TEST(HttpClientTest, DestroyedWhileRunningStaysSilent) {
     client.OnRequestDone = [&](TSslHttpCli &, THttpRequest, std::uint16_t) { ++calls; };
     client.GetASync();
   }
-  test::PumpMessagesUntil([] { return false; }, 500);
+  EXPECT_TRUE(test::DispatchPostedMessages());
   EXPECT_EQ(calls, 0);
 }
 
@@ -328,13 +353,6 @@ TEST_F(HttpsClientTest, ABodyUpToTheCloseNeedsTheTlsClose) {
 TEST_F(HttpsClientTest, LoadedLibraryKeepsHttps) {
   EXPECT_EQ(GetOpenSslVersionText().rfind("OpenSSL 3.", 0), 0u) << GetOpenSslVersionText();
   EXPECT_EQ(SelectHttpScheme("https://server/x"), "https://server/x");
-}
-
-TEST_F(HttpsClientTest, NoContextNoTls) {
-  TSslHttpCli client;
-  client.URL = "https://localhost:1/";
-  std::string body;
-  EXPECT_EQ(RunRequest(client, body).error, static_cast<std::uint16_t>(HttpError::kNoTls));
 }
 
 } // namespace

@@ -62,18 +62,6 @@ protected:
   std::vector<POINT> dragOvers_;
 };
 
-TEST_F(DragDrop, FileDropAppendsInOrderAndCallsOnDropOnce) {
-  names_ = {L"C:\\earlier.txt"};
-  ASSERT_EQ(DragAndDrop(Files({L"C:\\b.txt", L"C:\\Some Folder", L"C:\\a \x00E9t\x00E9.txt"})), S_OK);
-  EXPECT_TRUE(target_->HasFileDrop);
-  EXPECT_EQ(names_, (TWideStringList{L"C:\\earlier.txt", L"C:\\b.txt", L"C:\\Some Folder",
-                                     L"C:\\a \x00E9t\x00E9.txt"}));
-  EXPECT_EQ(drops_, 1);
-  ASSERT_EQ(dragOvers_.size(), 1u);
-  EXPECT_EQ(dragOvers_[0].x, 11);
-  EXPECT_EQ(dragOvers_[0].y, 21);
-}
-
 TEST_F(DragDrop, FileDropEntriesAreAbsoluteAndKeepEveryUnit) {
   // A source's relative name would be resolved in this program's folder, not
   // the source's: it is no entry. ".." goes before the "\\?\" form meets it.
@@ -113,29 +101,67 @@ TEST_F(DragDrop, ItemListKeepsEveryUnitOfRealNames) {
   // parses no such name (the file-drop test above carries one).
 }
 
-TEST_F(DragDrop, FileDropIsPreferredWhenBothFormatsAreOffered) {
+// What each offered format adds to the names already listed: the file-drop
+// list in its order, the item list joined to its folder, the file drop when
+// both come, nothing (and no event) when there is no name or no format.
+TEST_F(DragDrop, EachFormatAddsItsNamesAfterTheListed) {
   TempFolder folder;
+  test::WriteFileText(folder / "one.txt", "1");
+  test::WriteFileText(folder / "two words.txt", "2");
   test::WriteFileText(folder / "item.txt", "x");
-  auto formats = Files({L"C:\\from-file-drop.txt"});
-  formats.merge(Items(ItemListBytes(folder.WidePath(), {folder.WidePath() + L"item.txt"})));
-  ASSERT_EQ(DragAndDrop(formats), S_OK);
-  EXPECT_EQ(names_, TWideStringList{L"C:\\from-file-drop.txt"});
-}
-
-TEST_F(DragDrop, DropWithoutNamesCallsNoEvent) {
-  ASSERT_EQ(DragAndDrop(Items(ItemListBytes(L"C:\\", {}))), S_OK);
-  EXPECT_TRUE(names_.empty());
-  EXPECT_EQ(drops_, 0);
+  ASSERT_TRUE(::CreateDirectoryA((folder / "sub").c_str(), nullptr));
+  const std::wstring base = folder.WidePath(); // ends with a backslash
+  const std::wstring parent = base.substr(0, base.size() - 1);
+  auto bothFormats = Files({L"C:\\from-file-drop.txt"});
+  bothFormats.merge(Items(ItemListBytes(base, {base + L"item.txt"})));
+  struct Case {
+    const char *what;
+    std::map<CLIPFORMAT, Bytes> formats;
+    HRESULT entered;
+    bool fileDrop;
+    TWideStringList added;
+    int drops;
+  };
+  const Case cases[] = {
+      {"file drop",
+       Files({L"C:\\b.txt", L"C:\\Some Folder", L"C:\\a \x00E9t\x00E9.txt"}),
+       S_OK,
+       true,
+       {L"C:\\b.txt", L"C:\\Some Folder", L"C:\\a \x00E9t\x00E9.txt"},
+       1},
+      {"item list from a folder",
+       Items(ItemListBytes(parent, {base + L"two words.txt", base + L"sub", base + L"one.txt"})),
+       S_OK,
+       false,
+       {base + L"two words.txt", base + L"sub", base + L"one.txt"},
+       1},
+      {"both formats: the file drop", bothFormats, S_OK, true, {L"C:\\from-file-drop.txt"}, 1},
+      {"item list without names", Items(ItemListBytes(L"C:\\", {})), S_OK, false, {}, 0},
+      {"text only", {{CF_TEXT, Bytes{'a', 0}}}, E_FAIL, false, {}, 0},
+      {"no format", {}, E_FAIL, false, {}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    names_ = {L"kept"};
+    drops_ = 0;
+    dragOvers_.clear();
+    ASSERT_EQ(DragAndDrop(c.formats), c.entered);
+    EXPECT_EQ(target_->HasFileDrop, c.fileDrop);
+    TWideStringList expected = {L"kept"};
+    expected.insert(expected.end(), c.added.begin(), c.added.end());
+    EXPECT_EQ(names_, expected);
+    EXPECT_EQ(drops_, c.drops);
+    if (c.entered == S_OK) {
+      ASSERT_EQ(dragOvers_.size(), 1u);
+      EXPECT_EQ(dragOvers_[0].x, 11);
+      EXPECT_EQ(dragOvers_[0].y, 21);
+    }
+  }
   // An empty file list adds nothing either. (Wine counts it as one empty
   // name, so whether the event comes is the platform's count to decide.)
+  names_.clear();
   ASSERT_EQ(DragAndDrop(Files({})), S_OK);
   EXPECT_TRUE(names_.empty());
-}
-
-TEST_F(DragDrop, DataWithNeitherFormatIsRefused) {
-  EXPECT_EQ(DragAndDrop({{CF_TEXT, Bytes{'a', 0}}}), E_FAIL);
-  EXPECT_FALSE(target_->HasFileDrop);
-  EXPECT_EQ(DragAndDrop({}), E_FAIL);
 }
 
 TEST_F(DragDrop, DragOverAnswersCopyOnlyWhenTheSourceAllowsIt) {
@@ -162,22 +188,6 @@ TEST_F(DragDrop, DragOverAnswersCopyOnlyWhenTheSourceAllowsIt) {
   EXPECT_EQ(target_->DragOver(0, POINTL{1, 2}, &effect), S_OK);
   EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
   EXPECT_EQ(target_->DragLeave(), S_OK);
-}
-
-TEST_F(DragDrop, ItemListFromAFolderJoinsFolderAndNames) {
-  TempFolder folder;
-  test::WriteFileText(folder / "one.txt", "1");
-  test::WriteFileText(folder / "two words.txt", "2");
-  ::CreateDirectoryA((folder / "sub").c_str(), nullptr);
-  const std::wstring base = folder.WidePath(); // ends with a backslash
-  const std::wstring parent = base.substr(0, base.size() - 1);
-  names_ = {L"kept"};
-  ASSERT_EQ(
-      DragAndDrop(Items(ItemListBytes(parent, {base + L"two words.txt", base + L"sub", base + L"one.txt"}))),
-      S_OK);
-  EXPECT_FALSE(target_->HasFileDrop);
-  EXPECT_EQ(names_, (TWideStringList{L"kept", base + L"two words.txt", base + L"sub", base + L"one.txt"}));
-  EXPECT_EQ(drops_, 1);
 }
 
 TEST_F(DragDrop, ItemListFromADriveRootHasNoDoubleBackslash) {

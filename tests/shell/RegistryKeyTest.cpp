@@ -85,7 +85,23 @@ TEST_F(RegistryKeyTest, ListsNamesInEitherMode) {
   EXPECT_EQ(key_.SubkeyNames(UnreadableSubkey::Stop), expected);
   EXPECT_EQ(key_.ValueNames(), std::vector<std::wstring>{L"Value"});
   EXPECT_TRUE(RegistryKey().SubkeyNames(UnreadableSubkey::Skip).empty());
+  EXPECT_TRUE(RegistryKey().SubkeyNames(UnreadableSubkey::Stop).empty());
   EXPECT_FALSE(RegistryKey::Open(HKEY_CURRENT_USER, L"SOFTWARE\\VanixTests\\NoSuchKey", KEY_READ).valid());
+}
+
+// A name longer than the 255 characters Windows allows is one the listing
+// cannot read (Wine's registry takes one more, which makes such a name here):
+// skipping lists the names after it, stopping ends the listing there. The
+// registry lists in order of the names, so the long one comes first.
+TEST_F(RegistryKeyTest, TheModesDifferAfterAnUnreadableName) {
+  const std::wstring tooLong(256, L'A');
+  ASSERT_TRUE(RegistryKey::OpenOrCreate(key_.get(), tooLong, KEY_READ).valid())
+      << "the test prefix's registry no longer takes a name of 256 characters";
+  for (const wchar_t *child : {L"B first readable", L"C second readable"})
+    ASSERT_TRUE(RegistryKey::OpenOrCreate(key_.get(), child, KEY_READ).valid());
+  EXPECT_EQ(key_.SubkeyNames(UnreadableSubkey::Skip),
+            (std::vector<std::wstring>{L"B first readable", L"C second readable"}));
+  EXPECT_EQ(key_.SubkeyNames(UnreadableSubkey::Stop), std::vector<std::wstring>{});
 }
 
 } // namespace

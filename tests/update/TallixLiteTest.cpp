@@ -123,7 +123,9 @@ TEST(TallixLiteTest, FailuresLeaveOneErrorLineAndNoResult) {
       server = std::make_unique<CheckServer>(c.server);
       ASSERT_TRUE(server->Started());
     }
-    CheckRun run(server ? server->Port() : test::UnusedPort());
+    test::RefusingPort refusing;
+    ASSERT_TRUE(server || refusing.Port() != 0);
+    CheckRun run(server ? server->Port() : refusing.Port());
     run.Check();
     EXPECT_FALSE(run.updater.ReplyValid());
     EXPECT_FALSE(run.updater.NewVersionAvailable());
@@ -146,7 +148,8 @@ TEST(TallixLiteTest, CompletionComesOnceAfterTheCheckEnded) {
   });
   EXPECT_TRUE(run.updater.CheckRunning());
   ASSERT_TRUE(test::PumpMessagesUntil([&] { return run.calls > 0; }));
-  test::PumpMessagesUntil([] { return false; }, 300);
+  EXPECT_FALSE(run.updater.CheckRunning());
+  EXPECT_TRUE(test::DispatchPostedMessages());
   EXPECT_EQ(run.calls, 1);
   EXPECT_FALSE(runningSeen);
   EXPECT_TRUE(run.updater.Client()); // kept until the next check
@@ -174,14 +177,16 @@ TEST(TallixLiteTest, DestroyedWhileRunningCallsNobody) {
     updater.SetBaseUrl("http://127.0.0.1:" + std::to_string(server.Port()));
     updater.CheckForUpdate(test::ToolPath(), [&](TTallixLite &) { ++calls; });
   }
-  test::PumpMessagesUntil([] { return false; }, 500);
+  EXPECT_TRUE(test::DispatchPostedMessages());
   EXPECT_EQ(calls, 0);
 }
 
 TEST(TallixLiteTest, ProxyFieldsReachTheClientOnlyWhenAsked) {
   CheckServer proxy({"--proxy", "--body", "4.0.2.0"});
   ASSERT_TRUE(proxy.Started());
-  CheckRun run(test::UnusedPort()); // the origin is never contacted
+  test::RefusingPort origin; // never contacted
+  ASSERT_NE(origin.Port(), 0);
+  CheckRun run(origin.Port());
   run.updater.SetBaseUrl("http://update.example");
   run.updater.SetProxy(UpdateProxy{"127.0.0.1", proxy.Port(), "user", "secret"});
   run.Check();

@@ -1,4 +1,4 @@
-#include "update/U_Version.h"
+#include "identify/U_Version.h"
 
 #include <gtest/gtest.h>
 
