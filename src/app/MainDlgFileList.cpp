@@ -130,12 +130,12 @@ bool TMainDlg::AddPath(const std::wstring &path) {
   if (Running()) {
     // Its files are listed when the run has ended: the question before a run
     // over folders must have counted them.
-    WriteLog("Folder added, listed after the run : " + WideToUtf8(path), LogLevel::Info);
+    WriteLog(L"Folder added, listed after the run : " + path, LogLevel::Info);
     foldersAfterRun_.push_back(path);
     return true;
   }
   PurgeErasedRows();
-  WriteLog("Folder added : " + WideToUtf8(path), LogLevel::Info);
+  WriteLog(L"Folder added : " + path, LogLevel::Info);
   if (!lister_)
     lister_ = std::make_unique<TFolderLister>(handle_, kMsgFolderListed);
   lister_->List(path);
@@ -154,7 +154,7 @@ void TMainDlg::FolderBatchesArrived() {
   if (std::optional<ListingBatch> taken = lister_->TakeBatch(more)) {
     ListingBatch &batch = *taken;
     for (const std::string &unreadable : batch.unreadable)
-      WriteLog("Folder not listed : " + unreadable, LogLevel::Error);
+      WriteLog(L"Folder not listed : " + Utf8ToWide(unreadable), LogLevel::Error);
     if (addedFolders_.empty() || addedFolders_.back().root != batch.root)
       addedFolders_.push_back(AddedFolder{batch.root, {}});
     std::vector<std::wstring> &folders = addedFolders_.back().folders;
@@ -166,7 +166,7 @@ void TMainDlg::FolderBatchesArrived() {
     AppendRows(files);
     if (batch.complete) {
       --listingRoots_;
-      WriteLog("Folder listed : " + WideToUtf8(batch.root), LogLevel::Info);
+      WriteLog(L"Folder listed : " + batch.root, LogLevel::Info);
     }
   }
   if (more) // one batch a message: the window answers input in between
@@ -212,16 +212,16 @@ void TMainDlg::RemoveEmptiedFolders() {
     // RemoveDirectory takes only an empty folder, and a link to a folder is
     // removed as the link: nothing inside is ever touched here.
     if (::RemoveDirectoryW(ExtendedLengthPath(folder).c_str())) {
-      WriteLog("Folder removed : " + WideToUtf8(folder), LogLevel::Info);
+      WriteLog(L"Folder removed : " + folder, LogLevel::Info);
       continue;
     }
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
       continue;
-    WriteLog("Folder kept : " + WideToUtf8(folder) + " : " +
+    WriteLog(L"Folder kept : " + folder + L" : " +
                  (error == ERROR_DIR_NOT_EMPTY
-                      ? std::string("not empty")
-                      : "could not be removed (error " + std::to_string(error) + ")"),
+                      ? std::wstring(L"not empty")
+                      : L"could not be removed (error " + std::to_wstring(error) + L")"),
              LogLevel::Error);
     kept.push_back(folder);
   }
@@ -238,7 +238,7 @@ void TMainDlg::FilesDropped() {
   DropList.clear();
   std::vector<std::wstring> files;
   for (const std::wstring &name : names) {
-    WriteLog("File dropped : " + WideToUtf8(name), LogLevel::Info);
+    WriteLog(L"File dropped : " + name, LogLevel::Info);
     if (WideFileExists(name))
       files.push_back(name);
     else

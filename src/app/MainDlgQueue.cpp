@@ -92,7 +92,7 @@ void TMainDlg::RequestStop() {
   if (!runActive_ || queue_.Stopping())
     return;
   queue_.Stop();
-  WriteLog("Stopped by the user", LogLevel::Info);
+  WriteLog(L"Stopped by the user", LogLevel::Info);
   ::EnableWindow(deleteBtn_, FALSE); // the running file finishes first
   if (!queue_.Busy())
     tmrTimer();
@@ -115,8 +115,8 @@ void TMainDlg::DispatchJob(const TEraseQueue::Job &job) {
   runFilesDone_ += 1;
   runUnitsDone_ += FileUnits(static_cast<std::uint64_t>(runningSize_));
   runningSize_ = 0;
-  WriteLog("Processing : " + WideToUtf8(row.file) + " [Failed]", LogLevel::Info);
-  WriteLog("Not erased : " + WideToUtf8(row.file) + " : the erase could not run", LogLevel::Error);
+  WriteLog(L"Processing : " + row.file + L" [Failed]", LogLevel::Info);
+  WriteLog(L"Not erased : " + row.file + L" : the erase could not run", LogLevel::Error);
   queue_.SetMessage(job.index, "Failed");
   ShowRow(job.index);
   queue_.FinishJob();
@@ -203,21 +203,23 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
   const int index = queue_.IndexOf(job.Row);
   const bool ok = report.Erased; // the engine has already seen the file gone under both names
   const std::string message = ok ? "OK" : "Failed";
-  const std::string name = WideToUtf8(job.FilePath);
-  WriteLog("Processing : " + name + " [" + message + "]", LogLevel::Info);
+  const std::wstring &name = job.FilePath;
+  WriteLog(L"Processing : " + name + (ok ? L" [OK]" : L" [Failed]"), LogLevel::Info);
+  // The engine's reasons are plain ASCII.
   if (!ok)
-    WriteLog("Not erased : " + name + " : " + (report.Reason.empty() ? "still exists" : report.Reason),
+    WriteLog(L"Not erased : " + name + L" : " +
+                 (report.Reason.empty() ? L"still exists" : AnsiToWide(report.Reason)),
              LogLevel::Error);
   if (!report.Note.empty())
-    WriteLog("Note : " + name + " " + report.Note, LogLevel::Info);
+    WriteLog(L"Note : " + name + L" " + AnsiToWide(report.Note), LogLevel::Info);
   if (report.OtherNames > 0)
-    WriteLog("Note : " + name + " had " + std::to_string(report.OtherNames) +
-                 " other name(s); they shared its content, which is erased",
+    WriteLog(L"Note : " + name + L" had " + std::to_wstring(report.OtherNames) +
+                 L" other name(s); they shared its content, which is erased",
              LogLevel::Info);
   // A file left under its random name: the row and the log follow it.
   const bool moved = !ok && !report.RemainingPath.empty() && report.RemainingPath != job.FilePath;
   if (moved)
-    WriteLog("The file is now : " + WideToUtf8(report.RemainingPath), LogLevel::Error);
+    WriteLog(L"The file is now : " + report.RemainingPath, LogLevel::Error);
   if (index >= 0) {
     if (moved)
       queue_.SetFile(index, report.RemainingPath);
@@ -234,7 +236,7 @@ void TMainDlg::Cleanlogfile1Click() {
     return;
   TAmnesia engine;
   engine.RenameFirst = true;
-  engine.Erase(AnsiToWide(logFileName_), kEraseThreeTimes, true);
+  engine.Erase(logFileName_, kEraseThreeTimes, true);
 }
 
 } // namespace vanix
