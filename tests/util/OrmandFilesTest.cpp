@@ -11,6 +11,7 @@
 #include "util/OrmandFiles.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 #include "support/BothRoads.h"
 #include "support/TempFolder.h"
 
