@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "log/U_Log.h"
+#include "shell/U_UnicodeUtils.h"
 
 namespace {
 
@@ -37,10 +38,11 @@ int main(int argc, char **argv) {
     folder += '\\';
   const std::string file = folder + "vanix-log-bench.log";
 
-  vanix::TVexLog log(file, true, kLines);
+  vanix::TVexLog log(vanix::AnsiToWide(file), true, kLines); // the folder's name comes from the ANSI side
   const LARGE_INTEGER start = Now();
   for (int i = 1; i <= kLines; ++i)
-    log.Write("Processing : C:\\Users\\someone\\Documents\\Reports\\file-" + std::to_string(i) + ".docx [OK]",
+    log.Write(L"Processing : C:\\Users\\someone\\Documents\\Reports\\file-" + std::to_wstring(i) +
+                  L".docx [OK]",
               vanix::LogLevel::Info);
   const double full = Seconds(start, Now());
 

@@ -107,13 +107,13 @@ void TMainDlg::Checkforupdate1Click() {
   if (!updater_ || UpdateCheckRunning())
     return;
   EnableUpdateCheckItem(false);
-  WriteLog("Self update check...", LogLevel::Info);
+  WriteLog(L"Self update check...", LogLevel::Info);
   try {
     // The completion runs inside the HTTP client's: it only posts the answer,
     // and the window procedure asks the question with nothing of the client
     // on the stack. A window gone meanwhile took its updater, and its
     // completion, with it.
-    updater_->CheckForUpdate(exePath_, [this](TTallixLite &updater) {
+    updater_->CheckForUpdate(WideToAnsi(exePath_), [this](TTallixLite &updater) {
       updateAnswerPending_ =
           ::PostMessageW(handle_, kMsgUpdateChecked, static_cast<WPARAM>(updater.Answer()), 0) != 0;
     });
@@ -134,12 +134,12 @@ void TMainDlg::UpdateCheckDone(UpdateAnswer answer) {
   // The question may stay open for long, while an erase run goes on and the
   // window could even be closed under it.
   if (answer == UpdateAnswer::kNewer) {
-    WriteLog("New version of Vanix is detected", LogLevel::Info);
+    WriteLog(L"New version of Vanix is detected", LogLevel::Info);
     if (AskYesNo(handle_, "A new version of Vanix is available. Do you want to download update now ?") ==
         IDYES)
       OfferDownload();
   } else if (answer == UpdateAnswer::kUpToDate) {
-    WriteLog("Vanix is already up to date.", LogLevel::Info);
+    WriteLog(L"Vanix is already up to date.", LogLevel::Info);
     if (!silentCheck_)
       ShowSimpleMessage(handle_, kAppTitle, "Vanix is already up to date.");
   }
@@ -183,7 +183,7 @@ void TMainDlg::Addfiles1Click() {
   dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&dialog)) {
     if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-      WriteLog("Add files : too many files selected at once, nothing added", LogLevel::Error);
+      WriteLog(L"Add files : too many files selected at once, nothing added", LogLevel::Error);
     return;
   }
   std::vector<std::wstring> files;
@@ -192,10 +192,10 @@ void TMainDlg::Addfiles1Click() {
     // way in, without the system trimming a name's trailing dots or spaces.
     const std::optional<std::wstring> path = AbsolutePathHere(name);
     if (!path) {
-      WriteLog("File selected, not an absolute path : " + WideToUtf8(name), LogLevel::Info);
+      WriteLog(L"File selected, not an absolute path : " + name, LogLevel::Info);
       continue;
     }
-    WriteLog("File selected : " + WideToUtf8(*path), LogLevel::Info);
+    WriteLog(L"File selected : " + *path, LogLevel::Info);
     files.push_back(*path);
   }
   AddFiles(files);
@@ -225,17 +225,17 @@ void TMainDlg::Addfolder1Click() {
     ::CoTaskMemFree(name);
     const std::optional<std::wstring> path = AbsolutePathHere(picked);
     if (!path || !WideDirectoryExists(*path)) {
-      WriteLog("Folder selected, not found : " + WideToUtf8(picked), LogLevel::Info);
+      WriteLog(L"Folder selected, not found : " + picked, LogLevel::Info);
       continue;
     }
-    WriteLog("Folder selected : " + WideToUtf8(*path), LogLevel::Info);
+    WriteLog(L"Folder selected : " + *path, LogLevel::Info);
     AddPath(*path);
   }
 }
 
 void TMainDlg::drivers_btnClick() {
   const std::string path = DiskCleanerLocation();
-  if (!path.empty() && FileHasContent(path))
+  if (!path.empty() && FileHasContent(AnsiToWide(path)))
     ShellOpen(AnsiToWide(path));
   else
     OpenWebPage(kDiskCleanerPage, false);

@@ -116,12 +116,12 @@ bool TMainDlg::AddPath(const std::wstring &path) {
   if (Running()) {
     // Its files are listed when the run has ended: the question before a run
     // over folders must have counted them.
-    WriteLog("Folder added, listed after the run : " + WideToUtf8(path), LogLevel::Info);
+    WriteLog(L"Folder added, listed after the run : " + path, LogLevel::Info);
     run_.ListAfterRun(path);
     return true;
   }
   PurgeErasedRows();
-  WriteLog("Folder added : " + WideToUtf8(path), LogLevel::Info);
+  WriteLog(L"Folder added : " + path, LogLevel::Info);
   if (!lister_)
     lister_ = std::make_unique<TFolderLister>(handle_, kMsgFolderListed);
   lister_->List(path);
@@ -140,7 +140,7 @@ void TMainDlg::FolderBatchesArrived() {
   if (std::optional<ListingBatch> taken = lister_->TakeBatch(more)) {
     ListingBatch &batch = *taken;
     for (const std::string &unreadable : batch.unreadable)
-      WriteLog("Folder not listed : " + unreadable, LogLevel::Error);
+      WriteLog(L"Folder not listed : " + Utf8ToWide(unreadable), LogLevel::Error);
     run_.FoldersListed(batch.root, batch.folders);
     std::vector<std::pair<std::wstring, std::int64_t>> files;
     files.reserve(batch.files.size());
@@ -149,7 +149,7 @@ void TMainDlg::FolderBatchesArrived() {
     AppendRows(files);
     if (batch.complete) {
       --listingRoots_;
-      WriteLog("Folder listed : " + WideToUtf8(batch.root), LogLevel::Info);
+      WriteLog(L"Folder listed : " + batch.root, LogLevel::Info);
     }
   }
   if (more) // one batch a message: the window answers input in between
@@ -168,7 +168,7 @@ void TMainDlg::FilesDropped(std::vector<std::wstring> names) {
   // is found by its run ("not found"), not by a check of every row here.
   std::vector<std::wstring> files;
   for (const std::wstring &name : names) {
-    WriteLog("File dropped : " + WideToUtf8(name), LogLevel::Info);
+    WriteLog(L"File dropped : " + name, LogLevel::Info);
     if (WideFileExists(name))
       files.push_back(name);
     else

@@ -53,8 +53,7 @@ void TMainDlg::ProcessCommandLine() {
   for (const std::wstring &argument : arguments) {
     const std::optional<std::wstring> path = AbsolutePathHere(argument);
     if (!path) {
-      WriteLog("Path ignored (command line, cannot be made absolute) : " + WideToUtf8(argument),
-               LogLevel::Info);
+      WriteLog(L"Path ignored (command line, cannot be made absolute) : " + argument, LogLevel::Info);
       continue;
     }
     AddArgument(*path, "command line");
@@ -63,7 +62,7 @@ void TMainDlg::ProcessCommandLine() {
 
 void TMainDlg::AddArgument(const std::wstring &path, const char *source) {
   if (WideFileExists(path)) {
-    WriteLog(std::string("File added (") + source + ") : " + WideToUtf8(path), LogLevel::Info);
+    WriteLog(L"File added (" + AnsiToWide(source) + L") : " + path, LogLevel::Info);
     AddFile(path);
   } else {
     AddPath(path); // a folder, or nothing
@@ -77,7 +76,7 @@ void TMainDlg::JvAppInstancesCmdLineReceived(const std::vector<std::wstring> &li
     const std::optional<std::wstring> path = AbsolutePathOnly(line);
     if (!path) {
       if (!line.empty())
-        WriteLog("Path ignored (remote command line, not absolute) : " + WideToUtf8(line), LogLevel::Info);
+        WriteLog(L"Path ignored (remote command line, not absolute) : " + line, LogLevel::Info);
       continue;
     }
     AddArgument(*path, "remote command line");

@@ -68,7 +68,7 @@ bool TMainDlg::ConfirmFolderRun() {
 
 void TMainDlg::WriteRunLines(const std::vector<RunLine> &lines) {
   for (const RunLine &line : lines)
-    WriteLog(WideToUtf8(line.text), line.level == RunLineLevel::Error ? LogLevel::Error : LogLevel::Info);
+    WriteLog(line.text, line.level == RunLineLevel::Error ? LogLevel::Error : LogLevel::Info);
 }
 
 void TMainDlg::delete_btnClick() {
@@ -195,7 +195,7 @@ void TMainDlg::Cleanlogfile1Click() {
     return;
   TAmnesia engine;
   engine.RenameFirst = true;
-  engine.Erase(AnsiToWide(logFileName_), kEraseThreeTimes, true);
+  engine.Erase(logFileName_, kEraseThreeTimes, true);
 }
 
 } // namespace vanix

@@ -15,7 +15,7 @@ constexpr char kDefaultBaseUrl[] = "https://www.trelvik.example";
 constexpr char kInstalledName[] = "Trelvik Vanix";
 } // namespace
 
-void TMainDlg::WriteLog(const std::string &message, LogLevel level) { LogWrite(log_.get(), message, level); }
+void TMainDlg::WriteLog(const std::wstring &message, LogLevel level) { LogWrite(log_.get(), message, level); }
 
 std::string TMainDlg::BaseUrl() const {
   try {
@@ -38,12 +38,10 @@ std::string TMainDlg::DiskCleanerLocation() const {
 
 bool TMainDlg::ProgramIsInstalled() { return IsProgramInstalled(kInstalledName); }
 
-std::string TMainDlg::VersionOfExecutable(const std::string &path) {
-  return WideToAnsi(GetFileVersionText(AnsiToWide(path)));
-}
+std::wstring TMainDlg::VersionOfExecutable(const std::wstring &path) { return GetFileVersionText(path); }
 
 std::int64_t TMainDlg::SizeOfFile(const std::wstring &path) { return WideFileSize(path); }
 
-bool TMainDlg::FileHasContent(const std::string &path) { return WideFileHasContent(AnsiToWide(path)); }
+bool TMainDlg::FileHasContent(const std::wstring &path) { return WideFileHasContent(path); }
 
 } // namespace vanix

@@ -56,8 +56,8 @@ TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance), queue_(FileSystemP
   char separator[8] = {};
   if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator) > 1)
     decimalSeparator_ = separator[0];
-  exePath_ = WideToAnsi(WideModuleFileName(nullptr));
-  programFolder_ = FolderUpToBackslash(exePath_);
+  exePath_ = WideModuleFileName(nullptr);
+  programFolder_ = WideFolderOf(exePath_);
 }
 
 TMainDlg::~TMainDlg() {
@@ -369,7 +369,7 @@ void TMainDlg::MakeResizable() {
 }
 
 void TMainDlg::ShowVersionInCaption() {
-  ::SetWindowTextA(handle_, (std::string(kAppTitle) + " v" + VersionOfExecutable(exePath_)).c_str());
+  ::SetWindowTextW(handle_, (AnsiToWide(kAppTitle) + L" v" + VersionOfExecutable(exePath_)).c_str());
 }
 
 // ---- Start-up and close ----
@@ -395,7 +395,7 @@ void TMainDlg::AppEvtActivate() {
   MakeResizable();
   // 3. The program's location under the maker key.
   try {
-    WriteProgramLocation(kAppTitle, exePath_);
+    WriteProgramLocation(kAppTitle, WideToAnsi(exePath_)); // stored as ANSI, as it always was
   } catch (const std::exception &) {
     // Not recorded this time; nothing of this run depends on it.
   }
@@ -427,33 +427,34 @@ void TMainDlg::AppEvtActivate() {
 
 void TMainDlg::CreateLog() {
   const bool enabled = ReadFullLoggingSetting();
-  logFileName_ = GetDataFolder(exePath_, kAppTitle) + kAppTitle + ".log";
+  logFileName_ = GetDataFolder(exePath_, kAppTitle) + AnsiToWide(kAppTitle) + L".log";
   log_ = std::make_unique<TVexLog>(logFileName_, enabled, 10000);
 }
 
 void TMainDlg::WriteLogHeader() {
-  WriteLog("Starting", LogLevel::Info);
-  WriteLog(WideToUtf8(WideModuleFileName(nullptr)), LogLevel::Info);
-  char caption[512] = {};
-  ::GetWindowTextA(handle_, caption, sizeof caption);
+  WriteLog(L"Starting", LogLevel::Info);
+  WriteLog(WideModuleFileName(nullptr), LogLevel::Info);
+  wchar_t caption[512] = {};
+  ::GetWindowTextW(handle_, caption, 512);
   WriteLog(caption, LogLevel::Info);
-  WriteLog("Windows : " + GetWindowsVersionText(), LogLevel::Info);
+  // The probes' texts are ANSI (registry texts read as such) or plain ASCII.
+  WriteLog(L"Windows : " + AnsiToWide(GetWindowsVersionText()), LogLevel::Info);
   bool windows64 = false;
   try {
     windows64 = IsWindows64();
   } catch (const std::exception &) {
     // The kernel could not say: logged as a 32-bit system.
   }
-  WriteLog("64Bits : " + YesNoText(windows64), LogLevel::Info);
-  WriteLog("Administrator : " + YesNoText(IsAdministrator()), LogLevel::Info);
-  WriteLog("Portable : " + YesNoText(!ProgramIsInstalled()), LogLevel::Info);
+  WriteLog(L"64Bits : " + AnsiToWide(YesNoText(windows64)), LogLevel::Info);
+  WriteLog(L"Administrator : " + AnsiToWide(YesNoText(IsAdministrator())), LogLevel::Info);
+  WriteLog(L"Portable : " + AnsiToWide(YesNoText(!ProgramIsInstalled())), LogLevel::Info);
   int count = 0;
   if (wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
     if (count > 1)
-      WriteLog(WideToUtf8(arguments[1]), LogLevel::Info);
+      WriteLog(arguments[1], LogLevel::Info);
     ::LocalFree(arguments);
   }
-  WriteLog("OpenSSL : " + GetOpenSslVersionText(), LogLevel::Info);
+  WriteLog(L"OpenSSL : " + AnsiToWide(GetOpenSslVersionText()), LogLevel::Info);
 }
 
 bool TMainDlg::FormCloseQuery() {
@@ -473,18 +474,21 @@ bool TMainDlg::FormCloseQuery() {
 
 void TMainDlg::FormClose() {
   // 1. The VirtualStore mirror of the program folder.
-  const std::string mirror = CleanVirtualStore(programFolder_);
+  const std::wstring mirror = CleanVirtualStore(programFolder_);
   if (!mirror.empty())
-    WriteLog("Cleaning VirtualStore : " + mirror, LogLevel::Verbose);
+    WriteLog(L"Cleaning VirtualStore : " + mirror, LogLevel::Verbose);
   // 2. Wipe the log file. A failed pass leaves the file partly overwritten;
   // the close goes on, so the log is still emptied below.
   try {
     Cleanlogfile1Click();
   } catch (const std::exception &) {
   }
-  // 3. Empty the log.
-  if (log_)
+  // 3. Empty the log. Nothing writes the file after this: in portable mode
+  // the clean-up below removes it, and no later line or save makes it again.
+  if (log_) {
     log_->Clear();
+    log_->DetachFile();
+  }
   // 4. Portable mode: remove the data folder, move the settings out of the
   // registry (kept there when the export fails).
   if (!ProgramIsInstalled()) {

@@ -120,8 +120,8 @@ public:
   std::string RowMessage(int row) const;
   bool RowSelected(int row) const;
   void SelectRow(int row, bool selected);
-  const std::string &ExecutablePath() const { return exePath_; }
-  const std::string &LogFileName() const { return logFileName_; }
+  const std::wstring &ExecutablePath() const { return exePath_; }
+  const std::wstring &LogFileName() const { return logFileName_; }
   TVexLog *Log() const { return log_.get(); }
   TTallixLite *Updater() const { return updater_.get(); }
   bool UpdateCheckRunning() const;
@@ -203,12 +203,12 @@ private:
 
   // What the window takes from the log, the settings and the file utilities
   // (MainDlgServices.cpp).
-  void WriteLog(const std::string &message, LogLevel level);
+  void WriteLog(const std::wstring &message, LogLevel level);
   std::string BaseUrl() const;
   std::string DiskCleanerLocation() const;
-  static std::string VersionOfExecutable(const std::string &path);
+  static std::wstring VersionOfExecutable(const std::wstring &path);
   static std::int64_t SizeOfFile(const std::wstring &path);
-  static bool FileHasContent(const std::string &path);
+  static bool FileHasContent(const std::wstring &path);
   static bool ProgramIsInstalled();
 
   HINSTANCE instance_;
@@ -224,9 +224,9 @@ private:
   HBRUSH whiteBrush_ = nullptr; // a stock object: never deleted
   int dpi_ = 96;
 
-  std::string exePath_;
-  std::string programFolder_;
-  std::string logFileName_;
+  std::wstring exePath_;
+  std::wstring programFolder_; // with its trailing backslash
+  std::wstring logFileName_;
   bool setUpDone_ = false;
   bool destroying_ = false;
 

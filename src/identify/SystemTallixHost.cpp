@@ -87,6 +87,17 @@ private:
   RegistryKey key_;
 };
 
+// A folder search of the file utilities, its wide results as ANSI paths.
+template <class Run> std::vector<std::string> Search(const Run &run) {
+  std::vector<std::wstring> wide;
+  run(wide);
+  std::vector<std::string> list;
+  list.reserve(wide.size());
+  for (const std::wstring &path : wide)
+    list.push_back(WideToAnsi(path));
+  return list;
+}
+
 class WindowsTallixHost : public TallixHost {
 public:
   bool IsWindows64() override { return vanix::IsWindows64(); }
@@ -126,30 +137,29 @@ public:
     return WideToAnsi(GetFileVersionText(AnsiToWide(path)));
   }
 
+  // The rules work on ANSI paths: each search converts at this edge, once
+  // each way.
   std::vector<std::string> ListSubfolders(const std::string &folder) override {
-    std::vector<std::string> list;
-    vanix::ListSubfolders(folder, list);
-    return list;
+    return Search([&](std::vector<std::wstring> &list) { vanix::ListSubfolders(AnsiToWide(folder), list); });
   }
 
   std::vector<std::string> ListFilesInFolder(const std::string &folder) override {
-    std::vector<std::string> list;
-    vanix::ListFilesInFolder(folder, list);
-    return list;
+    return Search(
+        [&](std::vector<std::wstring> &list) { vanix::ListFilesInFolder(AnsiToWide(folder), list); });
   }
 
   std::vector<std::string> FindFilesByNameRecursive(const std::string &folder,
                                                     const std::string &name) override {
-    std::vector<std::string> list;
-    vanix::FindFilesByNameRecursive(folder, name, list);
-    return list;
+    return Search([&](std::vector<std::wstring> &list) {
+      vanix::FindFilesByNameRecursive(AnsiToWide(folder), AnsiToWide(name), list);
+    });
   }
 
   std::vector<std::string> FindFilesByExtension(const std::string &folder,
                                                 const std::string &extension) override {
-    std::vector<std::string> list;
-    vanix::FindFilesByExtension(folder, extension, list);
-    return list;
+    return Search([&](std::vector<std::wstring> &list) {
+      vanix::FindFilesByExtension(AnsiToWide(folder), AnsiToWide(extension), list);
+    });
   }
 
   bool IsProgramInstalled(const std::string &displayNamePrefix) override {

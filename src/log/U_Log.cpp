@@ -2,9 +2,7 @@
 
 #include "shell/Handles.h"
 #include "shell/ShellOpen.h"
-#include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
-#include "util/TextAndPath.h"
 
 #include <windows.h>
 
@@ -20,17 +18,20 @@ public:
   }
 
   std::string TimeSeparator() override {
-    char separator[8] = {};
-    if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, separator, sizeof separator) <= 1)
+    wchar_t separator[8] = {};
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, separator, 8) <= 1)
       return ":";
-    return separator;
+    return WideToUtf8(separator);
   }
 };
 
-bool FolderExists(const std::string &folder) {
-  if (folder.empty())
+// The folder the file is in (a relative name has none: nothing is saved).
+bool FolderExists(std::wstring folder) {
+  if (!IsAbsoluteWidePath(folder))
     return false;
-  const DWORD attributes = ::GetFileAttributesW(AnsiToWide(folder).c_str());
+  if (folder.size() > 3 && folder.back() == L'\\')
+    folder.pop_back();
+  const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(folder).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -38,9 +39,9 @@ bool FolderExists(const std::string &folder) {
 // start, then cut to the new length. Truncating first would free the blocks
 // of the old text (with the paths it names) and write the new text elsewhere,
 // leaving the old lines on the device after the log is wiped.
-void RewriteFileInPlace(const std::string &path, const std::string &bytes) {
-  const FileHandle file(::CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+void RewriteFileInPlace(const std::wstring &path, const std::string &bytes) {
+  const FileHandle file(::CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file)
     return;
   struct CutAtEnd {
@@ -59,7 +60,7 @@ void RewriteFileInPlace(const std::string &path, const std::string &bytes) {
 
 } // namespace
 
-TVexLog::TVexLog(std::string fileName, bool enabled, int maxLines, std::unique_ptr<LogClock> clock)
+TVexLog::TVexLog(std::wstring fileName, bool enabled, int maxLines, std::unique_ptr<LogClock> clock)
     : fileName_(std::move(fileName)), maxLines_(maxLines), enabled_(enabled), clock_(std::move(clock)) {
   if (!clock_)
     clock_ = std::make_unique<SystemLogClock>();
@@ -67,13 +68,11 @@ TVexLog::TVexLog(std::string fileName, bool enabled, int maxLines, std::unique_p
 
 TVexLog::~TVexLog() { Save(); }
 
-void TVexLog::Write(std::string_view message, LogLevel level) {
+void TVexLog::Write(std::wstring_view message, LogLevel level) {
   const int number = ClampLogLevel(static_cast<int>(level));
   if (number == static_cast<int>(LogLevel::Verbose) && !enabled_)
     return;
-  // Lines are UTF-8; a caller's text in the ANSI code page is converted.
-  const std::string text = IsValidUtf8(message) ? std::string(message) : WideToUtf8(AnsiToWide(message));
-  lines_.push_front(FormatLogLine(number, clock_->Now(), clock_->TimeSeparator(), text));
+  lines_.push_front(FormatLogLine(number, clock_->Now(), clock_->TimeSeparator(), WideToUtf8(message)));
   if (static_cast<long long>(lines_.size()) > maxLines_)
     lines_.pop_back();
   if (enabled_)
@@ -81,8 +80,10 @@ void TVexLog::Write(std::string_view message, LogLevel level) {
 }
 
 void TVexLog::Save() {
+  if (detached_)
+    return;
   try {
-    if (FolderExists(FolderUpToAnySeparator(fileName_)))
+    if (FolderExists(WideFolderOf(fileName_)))
       RewriteFileInPlace(fileName_, LogFileText(lines_));
   } catch (...) {
     // A log that cannot be written must never stop the program; the next save tries again.
@@ -94,12 +95,14 @@ void TVexLog::Clear() {
   Save();
 }
 
+void TVexLog::DetachFile() { detached_ = true; }
+
 void TVexLog::OpenInViewer() {
   Save();
-  ShellOpen(AnsiToWide(fileName_)); // nothing to report when no program opens it
+  ShellOpen(fileName_); // nothing to report when no program opens it
 }
 
-void LogWrite(TVexLog *log, std::string_view message, LogLevel level) {
+void LogWrite(TVexLog *log, std::wstring_view message, LogLevel level) {
   if (log != nullptr)
     log->Write(message, level);
 }

@@ -23,15 +23,30 @@ std::string FormatIniDword(std::uint32_t value);
 // Splits a list of names as the profile functions return it: each name ends
 // with a null character, the list with a second one. The length bounds the
 // scan when the list was cut without its final null.
-std::vector<std::string> SplitNullList(const char *buffer, std::size_t length);
+template <class Char>
+std::vector<std::basic_string<Char>> SplitNullList(const Char *buffer, std::size_t length) {
+  std::vector<std::basic_string<Char>> names;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < length; ++at) {
+    if (buffer[at] != Char{})
+      continue;
+    if (at == start)
+      return names; // the second null: end of the list
+    names.emplace_back(buffer + start, at - start);
+    start = at + 1;
+  }
+  if (start < length)
+    names.emplace_back(buffer + start, length - start); // cut without its final null
+  return names;
+}
 
 // The VirtualStore mirror of a program folder: the local application-data
 // folder, "VirtualStore\", then the program folder without its first three
 // characters (drive letter, colon and backslash).
-std::string VirtualStoreMirrorPath(std::string_view localAppData, std::string_view programFolder);
+std::wstring VirtualStoreMirrorPath(std::wstring_view localAppData, std::wstring_view programFolder);
 
 // True when a file name's extension (after its last dot) equals the mask,
 // ignoring ASCII case. A mask "*" matches every name.
-bool NameMatchesExtensionMask(std::string_view name, std::string_view mask);
+bool NameMatchesExtensionMask(std::wstring_view name, std::wstring_view mask);
 
 } // namespace vanix

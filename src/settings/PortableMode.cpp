@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "settings/IniValues.h"
-#include "util/TextAndPath.h"
 #include "util/OrmandFiles.h"
 #include "util/OrmandProbes.h"
 #include "settings/AnsiRegistryKey.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 
@@ -22,26 +22,32 @@ namespace {
 constexpr DWORD kNameListSize = 16384;
 constexpr DWORD kValueSize = 2048;
 
-std::vector<std::string> IniSectionNames(const std::string &iniPath, const char *section) {
-  std::vector<char> buffer(kNameListSize, '\0');
-  ::GetPrivateProfileStringA(section, nullptr, "", buffer.data(), kNameListSize, iniPath.c_str());
-  return SplitNullList(buffer.data(), buffer.size());
+// The names of a section, as ANSI text (the one conversion of a name read).
+std::vector<std::string> IniSectionNames(const std::wstring &iniPath, const wchar_t *section) {
+  std::vector<wchar_t> buffer(kNameListSize, L'\0');
+  ::GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), kNameListSize, iniPath.c_str());
+  std::vector<std::string> names;
+  for (const std::wstring &name : SplitNullList(buffer.data(), buffer.size()))
+    names.push_back(WideToAnsi(name));
+  return names;
 }
 
-std::string IniValue(const std::string &iniPath, const char *section, const std::string &name) {
-  char buffer[kValueSize] = {};
+// A value as ANSI text, as the product key stores it.
+std::string IniValue(const std::wstring &iniPath, const wchar_t *section, const std::string &name) {
+  wchar_t buffer[kValueSize] = {};
   const DWORD length =
-      ::GetPrivateProfileStringA(section, name.c_str(), "", buffer, kValueSize, iniPath.c_str());
-  return std::string(buffer, std::min(length, kValueSize - 1));
+      ::GetPrivateProfileStringW(section, AnsiToWide(name).c_str(), L"", buffer, kValueSize, iniPath.c_str());
+  return WideToAnsi(std::wstring_view(buffer, std::min(length, kValueSize - 1)));
 }
 
-bool WriteIniValue(const std::string &iniPath, const char *section, const std::string &name,
+bool WriteIniValue(const std::wstring &iniPath, const wchar_t *section, const std::string &name,
                    const std::string &text) {
-  return ::WritePrivateProfileStringA(section, name.c_str(), text.c_str(), iniPath.c_str()) != FALSE;
+  return ::WritePrivateProfileStringW(section, AnsiToWide(name).c_str(), AnsiToWide(text).c_str(),
+                                      iniPath.c_str()) != FALSE;
 }
 
 struct ExportedValue {
-  const char *section = nullptr;
+  const wchar_t *section = nullptr;
   std::string name;
   std::string text;
 };
@@ -65,7 +71,7 @@ bool SameNameIgnoringCase(const std::string &a, const std::string &b) {
 
 // True when the file holds the value as written (as far as the profile rules
 // let the text be compared).
-bool ReadsBack(const std::string &iniPath, const ExportedValue &value) {
+bool ReadsBack(const std::wstring &iniPath, const ExportedValue &value) {
   // A name the file format cannot hold as it is (blanks at its ends, an equal
   // sign, a leading bracket or semicolon) is written but cannot be checked.
   if (!ReadsBackUnchanged(value.name) || value.name.find('=') != std::string::npos ||
@@ -82,8 +88,8 @@ bool ReadsBack(const std::string &iniPath, const ExportedValue &value) {
 
 // The long, upper-cased, absolute wide form of a folder, ending with a
 // backslash, for comparing two folders.
-std::wstring ComparableFolder(const std::string &folder) {
-  std::wstring path = AnsiToWide(WithTrailingBackslashUnlessEmpty(folder));
+std::wstring ComparableFolder(const std::wstring &folder) {
+  std::wstring path = WithTrailingBackslashUnlessEmpty(folder);
   wchar_t buffer[4096];
   DWORD length = ::GetFullPathNameW(path.c_str(), 4096, buffer, nullptr);
   if (length > 0 && length < 4096)
@@ -99,43 +105,48 @@ std::wstring ComparableFolder(const std::string &folder) {
 }
 
 // True when inner is the folder outer or lies somewhere below it.
-bool FolderIsWithin(const std::string &inner, const std::string &outer) {
+bool FolderIsWithin(const std::wstring &inner, const std::wstring &outer) {
   const std::wstring a = ComparableFolder(inner);
   const std::wstring b = ComparableFolder(outer);
   return a.compare(0, b.size(), b) == 0;
 }
 
-void DeleteOneFile(const std::string &path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+void DeleteOneFile(const std::wstring &path) {
+  const std::wstring target = FileCallPath(path);
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return;
   // Changing a link's attributes may change the file it shows: a link is
   // only unlinked.
   if (attributes != FILE_ATTRIBUTE_ARCHIVE && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-  ::DeleteFileA(path.c_str());
+    ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  ::DeleteFileW(target.c_str());
+}
+
+// The folder without its trailing backslashes (a drive's root keeps its own).
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+  while (path.size() > 3 && path.back() == L'\\')
+    path.pop_back();
+  return path;
 }
 
 // A folder that is a link (symbolic link, junction, mount point) to a place
 // elsewhere, or that cannot be examined.
-bool IsLinkedFolder(const std::string &folder) {
-  std::string path = folder;
-  while (path.size() > 3 && path.back() == '\\')
-    path.pop_back();
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+bool IsLinkedFolder(const std::wstring &folder) {
+  const DWORD attributes = ::GetFileAttributesW(FileCallPath(WithoutTrailingBackslash(folder)).c_str());
   return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // Removes a folder of ours when it is empty and is a folder of its own: a
 // link is left as the user made it.
-void RemoveFolderIfEmpty(const std::string &folder) {
+void RemoveFolderIfEmpty(const std::wstring &folder) {
   if (!IsLinkedFolder(folder))
-    ::RemoveDirectoryA(folder.c_str());
+    ::RemoveDirectoryW(FileCallPath(WithoutTrailingBackslash(folder)).c_str());
 }
 
 } // namespace
 
-void ImportSettingsFromIni(const std::string &productName, const std::string &iniPath) {
+void ImportSettingsFromIni(const std::string &productName, const std::wstring &iniPath) {
   const AnsiRegistryKey key =
       AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(productName), KEY_ALL_ACCESS);
   if (!key.valid())
@@ -146,7 +157,7 @@ void ImportSettingsFromIni(const std::string &productName, const std::string &in
     key.WriteDword(name, static_cast<std::uint32_t>(ParseIniInteger(IniValue(iniPath, kDwordSection, name))));
 }
 
-bool ExportSettingsToIniInView(const std::string &productName, const std::string &iniPath, REGSAM view) {
+bool ExportSettingsToIniInView(const std::string &productName, const std::wstring &iniPath, REGSAM view) {
   const AnsiRegistryKey key =
       AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, ProductKeyPath(productName), KEY_READ | view);
   if (!key.valid())
@@ -182,95 +193,89 @@ bool ExportSettingsToIniInView(const std::string &productName, const std::string
                      [&](const ExportedValue &value) { return ReadsBack(iniPath, value); });
 }
 
-bool ExportSettingsToIni(const std::string &productName, const std::string &iniPath) {
+bool ExportSettingsToIni(const std::string &productName, const std::wstring &iniPath) {
   return ExportSettingsToIniInView(productName, iniPath, IsWindows64() ? KEY_WOW64_64KEY : 0);
 }
 
-bool DeleteFolderTree(const std::string &folder, const std::string &mask) {
+bool DeleteFolderTree(const std::wstring &folder, const std::wstring &mask) {
   // An empty folder would make the pattern name the root of the current drive.
   if (folder.empty() || mask.empty())
     return true;
-  const std::string base = WithTrailingBackslashUnlessEmpty(folder);
-  WIN32_FIND_DATAA record;
+  const std::wstring base = WithTrailingBackslashUnlessEmpty(folder);
+  WIN32_FIND_DATAW record;
   {
-    FindHandle search(::FindFirstFileA((base + "*." + mask).c_str(), &record));
+    FindHandle search(::FindFirstFileW(FileCallPath(base + L"*." + mask).c_str(), &record));
     if (search) {
       do {
-        const std::string name = record.cFileName;
-        if (name == "." || name == "..")
+        const std::wstring name = record.cFileName;
+        if (name == L"." || name == L"..")
           continue;
         // The system's pattern also matches longer extensions ("a.SPKX" for
         // "*.SPK") through short names: only the exact extension is ours.
         if (!NameMatchesExtensionMask(name, mask))
           continue;
-        const std::string full = base + name;
+        const std::wstring full = base + name;
         if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
           // A link to a folder elsewhere: remove the link, never what it shows.
           if (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            ::RemoveDirectoryA(full.c_str());
+            ::RemoveDirectoryW(FileCallPath(full).c_str());
           else
             DeleteFolderTree(full, mask);
         } else {
           DeleteOneFile(full);
         }
-      } while (::FindNextFileA(search.get(), &record));
+      } while (::FindNextFileW(search.get(), &record));
     }
   }
-  ::RemoveDirectoryA(base.c_str());
+  ::RemoveDirectoryW(FileCallPath(WithoutTrailingBackslash(base)).c_str());
   return true;
 }
 
-std::string CleanVirtualStore(const std::string &programFolder) {
-  const std::string localAppData = ShellFolderPath(CSIDL_LOCAL_APPDATA);
+std::wstring CleanVirtualStore(const std::wstring &programFolder) {
+  const std::wstring localAppData = KnownFolderPath(FOLDERID_LocalAppData);
   if (localAppData.empty())
     return {};
-  const std::string mirror = VirtualStoreMirrorPath(localAppData, programFolder);
-  std::string probe = mirror;
-  while (!probe.empty() && probe.back() == '\\')
-    probe.pop_back();
-  if (!WideDirectoryExists(AnsiToWide(probe)))
+  const std::wstring mirror = VirtualStoreMirrorPath(localAppData, programFolder);
+  if (!WideDirectoryExists(WithoutTrailingBackslash(mirror)))
     return {};
-  DeleteFolderTree(mirror, "SPK");
+  DeleteFolderTree(mirror, L"SPK");
   return mirror;
 }
 
-void RemoveDataFolder(const std::string &executablePath, const std::string &title) {
+void RemoveDataFolder(const std::wstring &executablePath, const std::string &title) {
   RemoveDataFolderAt(GetDataFolder(executablePath, title), executablePath, title);
 }
 
-void RemoveDataFolderAt(const std::string &dataFolder, const std::string &executablePath,
+void RemoveDataFolderAt(const std::wstring &dataFolder, const std::wstring &executablePath,
                         const std::string &title) {
-  const std::string folder = WithTrailingBackslashUnlessEmpty(dataFolder);
+  const std::wstring folder = WithTrailingBackslashUnlessEmpty(dataFolder);
   // The log is the only file this program writes there; whatever else the
   // folder holds belongs to the user, even when the folder is a link to one
   // of theirs.
-  DeleteOneFile(folder + title + ".log");
-  const std::string executableFolder =
-      WithTrailingBackslashUnlessEmpty(FolderUpToBackslashOrColon(executablePath));
+  DeleteOneFile(folder + AnsiToWide(title) + L".log");
+  const std::wstring executableFolder = WideFolderOf(executablePath);
   if (executableFolder.empty() || FolderIsWithin(executableFolder, folder))
     return;
   RemoveFolderIfEmpty(folder);
 }
 
 void RemoveMakerDataFolderIfEmpty() {
-  const std::string appData = ShellFolderPath(CSIDL_APPDATA);
+  const std::wstring appData = KnownFolderPath(FOLDERID_RoamingAppData);
   if (appData.empty())
     return;
-  const std::string maker = appData + "Trelvik\\";
-  std::vector<std::string> subfolders;
+  const std::wstring maker = appData + L"Trelvik\\";
+  std::vector<std::wstring> subfolders;
   ListSubfolders(maker, subfolders);
   if (subfolders.empty())
     RemoveFolderIfEmpty(maker);
 }
 
-bool FinishPortableClose(const std::string &executablePath, const std::string &title) {
+bool FinishPortableClose(const std::wstring &executablePath, const std::string &title) {
   RemoveDataFolder(executablePath, title);
   RemoveMakerDataFolderIfEmpty();
   bool exported = false;
   try {
-    exported = ExportSettingsToIni(
-        title,
-        WithTrailingBackslashUnlessEmpty(FolderUpToBackslashOrColon(executablePath)) + kSettingsFileName);
+    exported = ExportSettingsToIni(title, WideFolderOf(executablePath) + kSettingsFileName);
   } catch (const std::exception &) {
     exported = false; // the probe failed: keep the registry data
   }

@@ -24,34 +24,38 @@
 
 namespace vanix {
 
-inline constexpr char kSettingsFileName[] = "settings.ini";
-inline constexpr char kStringSection[] = "Settings";
-inline constexpr char kDwordSection[] = "Settings_DWORD";
+inline constexpr wchar_t kSettingsFileName[] = L"settings.ini";
+inline constexpr wchar_t kStringSection[] = L"Settings";
+inline constexpr wchar_t kDwordSection[] = L"Settings_DWORD";
+
+// The file is named by a wide path (the program may live in a folder the ANSI
+// code page cannot spell); names and values stay ANSI text on both sides, as
+// settings.ini and the product key have always held them.
 
 // Copies both sections of the INI file into the product key (created when
 // missing); values the file does not name stay. Throws ERegistryError when a
 // registry write fails.
-void ImportSettingsFromIni(const std::string &productName, const std::string &iniPath);
+void ImportSettingsFromIni(const std::string &productName, const std::wstring &iniPath);
 
 // Copies the product key's REG_SZ and REG_DWORD values into the INI file
 // (other types are skipped), in the 64-bit registry view on 64-bit Windows.
 // True when every write succeeded and the file reads back what was written;
 // stops at the first failed write. A key without values leaves the file
 // untouched. Throws std::system_error when the 64-bit probe fails.
-bool ExportSettingsToIni(const std::string &productName, const std::string &iniPath);
+bool ExportSettingsToIni(const std::string &productName, const std::wstring &iniPath);
 // The same in a given registry view (0, KEY_WOW64_64KEY or KEY_WOW64_32KEY).
-bool ExportSettingsToIniInView(const std::string &productName, const std::string &iniPath, REGSAM view);
+bool ExportSettingsToIniInView(const std::string &productName, const std::wstring &iniPath, REGSAM view);
 
 // Deletes the files whose extension matches the mask ("*" for every file) in
 // the folder and in its matching subfolders, read-only, hidden and system
 // files included, then removes the folder when it has become empty. Links to
 // folders elsewhere (reparse points) are removed, never followed. Always true.
-bool DeleteFolderTree(const std::string &folder, const std::string &mask);
+bool DeleteFolderTree(const std::wstring &folder, const std::wstring &mask);
 
 // Removes the "SPK" files of the program folder's VirtualStore mirror. Returns
 // the mirror folder when it existed (whether or not anything was deleted),
 // else the empty string.
-std::string CleanVirtualStore(const std::string &programFolder);
+std::wstring CleanVirtualStore(const std::wstring &programFolder);
 
 // Removes %APPDATA%\Trelvik\ when no program of the maker keeps a subfolder
 // and it holds nothing else; a link is left as it is.
@@ -63,9 +67,9 @@ void RemoveMakerDataFolderIfEmpty();
 // link to a folder elsewhere is never removed nor looked into beyond the log.
 // When the data folder is the executable's own folder (the per-user folder
 // could not be made) or holds the executable, the folder always stays.
-void RemoveDataFolder(const std::string &executablePath, const std::string &title);
+void RemoveDataFolder(const std::wstring &executablePath, const std::string &title);
 // The same for a given data folder.
-void RemoveDataFolderAt(const std::string &dataFolder, const std::string &executablePath,
+void RemoveDataFolderAt(const std::wstring &dataFolder, const std::wstring &executablePath,
                         const std::string &title);
 
 // The portable steps at close: RemoveDataFolder, RemoveMakerDataFolderIfEmpty,
@@ -73,6 +77,6 @@ void RemoveDataFolderAt(const std::string &dataFolder, const std::string &execut
 // when that succeeded, DeleteProductKey, DeleteProgramLocation and
 // DeleteMakerKeyIfEmpty. When the export fails the registry stays as it was,
 // so no setting is lost. Returns the export's result.
-bool FinishPortableClose(const std::string &executablePath, const std::string &title);
+bool FinishPortableClose(const std::wstring &executablePath, const std::string &title);
 
 } // namespace vanix

@@ -5,6 +5,9 @@
 #include "settings/IniValues.h"
 #include "util/TextAndPath.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
+
+#include <memory>
 
 namespace vanix {
 
@@ -56,25 +59,27 @@ void DeleteMakerKeyIfEmpty() {
   ::RegDeleteKeyA(HKEY_CURRENT_USER, kMakerKeyPath);
 }
 
-std::string ShellFolderPath(int csidl) {
-  char buffer[MAX_PATH] = {};
-  if (FAILED(::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer)) || buffer[0] == '\0')
+std::wstring KnownFolderPath(REFKNOWNFOLDERID folder) {
+  wchar_t *path = nullptr;
+  const HRESULT result = ::SHGetKnownFolderPath(folder, 0, nullptr, &path);
+  const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owner(path, &::CoTaskMemFree);
+  if (FAILED(result) || path == nullptr || path[0] == L'\0')
     return {};
-  return WithTrailingBackslashUnlessEmpty(buffer);
+  return WithTrailingBackslashUnlessEmpty(std::wstring_view(path));
 }
 
-std::string GetDataFolder(const std::string &executablePath, const std::string &title) {
-  std::string result = WithTrailingBackslashUnlessEmpty(FolderUpToBackslashOrColon(executablePath));
-  const std::string appData = ShellFolderPath(CSIDL_APPDATA);
+std::wstring GetDataFolder(const std::wstring &executablePath, const std::string &title) {
+  std::wstring result = WithTrailingBackslashUnlessEmpty(WideFolderOf(executablePath));
+  const std::wstring appData = KnownFolderPath(FOLDERID_RoamingAppData);
   // Without a title the folder would be the maker's own, shared by programs.
   if (appData.empty() || title.empty())
     return result;
-  const std::string maker = appData + "Trelvik\\";
-  WideCreateDirectory(AnsiToWide(maker), nullptr);
-  const std::string folder = maker + title;
-  WideCreateDirectory(AnsiToWide(folder), nullptr);
-  if (WideDirectoryExists(AnsiToWide(folder)))
-    result = folder + "\\";
+  const std::wstring maker = appData + L"Trelvik\\";
+  WideCreateDirectory(maker, nullptr);
+  const std::wstring folder = maker + AnsiToWide(title);
+  WideCreateDirectory(folder, nullptr);
+  if (WideDirectoryExists(folder))
+    result = folder + L"\\";
   return result;
 }
 

@@ -10,12 +10,14 @@
 //   first activation:
 //     WriteProgramLocation(kProductName, executable path)   may throw ERegistryError
 //     ReadFullLoggingSetting()                               LogMode is exactly "1"
-//     GetDataFolder(executable path, kProductName) + "Vanix.log"   the log file
+//     GetDataFolder(executable path, kProductName) + L"Vanix.log"  the log file
 //   "Clean Disk":  ReadProgramLocation("Dustrel")
 //   portable close: see PortableMode.h (FinishPortableClose does the rest).
 //
 // Tests that touch the maker key or %APPDATA%\Trelvik take the ctest resource
 // lock "vanix_maker_data", so that they never run side by side.
+#include <shlobj.h>
+
 #include <string>
 
 #include "settings/AnsiRegistryKey.h"
@@ -41,8 +43,9 @@ bool ReadFullLoggingSetting();
 void DeleteProductKey(const std::string &productName);
 
 // Records where a program's executable lives, as a REG_SZ value of the maker
-// key (created when missing). Throws ERegistryError when the write fails; does
-// nothing when the key cannot be opened.
+// key (created when missing), in the ANSI code page as the value has always
+// been stored, so that the maker's other programs still read it. Throws ERegistryError when the write fails;
+// does nothing when the key cannot be opened.
 void WriteProgramLocation(const std::string &valueName, const std::string &path);
 
 // The program-location value's text, or the empty string. Throws
@@ -56,13 +59,14 @@ void DeleteProgramLocation(const std::string &valueName);
 // in it any more.
 void DeleteMakerKeyIfEmpty();
 
-// A shell special folder (CSIDL_*) with a trailing backslash, or the empty
-// string when the shell has none.
-std::string ShellFolderPath(int csidl);
+// A known folder of the shell (FOLDERID_*) with a trailing backslash, or the
+// empty string when the shell has none. Wide, so that a user profile named
+// outside the ANSI code page is named as it is.
+std::wstring KnownFolderPath(REFKNOWNFOLDERID folder);
 
 // The data folder with a trailing backslash: %APPDATA%\Trelvik\<title>\,
 // created on the way; the executable's own folder when that cannot be made.
 // Never fails.
-std::string GetDataFolder(const std::string &executablePath, const std::string &title);
+std::wstring GetDataFolder(const std::wstring &executablePath, const std::string &title);
 
 } // namespace vanix

@@ -71,7 +71,7 @@ HANDLE WideFindFirstFile(const std::wstring &path, WIN32_FIND_DATAW &record) {
   // An absolute path goes in its "\\?\" form: any length, and a name with
   // trailing dots or spaces is looked up as it is, not as its trimmed twin.
   if (WideApiAvailable)
-    return ::FindFirstFileW((IsAbsoluteWidePath(path) ? ExtendedLengthPath(path) : path).c_str(), &record);
+    return ::FindFirstFileW(FileCallPath(path).c_str(), &record);
   WIN32_FIND_DATAA ansi;
   const HANDLE search = ::FindFirstFileA(WideToAnsi(path).c_str(), &ansi);
   if (search == INVALID_HANDLE_VALUE)

@@ -1,5 +1,7 @@
 #include "shell/WidePath.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -173,12 +175,6 @@ std::wstring Utf8ToWide(std::string_view text) {
   return DecodeUtf8(text, malformed);
 }
 
-bool IsValidUtf8(std::string_view text) {
-  std::size_t malformed = 0;
-  DecodeUtf8(text, malformed);
-  return malformed == 0;
-}
-
 bool IsAbsoluteWidePath(std::wstring_view path) { return IsExtendedForm(path) || !RootOf(path).empty(); }
 
 std::optional<std::wstring> MakeAbsoluteWidePath(std::wstring_view path, std::wstring_view currentFolder) {
@@ -230,6 +226,10 @@ std::wstring ExtendedLengthPath(std::wstring_view absolutePath) {
   return L"\\\\?\\" + std::wstring(absolutePath);
 }
 
+std::wstring FileCallPath(std::wstring_view path) {
+  return IsAbsoluteWidePath(path) ? ExtendedLengthPath(path) : std::wstring(path);
+}
+
 std::wstring WideFolderOf(std::wstring_view path) {
   const std::size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, slash + 1));
@@ -238,6 +238,21 @@ std::wstring WideFolderOf(std::wstring_view path) {
 std::wstring WideNameOf(std::wstring_view path) {
   const std::size_t slash = path.find_last_of(L"\\/");
   return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
+}
+
+bool SameAsciiTextWide(std::wstring_view a, std::wstring_view b) {
+  const auto lower = [](wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
+}
+
+std::wstring WithTrailingBackslashUnlessEmpty(std::wstring_view path) {
+  std::wstring result(path);
+  if (!result.empty() && result.back() != L'\\')
+    result += L'\\';
+  return result;
 }
 
 } // namespace vanix

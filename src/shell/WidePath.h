@@ -16,9 +16,6 @@ std::string WideToUtf8(std::wstring_view text);
 // The reverse; malformed bytes become U+FFFD.
 std::wstring Utf8ToWide(std::string_view text);
 
-// True when the bytes are well-formed UTF-8 (plain ASCII is).
-bool IsValidUtf8(std::string_view text);
-
 // True for "X:\..." (or "X:/..."), "\\server\share..." and the "\\?\" forms.
 bool IsAbsoluteWidePath(std::wstring_view path);
 
@@ -35,10 +32,21 @@ std::optional<std::wstring> MakeAbsoluteWidePath(std::wstring_view path, std::ws
 // with names the system would otherwise normalise; a path already in that form
 // is returned unchanged, a UNC path becomes "\\?\UNC\server\share\...".
 std::wstring ExtendedLengthPath(std::wstring_view absolutePath);
+// The path a file call is given: the "\\?\" form of an absolute path, any
+// other path as it is (the system resolves it against the current folder).
+std::wstring FileCallPath(std::wstring_view path);
 
 // The folder part of a path, up to and including its last backslash ("" when
 // there is none), and the name after it.
 std::wstring WideFolderOf(std::wstring_view path);
 std::wstring WideNameOf(std::wstring_view path);
+
+// Equal texts, ignoring the case of the ASCII letters only (every other
+// character must match exactly, so the result never depends on a locale).
+bool SameAsciiTextWide(std::wstring_view a, std::wstring_view b);
+
+// The path with a backslash at its end; an empty path stays empty (no folder,
+// not the root).
+std::wstring WithTrailingBackslashUnlessEmpty(std::wstring_view path);
 
 } // namespace vanix

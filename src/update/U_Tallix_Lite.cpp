@@ -4,6 +4,7 @@
 #include "identify/SystemTallixHost.h"
 #include "net/HttpClient.h"
 #include "net/U_HTTP_Custo.h"
+#include "shell/U_UnicodeUtils.h"
 #include "util/OrmandText.h"
 #include "identify/U_Version.h"
 
@@ -26,7 +27,11 @@ void TTallixLite::FreeHttpClient() {
   client_.reset();
 }
 
-void TTallixLite::WriteLog(const std::string &message, LogLevel level) { LogWrite(log_, message, level); }
+// The check's texts are ASCII, the server's reply ANSI at most: converted
+// here, once, for the log.
+void TTallixLite::WriteLog(const std::string &message, LogLevel level) {
+  LogWrite(log_, AnsiToWide(message), level);
+}
 
 UpdateAnswer TTallixLite::Answer() const {
   if (newVersionAvailable_)

@@ -1,8 +1,6 @@
 #include "util/OrmandFiles.h"
 
 #include "util/OrmandProbes.h"
-#include "util/OrmandText.h"
-#include "util/TextAndPath.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
@@ -20,60 +18,59 @@ std::int64_t JoinSize(DWORD high, DWORD low) {
 
 bool StandardAttributes(const std::wstring &path, WIN32_FILE_ATTRIBUTE_DATA &data) {
   if (WideApiAvailable) {
-    const std::wstring target = IsAbsoluteWidePath(path) ? ExtendedLengthPath(path) : path;
-    return ::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data) != FALSE;
+    return ::GetFileAttributesExW(FileCallPath(path).c_str(), GetFileExInfoStandard, &data) != FALSE;
   }
   return ::GetFileAttributesExA(WideToAnsi(path).c_str(), GetFileExInfoStandard, &data) != FALSE;
 }
 
+// A search's folder with a backslash at its end; an empty one is the root of
+// the current drive, as it has always been.
+std::wstring WithTrailingBackslash(const std::wstring &folder) {
+  return folder.empty() ? std::wstring(L"\\") : WithTrailingBackslashUnlessEmpty(folder);
+}
+
 // The next entry of a search started by WideFindFirstFile, on the same road.
-bool FindNextName(HANDLE search, std::string &name) {
+bool FindNextName(HANDLE search, std::wstring &name) {
   if (WideApiAvailable) {
     WIN32_FIND_DATAW record;
     if (!::FindNextFileW(search, &record))
       return false;
-    name = WideToAnsi(record.cFileName);
+    name = record.cFileName;
     return true;
   }
   WIN32_FIND_DATAA record;
   if (!::FindNextFileA(search, &record))
     return false;
-  name = record.cFileName;
+  name = AnsiToWide(record.cFileName); // the ANSI road's names are ANSI
   return true;
 }
 
 // Calls visit with the full path and the name of every entry of the folder
 // (which ends with a backslash), "." and ".." left out, in listing order.
-void ForEachEntry(const std::string &folder,
-                  const std::function<void(const std::string &path, const std::string &name)> &visit) {
+void ForEachEntry(const std::wstring &folder,
+                  const std::function<void(const std::wstring &path, const std::wstring &name)> &visit) {
   WIN32_FIND_DATAW first;
-  const FindHandle search(WideFindFirstFile(AnsiToWide(folder + "*"), first));
+  const FindHandle search(WideFindFirstFile(folder + L"*", first));
   if (!search)
     return;
-  std::string name = WideToAnsi(first.cFileName);
+  std::wstring name = first.cFileName;
   do {
-    if (name != "." && name != "..")
+    if (name != L"." && name != L"..")
       visit(folder + name, name);
   } while (FindNextName(search.get(), name));
 }
 
 // The extension as the last dot and what follows it; empty without a dot.
-std::string ExtensionOf(const std::string &name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-// The ANSI file-existence test: an existing entry that is not a folder.
-bool AnsiFileExists(const std::string &path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+std::wstring ExtensionOf(const std::wstring &name) {
+  const auto dot = name.rfind(L'.');
+  return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
 }
 
 // Depth first through the subfolders; a folder is searched, never matched.
-void SearchTree(const std::string &folder, const std::function<bool(const std::string &name)> &matches,
-                std::vector<std::string> &list) {
-  ForEachEntry(WithTrailingBackslash(folder), [&](const std::string &path, const std::string &name) {
-    if (WideDirectoryExists(AnsiToWide(path)))
+void SearchTree(const std::wstring &folder, const std::function<bool(const std::wstring &name)> &matches,
+                std::vector<std::wstring> &list) {
+  ForEachEntry(WithTrailingBackslash(folder), [&](const std::wstring &path, const std::wstring &name) {
+    if (WideDirectoryExists(path))
       SearchTree(path, matches, list);
     else if (matches(name))
       list.push_back(path);
@@ -121,42 +118,44 @@ std::wstring GetFileVersionText(const std::wstring &path) {
          std::to_wstring(HIWORD(ls)) + L'.' + std::to_wstring(LOWORD(ls));
 }
 
-void FindFilesByExtension(const std::string &folder, const std::string &extension,
-                          std::vector<std::string> &list) {
+void FindFilesByExtension(const std::wstring &folder, const std::wstring &extension,
+                          std::vector<std::wstring> &list) {
   const Wow64RedirectionOff redirectionOff;
   SearchTree(
-      folder, [&extension](const std::string &name) { return SameText(ExtensionOf(name), extension); }, list);
+      folder,
+      [&extension](const std::wstring &name) { return SameAsciiTextWide(ExtensionOf(name), extension); },
+      list);
 }
 
-void ListFilesInFolder(const std::string &folder, std::vector<std::string> &list) {
+void ListFilesInFolder(const std::wstring &folder, std::vector<std::wstring> &list) {
   const Wow64RedirectionOff redirectionOff;
-  ForEachEntry(WithTrailingBackslash(folder), [&list](const std::string &path, const std::string &) {
-    if (WideFileExists(AnsiToWide(path)))
+  ForEachEntry(WithTrailingBackslash(folder), [&list](const std::wstring &path, const std::wstring &) {
+    if (WideFileExists(path))
       list.push_back(path);
   });
 }
 
-void ListSubfolders(const std::string &folder, std::vector<std::string> &list) {
+void ListSubfolders(const std::wstring &folder, std::vector<std::wstring> &list) {
   const Wow64RedirectionOff redirectionOff;
-  ForEachEntry(WithTrailingBackslash(folder), [&list](const std::string &path, const std::string &) {
-    if (WideDirectoryExists(AnsiToWide(path)))
+  ForEachEntry(WithTrailingBackslash(folder), [&list](const std::wstring &path, const std::wstring &) {
+    if (WideDirectoryExists(path))
       list.push_back(path);
   });
 }
 
-void FindFilesByName(const std::string &folder, const std::string &name, std::vector<std::string> &list) {
+void FindFilesByName(const std::wstring &folder, const std::wstring &name, std::vector<std::wstring> &list) {
   const Wow64RedirectionOff redirectionOff;
-  ForEachEntry(WithTrailingBackslash(folder), [&](const std::string &path, const std::string &entry) {
-    if (AnsiFileExists(path) && SameText(entry, name))
+  ForEachEntry(WithTrailingBackslash(folder), [&](const std::wstring &path, const std::wstring &entry) {
+    if (WideFileExists(path) && SameAsciiTextWide(entry, name))
       list.push_back(path);
   });
 }
 
-void FindFilesByNameRecursive(const std::string &folder, const std::string &name,
-                              std::vector<std::string> &list) {
+void FindFilesByNameRecursive(const std::wstring &folder, const std::wstring &name,
+                              std::vector<std::wstring> &list) {
   const Wow64RedirectionOff redirectionOff;
   SearchTree(
-      folder, [&name](const std::string &entry) { return SameText(entry, name); }, list);
+      folder, [&name](const std::wstring &entry) { return SameAsciiTextWide(entry, name); }, list);
 }
 
 } // namespace vanix

@@ -1,7 +1,7 @@
 #pragma once
 
 // File size, content and version of wide paths, and folder searches that add
-// full paths to a list the caller owns (never cleared here). Searches and the
+// full wide paths to a list the caller owns (never cleared here). Searches and the
 // content test run with the WOW64 file-system redirection off.
 #include <cstdint>
 #include <string>
@@ -19,16 +19,16 @@ std::wstring GetFileVersionText(const std::wstring &path);
 
 // Files below the folder, subfolders included, whose extension (from the last
 // dot, dot included, such as ".exe") equals the given one ignoring ASCII case.
-void FindFilesByExtension(const std::string &folder, const std::string &extension,
-                          std::vector<std::string> &list);
+void FindFilesByExtension(const std::wstring &folder, const std::wstring &extension,
+                          std::vector<std::wstring> &list);
 // The files (not folders) of this folder.
-void ListFilesInFolder(const std::string &folder, std::vector<std::string> &list);
+void ListFilesInFolder(const std::wstring &folder, std::vector<std::wstring> &list);
 // The folders of this folder.
-void ListSubfolders(const std::string &folder, std::vector<std::string> &list);
+void ListSubfolders(const std::wstring &folder, std::vector<std::wstring> &list);
 // Files of this folder whose name equals the given one ignoring ASCII case.
-void FindFilesByName(const std::string &folder, const std::string &name, std::vector<std::string> &list);
+void FindFilesByName(const std::wstring &folder, const std::wstring &name, std::vector<std::wstring> &list);
 // As FindFilesByName, subfolders included.
-void FindFilesByNameRecursive(const std::string &folder, const std::string &name,
-                              std::vector<std::string> &list);
+void FindFilesByNameRecursive(const std::wstring &folder, const std::wstring &name,
+                              std::vector<std::wstring> &list);
 
 } // namespace vanix

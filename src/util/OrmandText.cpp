@@ -142,46 +142,56 @@ std::string FileNameWithoutExtension(std::string_view path) {
   return std::string(name.substr(0, name.rfind('.')));
 }
 
-std::int32_t TextToIntDef(std::string_view text, std::int32_t fallback) {
+std::optional<IntegerText> ScanIntegerText(std::string_view text) {
+  IntegerText number;
   std::size_t at = 0;
-  while (at < text.size() && text[at] == ' ')
-    ++at;
-  bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    negative = text[at] == '-';
+    number.negative = text[at] == '-';
     ++at;
   }
-  unsigned base = 10;
   if (at < text.size() && text[at] == '$') {
-    base = 16;
+    number.hexadecimal = true;
     ++at;
   } else if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
-    base = 16;
+    number.hexadecimal = true;
     at += 2;
   }
   if (at == text.size())
-    return fallback;
-  // Decimal: the magnitude may reach 2^31 only for a negative number.
-  // Hexadecimal: any 32-bit pattern.
-  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-  std::uint64_t value = 0;
+    return std::nullopt;
+  const unsigned base = number.hexadecimal ? 16 : 10;
   for (; at < text.size(); ++at) {
     const char c = text[at];
     unsigned digit;
     if (c >= '0' && c <= '9')
       digit = static_cast<unsigned>(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f')
+    else if (number.hexadecimal && c >= 'a' && c <= 'f')
       digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F')
+    else if (number.hexadecimal && c >= 'A' && c <= 'F')
       digit = static_cast<unsigned>(c - 'A' + 10);
     else
-      return fallback;
-    value = value * base + digit;
-    if (value > limit)
-      return fallback;
+      return std::nullopt;
+    number.magnitude = number.magnitude * base + digit;
+    if (number.magnitude > 0xFFFFFFFFull)
+      return std::nullopt;
   }
-  const auto pattern = static_cast<std::uint32_t>(value);
-  return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
+  return number;
+}
+
+std::int32_t TextToIntDef(std::string_view text, std::int32_t fallback) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ')
+    ++at;
+  const std::optional<IntegerText> number = ScanIntegerText(text.substr(at));
+  if (!number)
+    return fallback;
+  // Decimal: the magnitude may reach 2^31 only for a negative number.
+  // Hexadecimal: any 32-bit pattern.
+  const std::uint64_t limit =
+      number->hexadecimal ? 0xFFFFFFFFull : (number->negative ? 0x80000000ull : 0x7FFFFFFFull);
+  if (number->magnitude > limit)
+    return fallback;
+  const auto pattern = static_cast<std::uint32_t>(number->magnitude);
+  return static_cast<std::int32_t>(number->negative ? 0u - pattern : pattern);
 }
 
 } // namespace vanix

@@ -5,6 +5,7 @@
 // case for the ASCII letters only: every other byte must match exactly, so the
 // result never depends on the user's locale.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,17 @@ std::string UrlEncode(std::string_view text);
 // The file name part of a path (after the last backslash or colon) up to, not
 // including, its last dot; the whole name when it has no dot.
 std::string FileNameWithoutExtension(std::string_view path);
+
+// The one integer grammar of the program: an optional sign, then decimal
+// digits, or hexadecimal ones after "$", "0x" or "0X", up to the end of the
+// text. Nothing (no value) for an empty number, a stray character anywhere or
+// a magnitude above 32 bits; each caller applies its own range on top.
+struct IntegerText {
+  bool negative = false;
+  bool hexadecimal = false;
+  std::uint64_t magnitude = 0; // at most 0xFFFFFFFF
+};
+std::optional<IntegerText> ScanIntegerText(std::string_view text);
 
 // The usual text-to-integer conversion: leading spaces skipped, an optional
 // sign, decimal digits or hexadecimal ones after "$" or "0x". An empty text, a

@@ -22,7 +22,7 @@ protected:
   void SetUp() override {
     MakerDataTest::SetUp();
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-    iniPath_ = ProgramFolder() + kSettingsFileName;
+    iniPath_ = ProgramFolder() + "settings.ini";
     ::DeleteFileA(iniPath_.c_str());
   }
 

@@ -11,6 +11,9 @@
 
 #include "app/U_MainDlg.h"
 #include "log/U_Log.h"
+#include "settings/SettingsStore.h"
+#include "shell/Handles.h"
+#include "shell/WidePath.h"
 #include "util/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsFixture.h"
@@ -27,11 +30,30 @@ using test::PumpUntil;
 
 const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TrelvikVanixTest";
 
-// The messages of a log file's lines, oldest first.
-std::vector<std::string> MessagesOf(const std::string &logFile) {
+bool WideFileThere(const std::wstring &path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The bytes of a file named by a wide path.
+std::string BytesOf(const std::wstring &path) {
+  const FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(file) << WideToUtf8(path);
+  std::string bytes;
+  char buffer[65536];
+  DWORD read = 0;
+  while (file && ::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+    bytes.append(buffer, read);
+  return bytes;
+}
+
+// The messages of a log file's lines (UTF-8, after the byte-order mark),
+// oldest first.
+std::vector<std::string> MessagesOf(const std::wstring &logFile) {
   std::vector<std::string> messages;
-  const std::vector<std::uint8_t> bytes = test::ReadFileBytes(logFile);
-  std::string text(bytes.begin(), bytes.end());
+  std::string text = BytesOf(logFile);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    text.erase(0, 3);
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find("\r\n", start);
@@ -71,13 +93,13 @@ TEST_F(MainWindowLife, LogHeaderInOrderWithFullLogging) {
   Start();
   ASSERT_NE(dlg_->Log(), nullptr);
   EXPECT_TRUE(dlg_->Log()->Enabled());
-  EXPECT_EQ(dlg_->LogFileName(), DataFolder() + "Vanix.log");
+  EXPECT_EQ(dlg_->LogFileName(), test::W(DataFolder() + "Vanix.log"));
   const std::vector<std::string> messages = MessagesOf(dlg_->LogFileName());
   char caption[256] = {};
   ::GetWindowTextA(dlg_->Handle(), caption, sizeof caption);
   ASSERT_GE(messages.size(), 7u);
   EXPECT_EQ(messages[0], "Starting");
-  EXPECT_EQ(messages[1], dlg_->ExecutablePath());
+  EXPECT_EQ(messages[1], WideToUtf8(dlg_->ExecutablePath()));
   EXPECT_EQ(messages[2], caption);
   EXPECT_EQ(messages[3], "Windows : " + GetWindowsVersionText());
   EXPECT_EQ(messages[4], "64Bits : Yes");
@@ -90,7 +112,7 @@ TEST_F(MainWindowLife, LogHeaderInOrderWithFullLogging) {
   ASSERT_GT(messages.size(), openSsl);
   EXPECT_EQ(messages[openSsl], "OpenSSL : " + GetOpenSslVersionText());
   EXPECT_EQ(messages[openSsl + 1], "Self update check...");
-  EXPECT_EQ(StringOf(kMakerKeyPath, "Vanix"), dlg_->ExecutablePath());
+  EXPECT_EQ(StringOf(kMakerKeyPath, "Vanix"), WideToAnsi(dlg_->ExecutablePath()));
   EXPECT_EQ(std::string(caption), "Vanix v0.9.2.14"); // the version resource of this program
 }
 
@@ -113,7 +135,7 @@ TEST_F(MainWindowLife, PortableCloseLeavesNoTrace) {
   SetString(test::kProductKey, "LogMode", "1");
   Start();
   dlg_->AddFile(L"C:\\nothing-here.txt");
-  ASSERT_TRUE(test::FileExistsA(dlg_->LogFileName()));
+  ASSERT_TRUE(WideFileThere(dlg_->LogFileName()));
   Close();
   EXPECT_FALSE(test::FileExistsA(DataFolder() + "Vanix.log"));
   EXPECT_EQ(::GetFileAttributesA(DataFolder().c_str()), INVALID_FILE_ATTRIBUTES) << "data folder gone";
@@ -129,7 +151,7 @@ TEST_F(MainWindowLife, InstalledCloseLeavesAnEmptyLogAndTheRegistry) {
   SetString(kUninstallKey, "DisplayName", "Trelvik Vanix 0.9");
   SetString(test::kProductKey, "LogMode", "1");
   Start();
-  ASSERT_TRUE(test::FileExistsA(dlg_->LogFileName()));
+  ASSERT_TRUE(WideFileThere(dlg_->LogFileName()));
   Close();
   const std::string log = DataFolder() + "Vanix.log";
   ASSERT_TRUE(test::FileExistsA(log));
@@ -144,10 +166,104 @@ TEST_F(MainWindowLife, CleanLogFileWipesTheFileButKeepsTheLines) {
   Start();
   const std::size_t lines = dlg_->Log()->Lines().size();
   ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_CLEANLOGFILE, 0);
-  EXPECT_FALSE(test::FileExistsA(dlg_->LogFileName()));
+  EXPECT_FALSE(WideFileThere(dlg_->LogFileName()));
   EXPECT_EQ(dlg_->Log()->Lines().size(), lines);
   dlg_->Cleanlogfile1Click(); // no file: nothing happens
-  EXPECT_FALSE(test::FileExistsA(dlg_->LogFileName()));
+  EXPECT_FALSE(WideFileThere(dlg_->LogFileName()));
+}
+
+// The user's profile named in a script the ANSI code page cannot spell, set
+// through the shell-folder values of the test prefix for the test's length.
+class ProfileOutsideTheCodePage {
+public:
+  static constexpr const wchar_t *kUserShellFolders =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  explicit ProfileOutsideTheCodePage(const std::wstring &profile) : profile_(profile) {
+    for (const wchar_t *part : {L"", L"\\AppData", L"\\AppData\\Roaming", L"\\AppData\\Local"})
+      ::CreateDirectoryW((profile_ + part).c_str(), nullptr);
+    Redirect(L"AppData", profile_ + L"\\AppData\\Roaming");
+    Redirect(L"Local AppData", profile_ + L"\\AppData\\Local");
+  }
+  ~ProfileOutsideTheCodePage() {
+    for (const Saved &saved : saved_)
+      Write(saved.name, saved.value);
+    test::RemoveTree(profile_);
+  }
+  ProfileOutsideTheCodePage(const ProfileOutsideTheCodePage &) = delete;
+  ProfileOutsideTheCodePage &operator=(const ProfileOutsideTheCodePage &) = delete;
+
+private:
+  struct Saved {
+    const wchar_t *name;
+    std::wstring value;
+  };
+  void Redirect(const wchar_t *name, const std::wstring &path) {
+    wchar_t old[1024] = {};
+    DWORD size = sizeof old;
+    ::RegGetValueW(HKEY_CURRENT_USER, kUserShellFolders, name,
+                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, old, &size);
+    saved_.push_back({name, old});
+    Write(name, path);
+  }
+  static void Write(const wchar_t *name, const std::wstring &value) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, name, REG_EXPAND_SZ, value.c_str(),
+                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  }
+  std::wstring profile_;
+  std::vector<Saved> saved_;
+};
+
+// Full logging under a profile the ANSI code page cannot spell: the log is
+// written where the shell says, with the names as they are; it can be
+// opened, cleaned and is erased at the portable close, which removes the
+// program's folders and nothing of the user's.
+TEST_F(MainWindowLife, AProfileNamedOutsideTheAnsiCodePage) {
+  const std::wstring profile = L"C:\\users\\\u0414\u043c\u0438\u0442\u0440\u0438\u0439";
+  const std::wstring roaming = profile + L"\\AppData\\Roaming\\";
+  const std::wstring data = roaming + L"Trelvik\\Vanix\\";
+  for (const bool usersFile : {false, true}) {
+    SCOPED_TRACE(usersFile ? "with a file of the user's beside the log" : "the data folder is the program's");
+    const ProfileOutsideTheCodePage redirected(profile);
+    ASSERT_EQ(KnownFolderPath(FOLDERID_RoamingAppData), roaming) << "the prefix takes the shell-folder value";
+    SetString(test::kProductKey, "LogMode", "1");
+    const std::wstring document = profile + L"\\\u041e\u0442\u0447\u0451\u0442.txt";
+    {
+      const FileHandle created(
+          ::CreateFileW(document.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      ASSERT_TRUE(created);
+    }
+    Start();
+    ASSERT_EQ(dlg_->LogFileName(), data + L"Vanix.log");
+    if (usersFile) {
+      const FileHandle mine(
+          ::CreateFileW((data + L"mine.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      ASSERT_TRUE(mine);
+    }
+    dlg_->JvAppInstancesCmdLineReceived({document});
+    // Written, with the name as it is (UTF-8 on disk).
+    const std::vector<std::string> messages = MessagesOf(dlg_->LogFileName());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "File added (remote command line) : " + WideToUtf8(document));
+    EXPECT_EQ(messages[1], WideToUtf8(dlg_->ExecutablePath()));
+    // Opened by its name.
+    EXPECT_FALSE(BytesOf(dlg_->LogFileName()).empty());
+    // Cleaned: the erase takes the file away, the lines stay.
+    dlg_->Cleanlogfile1Click();
+    EXPECT_FALSE(WideFileThere(dlg_->LogFileName()));
+    dlg_->Log()->Write(L"written again after the clean", LogLevel::Info);
+    ASSERT_TRUE(WideFileThere(dlg_->LogFileName()));
+    // Erased at close; the portable clean-up removes the program's folders
+    // and leaves the user's file with the folder that holds it.
+    Close();
+    dlg_.reset();
+    EXPECT_FALSE(WideFileThere(data + L"Vanix.log")) << "nothing writes the log after its erase";
+    EXPECT_TRUE(WideFileThere(document));
+    EXPECT_EQ(WideFileThere(data + L"mine.txt"), usersFile);
+    EXPECT_EQ(WideFileThere(data), usersFile);
+    EXPECT_EQ(WideFileThere(roaming + L"Trelvik"), usersFile);
+    EXPECT_TRUE(WideFileThere(roaming)) << "the user's own folder stays";
+    EXPECT_FALSE(KeyExists(test::kProductKey));
+  }
 }
 
 } // namespace

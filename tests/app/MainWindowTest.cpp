@@ -91,7 +91,7 @@ public: // the row-removal table reaches in from lambdas
       ::DestroyWindow(dlg_->Handle());
     PumpPending();
     // A close between jobs ran the portable close: its settings.ini goes.
-    const std::string program = dlg_->ExecutablePath();
+    const std::string program = WideToAnsi(dlg_->ExecutablePath());
     ::DeleteFileA((program.substr(0, program.find_last_of('\\') + 1) + "settings.ini").c_str());
     dlg_.reset();
     ::OleUninitialize();

@@ -3,7 +3,12 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <regex>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,9 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 std::unique_ptr<LogClock> Fixed() { return std::make_unique<FixedClock>(); }
 
+// The test folders are named in ASCII: the same text in either width.
+std::wstring W(const std::string &text) { return AnsiToWide(text); }
+
 std::string ReadText(const std::string &path) {
   const auto bytes = test::ReadFileBytes(path);
   return std::string(bytes.begin(), bytes.end());
@@ -48,12 +56,12 @@ std::string Line(const char *prefix, int second, const std::string &message) {
 TEST(VexLog, LineFormatByteForByte) {
   TempFolder folder;
   const std::string file = folder / "Vanix.log";
-  TVexLog log(file, true, 10000, Fixed());
-  log.Write("Starting", LogLevel::Info);
+  TVexLog log(W(file), true, 10000, Fixed());
+  log.Write(L"Starting", LogLevel::Info);
   EXPECT_EQ(ReadText(file), "\xEF\xBB\xBFInfo\t[24-03-07 14:05:09]\tStarting\r\n");
-  log.Write("Windows : 6.1 (Seven)", LogLevel::Info);
-  log.Write("detail", LogLevel::Verbose);
-  log.Write("Processing : C:\\x.txt [Failed]", static_cast<LogLevel>(5));
+  log.Write(L"Windows : 6.1 (Seven)", LogLevel::Info);
+  log.Write(L"detail", LogLevel::Verbose);
+  log.Write(L"Processing : C:\\x.txt [Failed]", static_cast<LogLevel>(5));
   EXPECT_EQ(ReadText(file), "\xEF\xBB\xBF"
                             "Error\t[24-03-07 14:05:12]\tProcessing : C:\\x.txt [Failed]\r\n"
                             "Verbose\t[24-03-07 14:05:11]\tdetail\r\n"
@@ -64,16 +72,16 @@ TEST(VexLog, LineFormatByteForByte) {
 
 TEST(VexLog, LocaleTimeSeparatorAndRealClock) {
   TempFolder folder;
-  TVexLog dotted(folder / "dotted.log", true, 10, std::make_unique<FixedClock>("."));
-  dotted.Write("x", LogLevel::Info);
+  TVexLog dotted(W(folder / "dotted.log"), true, 10, std::make_unique<FixedClock>("."));
+  dotted.Write(L"x", LogLevel::Info);
   EXPECT_EQ(dotted.Lines().front(), "Info\t[24-03-07 14.05.09]\tx");
 
   char separator[8] = {};
   ASSERT_GT(::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, separator, sizeof separator), 1);
-  TVexLog real(folder / "real.log", true, 10);
+  TVexLog real(W(folder / "real.log"), true, 10);
   SYSTEMTIME before;
   ::GetLocalTime(&before);
-  real.Write("now", LogLevel::Info);
+  real.Write(L"now", LogLevel::Info);
   const std::string sep =
       std::regex_replace(std::string(separator), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
   const std::regex shape("Info\t\\[(\\d\\d)-(\\d\\d)-(\\d\\d) \\d\\d" + sep + "\\d\\d" + sep +
@@ -88,10 +96,10 @@ TEST(VexLog, KeepsMaxLinesDroppingOnePerWrite) {
   TempFolder folder;
   const std::string file = folder / "Vanix.log";
   {
-    TVexLog log(file, false, 10000, Fixed());
-    log.Write("Starting", LogLevel::Info);
+    TVexLog log(W(file), false, 10000, Fixed());
+    log.Write(L"Starting", LogLevel::Info);
     for (int i = 1; i <= 10000; ++i)
-      log.Write("line " + std::to_string(i), LogLevel::Info);
+      log.Write(L"line " + std::to_wstring(i), LogLevel::Info);
     ASSERT_EQ(log.Lines().size(), 10000u);
     EXPECT_EQ(log.Lines().back().substr(log.Lines().back().rfind('\t') + 1), "line 1"); // "Starting" is gone
     EXPECT_EQ(log.Lines().front().substr(log.Lines().front().rfind('\t') + 1), "line 10000");
@@ -108,10 +116,10 @@ TEST(VexLog, KeepsMaxLinesDroppingOnePerWrite) {
 TEST(VexLog, FileAlwaysEqualsLinesWithFullLogging) {
   TempFolder folder;
   const std::string file = folder / "Vanix.log";
-  TVexLog log(file, true, 3, Fixed());
-  for (const char *message : {"a", "b\r\nc", "d", "e"}) {
+  TVexLog log(W(file), true, 3, Fixed());
+  for (const wchar_t *message : {L"a", L"b\r\nc", L"d", L"e"}) {
     log.Write(message, LogLevel::Info);
-    EXPECT_EQ(ReadText(file), LogFileText(log.Lines())) << message;
+    EXPECT_EQ(ReadText(file), LogFileText(log.Lines())) << WideToUtf8(message);
   }
   ASSERT_EQ(log.Lines().size(), 3u);
   // The two-line message counts as one entry but spans two lines of the file.
@@ -124,19 +132,19 @@ TEST(VexLog, LogModeOffKeepsVerboseOutAndTheFileUntouched) {
   const std::string file = folder / "Vanix.log";
   test::WriteFileText(file, "from an earlier run\r\n");
   {
-    TVexLog log(file, false, 10000, Fixed());
-    log.Write("verbose", LogLevel::Verbose);
-    log.Write("verbose too", static_cast<LogLevel>(-3));
+    TVexLog log(W(file), false, 10000, Fixed());
+    log.Write(L"verbose", LogLevel::Verbose);
+    log.Write(L"verbose too", static_cast<LogLevel>(-3));
     EXPECT_TRUE(log.Lines().empty());
-    log.Write("info", LogLevel::Info);
-    log.Write("error", LogLevel::Error);
+    log.Write(L"info", LogLevel::Info);
+    log.Write(L"error", LogLevel::Error);
     EXPECT_EQ(log.Lines().size(), 2u);
     EXPECT_EQ(ReadText(file), "from an earlier run\r\n");
   }
   EXPECT_EQ(ReadText(file), kBom + Line("Error", 10, "error") + "\r\n" + Line("Info", 9, "info") + "\r\n");
 
-  TVexLog viewer(file, false, 10000, Fixed());
-  viewer.Write("only in memory", LogLevel::Info);
+  TVexLog viewer(W(file), false, 10000, Fixed());
+  viewer.Write(L"only in memory", LogLevel::Info);
   viewer.Clear();
   EXPECT_EQ(ReadText(file), "");
 }
@@ -145,8 +153,8 @@ TEST(VexLog, ClearThenDestructionLeavesAnEmptyFile) {
   TempFolder folder;
   const std::string file = folder / "Vanix.log";
   {
-    TVexLog log(file, true, 10000, Fixed());
-    log.Write("Starting", LogLevel::Info);
+    TVexLog log(W(file), true, 10000, Fixed());
+    log.Write(L"Starting", LogLevel::Info);
     log.Clear();
     EXPECT_TRUE(log.Lines().empty());
   }
@@ -160,59 +168,64 @@ TEST(VexLog, MissingFolderMakesSavesDoNothing) {
   ASSERT_TRUE(::CreateDirectoryA(data.c_str(), nullptr));
   const std::string file = data + "\\Vanix.log";
   {
-    TVexLog log(file, true, 10000, Fixed());
-    log.Write("Starting", LogLevel::Info);
+    TVexLog log(W(file), true, 10000, Fixed());
+    log.Write(L"Starting", LogLevel::Info);
     ASSERT_TRUE(test::FileExistsA(file));
     test::RemoveTree(AnsiToWide(data));
-    log.Write("after the folder went", LogLevel::Info);
+    log.Write(L"after the folder went", LogLevel::Info);
     log.Save();
     log.Clear();
-    log.Write("still held", LogLevel::Error);
+    log.Write(L"still held", LogLevel::Error);
     EXPECT_EQ(log.Lines().size(), 1u);
   }
   EXPECT_EQ(::GetFileAttributesA(data.c_str()), INVALID_FILE_ATTRIBUTES); // never created
-  TVexLog relative("Vanix-relative.log", true, 10, Fixed());              // no folder part at all
-  relative.Write("x", LogLevel::Info);
+  TVexLog relative(W("Vanix-relative.log"), true, 10, Fixed());           // no folder part at all
+  relative.Write(L"x", LogLevel::Info);
   EXPECT_EQ(::GetFileAttributesA("Vanix-relative.log"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(VexLog, WriteFailureIsSwallowedAndRetried) {
   TempFolder folder;
   const std::string file = folder / "Vanix.log";
-  TVexLog log(file, true, 10000, Fixed());
-  log.Write("first", LogLevel::Info);
+  TVexLog log(W(file), true, 10000, Fixed());
+  log.Write(L"first", LogLevel::Info);
   {
     const FileHandle lock(::CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(lock);
-    log.Write("while locked", LogLevel::Info);
+    log.Write(L"while locked", LogLevel::Info);
     EXPECT_EQ(log.Lines().size(), 2u);
   }
   EXPECT_EQ(ReadText(file), kBom + Line("Info", 9, "first") + "\r\n");
-  log.Write("unlocked", LogLevel::Info);
+  log.Write(L"unlocked", LogLevel::Info);
   EXPECT_EQ(ReadText(file), LogFileText(log.Lines()));
   EXPECT_EQ(log.Lines().size(), 3u);
 }
 
 TEST(VexLog, WriteToAnAbsentLogDoesNothing) {
-  LogWrite(nullptr, "nobody listens", LogLevel::Info);
+  LogWrite(nullptr, L"nobody listens", LogLevel::Info);
   TempFolder folder;
-  TVexLog log(folder / "Vanix.log", true, 10, Fixed());
-  LogWrite(&log, "heard", LogLevel::Info);
+  TVexLog log(W(folder / "Vanix.log"), true, 10, Fixed());
+  LogWrite(&log, L"heard", LogLevel::Info);
   EXPECT_EQ(log.Lines().size(), 1u);
 }
 
-// UTF-8 with a byte-order mark, so that every name shows; a caller's text
-// in the ANSI code page is converted, not written as raw bytes.
+// UTF-8 with a byte-order mark, so that every name shows: the wide text is
+// converted once, whatever script it is in, and a lone surrogate becomes
+// U+FFFD rather than bytes no reader could take.
 TEST(VexLog, Utf8OnDisk) {
   TempFolder folder;
   const std::string file = folder / "Vanix.log";
-  TVexLog log(file, true, 10, Fixed());
-  const std::wstring name = L"C:\\\u041e\u0442\u0447\u0451\u0442-\u65e5\u672c-caf\u00e9.txt";
-  log.Write("Processing : " + WideToUtf8(name) + " [OK]", LogLevel::Info);
-  log.Write(WideToAnsi(L"caf\u00e9"), LogLevel::Info);
+  TVexLog log(W(file), true, 10, Fixed());
+  const std::wstring name = L"C:\\\u041e\u0442\u0447\u0451\u0442-\u65e5\u672c-caf\u00e9-\U0001F600.txt";
+  log.Write(L"Processing : " + name + L" [OK]", LogLevel::Info);
+  log.Write(std::wstring(L"lone ") + static_cast<wchar_t>(0xD800), LogLevel::Info);
   const std::string text = ReadText(file);
-  EXPECT_EQ(text, kBom + Line("Info", 10, "caf\xC3\xA9") + "\r\n" +
-                      Line("Info", 9, "Processing : " + WideToUtf8(name) + " [OK]") + "\r\n");
+  EXPECT_EQ(text,
+            kBom + Line("Info", 10, "lone \xEF\xBF\xBD") + "\r\n" +
+                Line("Info", 9,
+                     "Processing : C:\\\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82-\xE6\x97\xA5\xE6\x9C\xAC-"
+                     "caf\xC3\xA9-\xF0\x9F\x98\x80.txt [OK]") +
+                "\r\n");
 }
 
 // With full logging the file is rewritten after every line: in place (the same
@@ -228,11 +241,11 @@ TEST(VexLog, RewritesTheSameFileInPlace) {
     ::GetFileInformationByHandle(handle.get(), &info);
     return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   };
-  TVexLog log(file, true, 2, Fixed());
-  log.Write(std::string(5000, 'a'), LogLevel::Info);
+  TVexLog log(W(file), true, 2, Fixed());
+  log.Write(std::wstring(5000, L'a'), LogLevel::Info);
   const std::uint64_t first = identity();
-  log.Write("b", LogLevel::Info);
-  log.Write("c", LogLevel::Info); // the long line goes: the file gets shorter
+  log.Write(L"b", LogLevel::Info);
+  log.Write(L"c", LogLevel::Info); // the long line goes: the file gets shorter
   EXPECT_EQ(identity(), first);
   EXPECT_EQ(ReadText(file), LogFileText(log.Lines()));
   log.Clear();
@@ -268,12 +281,65 @@ private:
   }
 };
 
-// The shell runs the command on its own; give it a generous while.
-bool WaitForFile(const std::string &path) {
-  for (int i = 0; i < 600 && !test::FileExistsA(path); ++i)
+// The shell runs the command on its own: polls, with a generous bound, until
+// the marker holds the expected text (a copy under way shows a shorter file,
+// or none at all).
+bool WaitForText(const std::string &path, const std::string &expected) {
+  for (int i = 0; i < 600; ++i) {
+    try {
+      if (test::FileExistsA(path) && ReadText(path) == expected)
+        return true;
+    } catch (const std::exception &) {
+      // held by the copy for a moment
+    }
     ::Sleep(50);
-  ::Sleep(200); // let the copy finish
-  return test::FileExistsA(path);
+  }
+  return false;
+}
+
+// Visible top-level windows of every process, as the desktop lists them.
+std::set<HWND> VisibleWindows() {
+  std::set<HWND> windows;
+  ::EnumWindows(
+      [](HWND window, LPARAM found) -> BOOL {
+        if (::IsWindowVisible(window))
+          reinterpret_cast<std::set<HWND> *>(found)->insert(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+// Runs the action while a second thread watches the desktop; a window that
+// appears meanwhile (a dialog of the shell) is recorded and closed, so that a
+// dialog makes the test fail instead of waiting for a user.
+std::vector<std::string> WindowsShownDuring(const std::function<void()> &action) {
+  const std::set<HWND> before = VisibleWindows();
+  std::atomic<bool> done{false};
+  std::vector<std::string> shown;
+  std::mutex lock;
+  const auto look = [&] {
+    for (HWND window : VisibleWindows()) {
+      if (before.count(window))
+        continue;
+      wchar_t title[256] = {};
+      ::GetWindowTextW(window, title, 256);
+      const std::lock_guard<std::mutex> guard(lock);
+      shown.push_back(WideToUtf8(title));
+      ::PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+  };
+  std::thread watcher([&] {
+    while (!done) {
+      look();
+      ::Sleep(20);
+    }
+  });
+  action();
+  done = true;
+  watcher.join();
+  look(); // and what the action left open when it returned
+  return shown;
 }
 
 TEST(VexLog, OpenInViewerSavesThenOpensWithTheDefaultProgram) {
@@ -281,12 +347,11 @@ TEST(VexLog, OpenInViewerSavesThenOpensWithTheDefaultProgram) {
   const std::string marker = folder / "opened.txt";
   TestFileType type(marker);
   const std::string file = folder / "Vanix.vanixlogtest";
-  TVexLog log(file, false, 10, Fixed());
-  log.Write("Starting", LogLevel::Info);
+  TVexLog log(W(file), false, 10, Fixed());
+  log.Write(L"Starting", LogLevel::Info);
   log.OpenInViewer();
   EXPECT_EQ(ReadText(file), kBom + Line("Info", 9, "Starting") + "\r\n"); // saved first
-  ASSERT_TRUE(WaitForFile(marker));
-  EXPECT_EQ(ReadText(marker), ReadText(file));
+  EXPECT_TRUE(WaitForText(marker, ReadText(file)));
 }
 
 TEST(VexLog, OpenInViewerExpandsEnvironmentVariables) {
@@ -300,22 +365,43 @@ TEST(VexLog, OpenInViewerExpandsEnvironmentVariables) {
   // The log itself takes the name literally (no such folder: nothing saved);
   // the shell expands it and opens the existing file. (Wine expands even
   // without being asked to, so this shows the outcome rather than the flag.)
-  TVexLog log("%VANIX_LOG_TEST_DIR%\\Vanix.vanixlogtest", false, 10, Fixed());
-  log.Write("held", LogLevel::Info);
+  TVexLog log(W("%VANIX_LOG_TEST_DIR%\\Vanix.vanixlogtest"), false, 10, Fixed());
+  log.Write(L"held", LogLevel::Info);
   log.OpenInViewer();
-  ASSERT_TRUE(WaitForFile(marker));
-  EXPECT_EQ(ReadText(marker), "written by the test\r\n");
+  EXPECT_TRUE(WaitForText(marker, "written by the test\r\n"));
 }
 
 TEST(VexLog, OpenInViewerWithoutAProgramReportsNothing) {
   TempFolder folder;
   const std::string file = folder / "Vanix.nosuchtypeofvanix";
-  TVexLog log(file, false, 10, Fixed());
-  log.Write("x", LogLevel::Info);
-  log.OpenInViewer(); // no dialog, no exception
+  TVexLog log(W(file), false, 10, Fixed());
+  log.Write(L"x", LogLevel::Info);
+  EXPECT_EQ(WindowsShownDuring([&] { log.OpenInViewer(); }), std::vector<std::string>{});
   EXPECT_EQ(ReadText(file), kBom + Line("Info", 9, "x") + "\r\n");
-  TVexLog missing(folder / "missing\\Vanix.log", false, 10, Fixed());
-  missing.OpenInViewer();
+  TVexLog missing(W(folder / "missing\\Vanix.log"), false, 10, Fixed());
+  EXPECT_EQ(WindowsShownDuring([&] { missing.OpenInViewer(); }), std::vector<std::string>{});
+  EXPECT_FALSE(test::FileExistsA(folder / "missing\\Vanix.log"));
+}
+
+// After the close's erase the log lets its file be: no line, no clear and
+// not the save at destruction makes it again.
+TEST(VexLog, ADetachedLogNeverWritesItsFile) {
+  TempFolder folder;
+  const std::string file = folder / "Vanix.log";
+  {
+    TVexLog log(W(file), true, 10, Fixed());
+    log.Write(L"Starting", LogLevel::Info);
+    ASSERT_TRUE(test::FileExistsA(file));
+    ASSERT_TRUE(::DeleteFileA(file.c_str())); // as the erase leaves it
+    log.DetachFile();
+    log.Write(L"after the erase", LogLevel::Info);
+    log.Save();
+    log.Clear();
+    log.Write(L"held only", LogLevel::Error);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_FALSE(test::FileExistsA(file));
+  }
+  EXPECT_FALSE(test::FileExistsA(file));
 }
 
 } // namespace

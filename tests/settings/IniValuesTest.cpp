@@ -1,4 +1,5 @@
 #include "settings/IniValues.h"
+#include "shell/WidePath.h"
 
 #include <gtest/gtest.h>
 
@@ -66,27 +67,30 @@ TEST(IniValues, SplitNullListStopsAtTheEmptyName) {
   // A list cut without its final null keeps what it has.
   const char cut[] = {'a', '\0', 'b', 'c'};
   EXPECT_EQ(SplitNullList(cut, sizeof cut), (std::vector<std::string>{"a", "bc"}));
+  const wchar_t wide[] = L"\u0414\0b\0\0";
+  EXPECT_EQ(SplitNullList(wide, sizeof wide / sizeof wide[0]), (std::vector<std::wstring>{L"\u0414", L"b"}));
 }
 
 TEST(IniValues, VirtualStoreMirrorDropsTheDrive) {
-  EXPECT_EQ(VirtualStoreMirrorPath("C:\\Users\\u\\AppData\\Local", "C:\\Program Files\\Vanix\\"),
-            "C:\\Users\\u\\AppData\\Local\\VirtualStore\\Program Files\\Vanix\\");
-  EXPECT_EQ(VirtualStoreMirrorPath("L:\\Local\\", "D:\\Tools\\"), "L:\\Local\\VirtualStore\\Tools\\");
-  EXPECT_EQ(VirtualStoreMirrorPath("L:\\Local\\", "D:"), "L:\\Local\\VirtualStore\\");
+  EXPECT_EQ(VirtualStoreMirrorPath(L"C:\\Users\\\u0414\u043c\\AppData\\Local", L"C:\\Program Files\\Vanix\\"),
+            L"C:\\Users\\\u0414\u043c\\AppData\\Local\\VirtualStore\\Program Files\\Vanix\\");
+  EXPECT_EQ(VirtualStoreMirrorPath(L"L:\\Local\\", L"D:\\Tools\\"), L"L:\\Local\\VirtualStore\\Tools\\");
+  EXPECT_EQ(VirtualStoreMirrorPath(L"L:\\Local\\", L"D:"), L"L:\\Local\\VirtualStore\\");
 }
 
 TEST(IniValues, ExtensionMaskIsExact) {
   struct Case {
-    const char *name;
-    const char *mask;
+    const wchar_t *name;
+    const wchar_t *mask;
     bool matches;
   } const cases[] = {
-      {"a.SPK", "SPK", true},   {"a.spk", "SPK", true},  {"a.b.Spk", "SPK", true},
-      {"a.SPKX", "SPK", false}, {"a.SP", "SPK", false},  {"SPK", "SPK", false},
-      {"a.txt", "SPK", false},  {"anything", "*", true}, {"a.SPK.txt", "SPK", false},
+      {L"a.SPK", L"SPK", true},      {L"a.spk", L"SPK", true},       {L"a.b.Spk", L"SPK", true},
+      {L"a.SPKX", L"SPK", false},    {L"a.SP", L"SPK", false},       {L"SPK", L"SPK", false},
+      {L"a.txt", L"SPK", false},     {L"anything", L"*", true},      {L"a.SPK.txt", L"SPK", false},
+      {L"\u0444.spk", L"SPK", true}, {L"a.\uff33PK", L"SPK", false}, // full-width S is not S
   };
   for (const Case &c : cases)
-    EXPECT_EQ(NameMatchesExtensionMask(c.name, c.mask), c.matches) << c.name << " " << c.mask;
+    EXPECT_EQ(NameMatchesExtensionMask(c.name, c.mask), c.matches) << WideToUtf8(c.name);
 }
 
 } // namespace

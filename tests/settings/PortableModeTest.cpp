@@ -44,7 +44,7 @@ TEST_F(PortableMode, ImportCopiesBothSectionsIntoTheProductKey) {
   SetString(kProductKey, "Untouched", "stays");
   SetString(kProductKey, "LogMode", "0");
 
-  ImportSettingsFromIni(kProductName, ini_);
+  ImportSettingsFromIni(kProductName, W(ini_));
 
   EXPECT_EQ(StringOf(kProductKey, "LogMode"), "1");
   EXPECT_EQ(StringOf(kProductKey, "BaseUrl"), "http://127.0.0.1:8080");
@@ -65,7 +65,7 @@ TEST_F(PortableMode, ImportCopiesBothSectionsIntoTheProductKey) {
 }
 
 TEST_F(PortableMode, ImportWithoutAFileOnlyMakesTheKey) {
-  ImportSettingsFromIni(kProductName, ini_);
+  ImportSettingsFromIni(kProductName, W(ini_));
   EXPECT_TRUE(KeyExists(kProductKey));
   EXPECT_TRUE(ValueNamesOf(kProductKey).empty());
   EXPECT_FALSE(FileExistsA(ini_));
@@ -74,7 +74,7 @@ TEST_F(PortableMode, ImportWithoutAFileOnlyMakesTheKey) {
 TEST_F(PortableMode, ImportFollowsTheProfileLimits) {
   // A value is read up to 2047 characters.
   WriteFileText(ini_, "[Settings]\r\nLong=" + std::string(3000, 'v') + "\r\n");
-  ImportSettingsFromIni(kProductName, ini_);
+  ImportSettingsFromIni(kProductName, W(ini_));
   EXPECT_EQ(StringOf(kProductKey, "Long"), std::string(2047, 'v'));
 }
 
@@ -91,7 +91,7 @@ TEST_F(PortableMode, ImportReadsANameListOf16384CharactersAtMost) {
   for (int i = 0; i < 2000; ++i)
     text += NumberedName(i) + "=v\r\n";
   WriteFileText(ini_, text);
-  ImportSettingsFromIni(kProductName, ini_);
+  ImportSettingsFromIni(kProductName, W(ini_));
   const std::vector<std::string> names = ValueNamesOf(kProductKey);
   const std::size_t whole = 16384 / 9 - 1; // names that surely fit whole
   EXPECT_GE(names.size(), whole);
@@ -114,7 +114,7 @@ TEST_F(PortableMode, ExportWritesStringsAndSignedDwordsOnly) {
   SetRaw(kProductKey, "Quad", REG_QWORD, &qword, sizeof qword);
   SetString(kProductKey, "", "the default value is not a setting");
 
-  EXPECT_TRUE(ExportSettingsToIniInView(kProductName, ini_, 0));
+  EXPECT_TRUE(ExportSettingsToIniInView(kProductName, W(ini_), 0));
 
   // Wine lists values by name, Windows in the order they were made: compare
   // the contents, not the layout.
@@ -147,13 +147,13 @@ TEST_F(PortableMode, ExportFailsRatherThanChangeATextTheFileCannotHold) {
     ASSERT_EQ(::RegSetValueExW(key.get(), c.name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
                                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
-    EXPECT_EQ(ExportSettingsToIniInView(kProductName, ini_, 0), c.exported) << WideToAnsi(c.text);
+    EXPECT_EQ(ExportSettingsToIniInView(kProductName, W(ini_), 0), c.exported) << WideToAnsi(c.text);
   }
   EXPECT_FALSE(FileExistsA(ini_)) << "nothing written for the last case";
 }
 
 TEST_F(PortableMode, ExportOfAnEmptyKeyCreatesNoFile) {
-  EXPECT_TRUE(ExportSettingsToIniInView(kProductName, ini_, 0));
+  EXPECT_TRUE(ExportSettingsToIniInView(kProductName, W(ini_), 0));
   EXPECT_FALSE(FileExistsA(ini_));
   EXPECT_TRUE(KeyExists(kProductKey));
 }
@@ -163,7 +163,7 @@ TEST_F(PortableMode, ExportKeepsWhatTheFileAlreadyHolds) {
   SetString(kProductKey, "LogMode", "1");
   SetString(kProductKey, "New", "n");
   SetDword(kProductKey, "D", 7);
-  EXPECT_TRUE(ExportSettingsToIniInView(kProductName, ini_, 0));
+  EXPECT_TRUE(ExportSettingsToIniInView(kProductName, W(ini_), 0));
   // Replaced in place, appended at the end of its section, new section at the
   // end of the file (whether a blank line precedes it is the platform's).
   const std::string text = ReadText(ini_);
@@ -175,17 +175,17 @@ TEST_F(PortableMode, ExportKeepsWhatTheFileAlreadyHolds) {
 
 TEST_F(PortableMode, RoundTripKeepsEverySetting) {
   WriteFileText(ini_, "[Settings]\r\nLogMode=1\r\nRemoved=r\r\n[Settings_DWORD]\r\nAll=-1\r\n");
-  ImportSettingsFromIni(kProductName, ini_);
+  ImportSettingsFromIni(kProductName, W(ini_));
   EXPECT_EQ(DwordOf(kProductKey, "All"), 4294967295u);
 
   // During the run: one value changed, one removed, one added.
   SetString(kProductKey, "LogMode", "0");
   ASSERT_TRUE(AnsiRegistryKey::Open(HKEY_CURRENT_USER, kProductKey, KEY_ALL_ACCESS).DeleteValue("Removed"));
   SetString(kProductKey, "Added", "a");
-  EXPECT_TRUE(ExportSettingsToIniInView(kProductName, ini_, 0));
+  EXPECT_TRUE(ExportSettingsToIniInView(kProductName, W(ini_), 0));
   DeleteProductKey(kProductName);
 
-  ImportSettingsFromIni(kProductName, ini_);
+  ImportSettingsFromIni(kProductName, W(ini_));
   EXPECT_EQ(StringOf(kProductKey, "LogMode"), "0");
   EXPECT_EQ(StringOf(kProductKey, "Removed"), "r") << "the export never removes anything from the file";
   EXPECT_EQ(StringOf(kProductKey, "Added"), "a");
@@ -198,7 +198,7 @@ TEST_F(PortableMode, ExportToALockedFileFails) {
   SetString(kProductKey, "LogMode", "1");
   FileHandle lock(::CreateFileA(ini_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(lock);
-  EXPECT_FALSE(ExportSettingsToIniInView(kProductName, ini_, 0));
+  EXPECT_FALSE(ExportSettingsToIniInView(kProductName, W(ini_), 0));
   lock.reset();
   EXPECT_EQ(ReadText(ini_), "[Settings]\r\nLogMode=0\r\n");
   EXPECT_EQ(StringOf(kProductKey, "LogMode"), "1");
@@ -206,7 +206,7 @@ TEST_F(PortableMode, ExportToALockedFileFails) {
 
 TEST_F(PortableMode, ExportToAFolderThatIsNotThereFails) {
   SetString(kProductKey, "LogMode", "1");
-  EXPECT_FALSE(ExportSettingsToIniInView(kProductName, folder_ / "missing\\settings.ini", 0));
+  EXPECT_FALSE(ExportSettingsToIniInView(kProductName, W(folder_ / "missing\\settings.ini"), 0));
 }
 
 TEST_F(PortableMode, ExportToAFullDiskFails) {
@@ -231,7 +231,7 @@ TEST_F(PortableMode, ExportToAFullDiskFails) {
   }
   SetString(kProductKey, "LogMode", "1");
   SetDword(kProductKey, "D", 3);
-  const bool exported = ExportSettingsToIniInView(kProductName, ini, 0);
+  const bool exported = ExportSettingsToIniInView(kProductName, W(ini), 0);
   ::DeleteFileA(filler.c_str());
   ::DeleteFileA(ini.c_str());
   EXPECT_FALSE(exported) << "the system may report the write as done; the file must show it";
@@ -257,7 +257,7 @@ TEST_F(PortableMode, DeleteFolderTreeRemovesEveryKindOfFileAndFolder) {
     WriteFileText(root + f.name, "x");
     ASSERT_TRUE(::SetFileAttributesA((root + f.name).c_str(), f.attributes));
   }
-  EXPECT_TRUE(DeleteFolderTree(root, "*"));
+  EXPECT_TRUE(DeleteFolderTree(W(root), L"*"));
   EXPECT_EQ(::GetFileAttributesA(root.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(folder_.Names().empty());
 }
@@ -270,7 +270,7 @@ TEST_F(PortableMode, DeleteFolderTreeWithAnExtensionMaskTakesOnlyThoseFiles) {
     WriteFileText(root + name, "x");
   ::SetFileAttributesA((root + "\\b.spk").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
 
-  EXPECT_TRUE(DeleteFolderTree(root, "SPK"));
+  EXPECT_TRUE(DeleteFolderTree(W(root), L"SPK"));
 
   EXPECT_FALSE(FileExistsA(root + "\\a.SPK"));
   EXPECT_FALSE(FileExistsA(root + "\\b.spk"));
@@ -279,8 +279,8 @@ TEST_F(PortableMode, DeleteFolderTreeWithAnExtensionMaskTakesOnlyThoseFiles) {
 }
 
 TEST_F(PortableMode, DeleteFolderTreeRefusesAnEmptyFolder) {
-  EXPECT_TRUE(DeleteFolderTree("", "*"));
-  EXPECT_TRUE(DeleteFolderTree(folder_ / "not-there", "*"));
+  EXPECT_TRUE(DeleteFolderTree(W(""), L"*"));
+  EXPECT_TRUE(DeleteFolderTree(W(folder_ / "not-there"), L"*"));
 }
 
 TEST_F(PortableMode, DeleteFolderTreeNeverFollowsALinkOutOfTheFolder) {
@@ -293,7 +293,7 @@ TEST_F(PortableMode, DeleteFolderTreeNeverFollowsALinkOutOfTheFolder) {
   ASSERT_NE(link, INVALID_FILE_ATTRIBUTES);
   if (!(link & FILE_ATTRIBUTE_REPARSE_POINT))
     GTEST_SKIP() << "wine: the platform does not show the link as a reparse point";
-  EXPECT_TRUE(DeleteFolderTree(root + "\\data", "*"));
+  EXPECT_TRUE(DeleteFolderTree(W(root + "\\data"), L"*"));
   EXPECT_TRUE(FileExistsA(root + "\\target\\keep.txt"));
 }
 
@@ -318,7 +318,7 @@ TEST_F(PortableMode, ADataFolderLinkedToTheUsersFolderLosesOnlyTheLog) {
     GTEST_SKIP() << "wine: the platform does not show the link as a reparse point";
   ASSERT_TRUE(::GetFileAttributesA((link + "\\locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
 
-  RemoveDataFolderAt(link, folder_ / "vanix.exe", kProductName);
+  RemoveDataFolderAt(W(link), W(folder_ / "vanix.exe"), kProductName);
 
   EXPECT_FALSE(FileExistsA(link + "\\Vanix.log"));
   for (const char *name : {"notes.txt", "locked.txt", "sub\\deep.txt"})
@@ -331,7 +331,7 @@ class VirtualStore : public PortableMode {
 protected:
   void SetUp() override {
     PortableMode::SetUp();
-    local_ = ShellFolderPath(CSIDL_LOCAL_APPDATA);
+    local_ = WideToAnsi(KnownFolderPath(FOLDERID_LocalAppData));
     ASSERT_FALSE(local_.empty());
     hadStore_ = ::GetFileAttributesA((local_ + "VirtualStore").c_str()) != INVALID_FILE_ATTRIBUTES;
     mirror_ = local_ + "VirtualStore\\" + folder_.Path().substr(3);
@@ -349,13 +349,13 @@ protected:
   bool hadStore_ = false;
 };
 
-TEST_F(VirtualStore, NoMirrorGivesTheEmptyText) { EXPECT_EQ(CleanVirtualStore(folder_.Path()), ""); }
+TEST_F(VirtualStore, NoMirrorGivesTheEmptyText) { EXPECT_EQ(CleanVirtualStore(W(folder_.Path())), W("")); }
 
 TEST_F(VirtualStore, AMirrorWithOtherFilesStays) {
   MakeMirror();
   WriteFileText(mirror_ + "notes.txt", "x");
   WriteFileText(mirror_ + "settings.ini", "x");
-  EXPECT_EQ(CleanVirtualStore(folder_.Path()), mirror_);
+  EXPECT_EQ(CleanVirtualStore(W(folder_.Path())), W(mirror_));
   EXPECT_TRUE(FileExistsA(mirror_ + "notes.txt"));
   EXPECT_TRUE(FileExistsA(mirror_ + "settings.ini"));
 }
@@ -364,7 +364,7 @@ TEST_F(VirtualStore, SpkFilesAreRemovedAndTheEmptiedMirrorWithThem) {
   MakeMirror();
   WriteFileText(mirror_ + "a.SPK", "x");
   ::SetFileAttributesA((mirror_ + "a.SPK").c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(CleanVirtualStore(folder_.Path()), mirror_);
+  EXPECT_EQ(CleanVirtualStore(W(folder_.Path())), W(mirror_));
   EXPECT_EQ(::GetFileAttributesA(mirror_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -386,24 +386,24 @@ protected:
 };
 
 TEST_F(DataFolderRemoval, RemovesThePerUserFolderWithTheLog) {
-  const std::string data = GetDataFolder(exe_, kProductName);
+  const std::string data = WideToAnsi(GetDataFolder(W(exe_), kProductName));
   ASSERT_EQ(data, AppData() + "Trelvik\\Vanix\\");
   WriteFileText(data + "Vanix.log", "");
   ::SetFileAttributesA((data + "Vanix.log").c_str(), FILE_ATTRIBUTE_READONLY);
-  RemoveDataFolder(exe_, kProductName);
+  RemoveDataFolder(W(exe_), kProductName);
   EXPECT_EQ(::GetFileAttributesA((AppData() + "Trelvik\\Vanix").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(FileExistsA(folder_ / "Vanix.log")) << "not the data folder's log";
 }
 
 TEST_F(DataFolderRemoval, TheUsersFilesBesideTheLogStayWithTheirFolder) {
-  const std::string data = GetDataFolder(exe_, kProductName);
+  const std::string data = WideToAnsi(GetDataFolder(W(exe_), kProductName));
   WriteFileText(data + "Vanix.log", "");
   WriteFileText(data + "mine.txt", "x");
   ::SetFileAttributesA((data + "mine.txt").c_str(), FILE_ATTRIBUTE_READONLY);
   ASSERT_TRUE(::CreateDirectoryA((data + "sub").c_str(), nullptr));
   WriteFileText(data + "sub\\deep.txt", "x");
 
-  RemoveDataFolder(exe_, kProductName);
+  RemoveDataFolder(W(exe_), kProductName);
 
   EXPECT_FALSE(FileExistsA(data + "Vanix.log"));
   EXPECT_TRUE(FileExistsA(data + "mine.txt"));
@@ -414,9 +414,9 @@ TEST_F(DataFolderRemoval, TheUsersFilesBesideTheLogStayWithTheirFolder) {
 TEST_F(DataFolderRemoval, FallbackToTheExecutablesFolderRemovesTheLogOnly) {
   ASSERT_TRUE(::CreateDirectoryA((AppData() + "Trelvik").c_str(), nullptr));
   WriteFileText(AppData() + "Trelvik\\Vanix", "blocks the data folder");
-  ASSERT_EQ(GetDataFolder(exe_, kProductName), folder_.Path());
+  ASSERT_EQ(GetDataFolder(W(exe_), kProductName), W(folder_.Path()));
 
-  RemoveDataFolder(exe_, kProductName);
+  RemoveDataFolder(W(exe_), kProductName);
 
   EXPECT_EQ(folder_.Names(), UntouchedNames());
   EXPECT_TRUE(FileExistsA(folder_ / "sub\\keep.txt"));
@@ -424,10 +424,10 @@ TEST_F(DataFolderRemoval, FallbackToTheExecutablesFolderRemovesTheLogOnly) {
 }
 
 TEST_F(DataFolderRemoval, AnExecutableInsideTheDataFolderKeepsItsNeighbours) {
-  const std::string data = GetDataFolder(exe_, kProductName);
+  const std::string data = WideToAnsi(GetDataFolder(W(exe_), kProductName));
   for (const char *name : {"vanix.exe", "settings.ini", "Vanix.log", "readme.txt"})
     WriteFileText(data + name, "x");
-  RemoveDataFolder(data + "vanix.exe", kProductName);
+  RemoveDataFolder(W(data + "vanix.exe"), kProductName);
   EXPECT_FALSE(FileExistsA(data + "Vanix.log"));
   for (const char *name : {"vanix.exe", "settings.ini", "readme.txt"})
     EXPECT_TRUE(FileExistsA(data + name)) << name;
@@ -436,7 +436,7 @@ TEST_F(DataFolderRemoval, AnExecutableInsideTheDataFolderKeepsItsNeighbours) {
   std::string shouted = data;
   std::transform(shouted.begin(), shouted.end(), shouted.begin(),
                  [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
-  RemoveDataFolder(shouted + "sub\\..\\vanix.exe", kProductName);
+  RemoveDataFolder(W(shouted + "sub\\..\\vanix.exe"), kProductName);
   EXPECT_FALSE(FileExistsA(data + "Vanix.log"));
   EXPECT_TRUE(FileExistsA(data + "vanix.exe"));
 }
@@ -461,10 +461,10 @@ protected:
   }
   // What the first activation leaves behind.
   std::string StartRun() {
-    ImportSettingsFromIni(kProductName, ini_);
+    ImportSettingsFromIni(kProductName, W(ini_));
     WriteProgramLocation(kProductName, exe_);
     ReadFullLoggingSetting();
-    const std::string log = GetDataFolder(exe_, kProductName) + "Vanix.log";
+    const std::string log = WideToAnsi(GetDataFolder(W(exe_), kProductName)) + "Vanix.log";
     WriteFileText(log, "");
     return log;
   }
@@ -475,7 +475,7 @@ protected:
 
 TEST_F(PortableClose, FirstRunLeavesNothingBehind) {
   StartRun();
-  EXPECT_TRUE(FinishPortableClose(exe_, kProductName));
+  EXPECT_TRUE(FinishPortableClose(W(exe_), kProductName));
   EXPECT_FALSE(FileExistsA(ini_)) << "nothing to export, no file";
   EXPECT_FALSE(KeyExists(kMakerKeyPath));
   EXPECT_FALSE(MakerFolderExists());
@@ -489,7 +489,7 @@ TEST_F(PortableClose, WhatOtherProgramsOfTheMakerKeepStays) {
   WriteFileText(AppData() + "Trelvik\\Dustrel\\Dustrel.log", "theirs");
   StartRun();
 
-  EXPECT_TRUE(FinishPortableClose(exe_, kProductName));
+  EXPECT_TRUE(FinishPortableClose(W(exe_), kProductName));
 
   EXPECT_FALSE(KeyExists(kProductKey));
   EXPECT_EQ(ValueNamesOf(kMakerKeyPath), std::vector<std::string>{"Dustrel"});
@@ -499,12 +499,12 @@ TEST_F(PortableClose, WhatOtherProgramsOfTheMakerKeepStays) {
 
 TEST_F(PortableClose, FilesOfTheUserInTheDataFolderStay) {
   const std::string log = StartRun();
-  const std::string data = GetDataFolder(exe_, kProductName);
+  const std::string data = WideToAnsi(GetDataFolder(W(exe_), kProductName));
   WriteFileText(data + "notes.txt", "mine");
   WriteFileText(data + "locked.txt", "mine");
   ::SetFileAttributesA((data + "locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
 
-  EXPECT_TRUE(FinishPortableClose(exe_, kProductName));
+  EXPECT_TRUE(FinishPortableClose(W(exe_), kProductName));
 
   EXPECT_FALSE(FileExistsA(log));
   EXPECT_EQ(ReadText(data + "notes.txt"), "mine");
@@ -518,7 +518,7 @@ TEST_F(PortableClose, SettingsTravelToTheNextRun) {
   SetString(kProductKey, "LogMode", "1");
   SetDword(kProductKey, "Count", 4294967295u);
   SetString(kProductKey, "Expanded", "%TEMP%", REG_EXPAND_SZ);
-  ASSERT_TRUE(FinishPortableClose(exe_, kProductName));
+  ASSERT_TRUE(FinishPortableClose(W(exe_), kProductName));
   EXPECT_FALSE(KeyExists(kProductKey));
 
   StartRun();
@@ -535,7 +535,7 @@ TEST_F(PortableClose, AFailedExportLeavesTheRegistryAsItWas) {
   FileHandle lock(::CreateFileA(ini_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(lock);
 
-  EXPECT_FALSE(FinishPortableClose(exe_, kProductName));
+  EXPECT_FALSE(FinishPortableClose(W(exe_), kProductName));
   lock.reset();
 
   EXPECT_EQ(StringOf(kProductKey, "LogMode"), "1");
@@ -543,7 +543,7 @@ TEST_F(PortableClose, AFailedExportLeavesTheRegistryAsItWas) {
   EXPECT_EQ(StringOf(kMakerKeyPath, "Vanix"), exe_);
   EXPECT_FALSE(FileExistsA(log)) << "the data folder goes whatever the export does";
   // The next start imports the old file over the registry values.
-  ImportSettingsFromIni(kProductName, ini_);
+  ImportSettingsFromIni(kProductName, W(ini_));
   EXPECT_EQ(StringOf(kProductKey, "LogMode"), "0");
   EXPECT_EQ(StringOf(kProductKey, "BaseUrl"), "http://127.0.0.1:1");
 }
@@ -558,7 +558,7 @@ TEST_F(PortableClose, WithTheLogBesideTheExecutableOnlyTheLogGoes) {
   ::SetFileAttributesA(log.c_str(), FILE_ATTRIBUTE_READONLY);
   SetString(kProductKey, "LogMode", "1");
 
-  EXPECT_TRUE(FinishPortableClose(exe_, kProductName));
+  EXPECT_TRUE(FinishPortableClose(W(exe_), kProductName));
 
   EXPECT_EQ(folder_.Names(),
             (std::vector<std::string>{"other.log", "photo.jpg", "readme.txt", "settings.ini", "vanix.exe"}));

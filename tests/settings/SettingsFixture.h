@@ -71,7 +71,11 @@ protected:
   static std::uint32_t DwordOf(const std::string &path, const std::string &name) {
     return AnsiRegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ).ReadDword(name);
   }
-  static std::string AppData() { return ShellFolderPath(CSIDL_APPDATA); }
+  // The test prefix's profile is named in ASCII: the same text in either width.
+  static std::string AppData() { return WideToAnsi(KnownFolderPath(FOLDERID_RoamingAppData)); }
 };
+
+// A test's ASCII path or name in the width the file calls take.
+inline std::wstring W(const std::string &text) { return AnsiToWide(text); }
 
 } // namespace vanix::test

@@ -117,21 +117,21 @@ TEST_F(SettingsStore, DeleteMakerKeyIfEmptyKeepsWhatOtherProgramsStore) {
 TEST_F(SettingsStore, DataFolderIsMadeUnderTheRoamingApplicationData) {
   const std::string appData = AppData();
   ASSERT_FALSE(appData.empty());
-  const std::string folder = GetDataFolder("C:\\Apps\\Vanix\\vanix.exe", kProductName);
-  EXPECT_EQ(folder, appData + "Trelvik\\Vanix\\");
+  const std::wstring folder = GetDataFolder(L"C:\\Apps\\Vanix\\vanix.exe", kProductName);
+  EXPECT_EQ(folder, W(appData + "Trelvik\\Vanix\\"));
   EXPECT_TRUE(WideDirectoryExists(AnsiToWide(appData + "Trelvik\\Vanix")));
   // A second call finds it in place.
-  EXPECT_EQ(GetDataFolder("C:\\Apps\\Vanix\\vanix.exe", kProductName), folder);
+  EXPECT_EQ(GetDataFolder(L"C:\\Apps\\Vanix\\vanix.exe", kProductName), folder);
 }
 
 TEST_F(SettingsStore, DataFolderFallsBackToTheExecutablesFolder) {
   const std::string appData = AppData();
   ASSERT_TRUE(::CreateDirectoryA((appData + "Trelvik").c_str(), nullptr));
   WriteFileText(appData + "Trelvik\\Vanix", "a file where the folder should be");
-  EXPECT_EQ(GetDataFolder("C:\\Apps\\Vanix\\vanix.exe", kProductName), "C:\\Apps\\Vanix\\");
+  EXPECT_EQ(GetDataFolder(L"C:\\Apps\\Vanix\\vanix.exe", kProductName), L"C:\\Apps\\Vanix\\");
   EXPECT_TRUE(FileExistsA(appData + "Trelvik\\Vanix"));
   // Without a title the maker's shared folder is never the data folder.
-  EXPECT_EQ(GetDataFolder("C:\\Apps\\vanix.exe", ""), "C:\\Apps\\");
+  EXPECT_EQ(GetDataFolder(L"C:\\Apps\\vanix.exe", ""), L"C:\\Apps\\");
 }
 
 } // namespace

@@ -49,10 +49,9 @@ TEST(WidePathTest, MalformedTextBecomesReplacementCharacters) {
   };
   for (const auto &c : cases) {
     EXPECT_EQ(Utf8ToWide(c.bytes), c.wide) << c.bytes;
-    EXPECT_FALSE(IsValidUtf8(c.bytes)) << c.bytes;
   }
-  EXPECT_TRUE(IsValidUtf8("plain \xEF\xBF\xBD caf\xc3\xa9"));
-  EXPECT_FALSE(IsValidUtf8("caf\xe9")); // Windows-1252
+  EXPECT_EQ(Utf8ToWide("plain \xEF\xBF\xBD caf\xc3\xa9"), L"plain \ufffd caf\u00e9");
+  EXPECT_EQ(Utf8ToWide("caf\xe9"), L"caf\ufffd"); // Windows-1252 is not taken for UTF-8
 }
 
 TEST(WidePathTest, AbsolutePaths) {
@@ -111,6 +110,10 @@ TEST(WidePathTest, ExtendedLengthForm) {
   EXPECT_EQ(ExtendedLengthPath(L"C:\\a\\b.txt "), L"\\\\?\\C:\\a\\b.txt ");
   EXPECT_EQ(ExtendedLengthPath(L"\\\\server\\share\\f"), L"\\\\?\\UNC\\server\\share\\f");
   EXPECT_EQ(ExtendedLengthPath(L"\\\\?\\C:\\a"), L"\\\\?\\C:\\a");
+  EXPECT_EQ(FileCallPath(L"C:\\a"), L"\\\\?\\C:\\a");
+  EXPECT_EQ(FileCallPath(L"\\\\server\\share\\f"), L"\\\\?\\UNC\\server\\share\\f");
+  EXPECT_EQ(FileCallPath(L"relative\\a"), L"relative\\a");
+  EXPECT_EQ(FileCallPath(L""), L"");
 }
 
 TEST(WidePathTest, FolderAndName) {
@@ -119,6 +122,25 @@ TEST(WidePathTest, FolderAndName) {
   EXPECT_EQ(WideFolderOf(L"b.txt"), L"");
   EXPECT_EQ(WideNameOf(L"b.txt"), L"b.txt");
   EXPECT_EQ(WideFolderOf(L"\\\\?\\C:\\x"), L"\\\\?\\C:\\");
+  EXPECT_EQ(WithTrailingBackslashUnlessEmpty(L"C:\\a"), L"C:\\a\\");
+  EXPECT_EQ(WithTrailingBackslashUnlessEmpty(L"C:\\a\\"), L"C:\\a\\");
+  EXPECT_EQ(WithTrailingBackslashUnlessEmpty(L""), L"");
+}
+
+TEST(WidePathTest, SameAsciiTextFoldsOnlyAsciiLetters) {
+  const struct {
+    const wchar_t *a, *b;
+    bool same;
+  } cases[] = {
+      {L"Setup.EXE", L"setup.exe", true},
+      {L"", L"", true},
+      {L"\u00c9t\u00e9", L"\u00e9t\u00e9", false}, // accented letters are not folded
+      {L"abc", L"abcd", false},
+      {L"\uff21", L"a", false}, // nor full-width ones
+      {L"[", L"{", false},      // the bytes beside the letters stay themselves
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(SameAsciiTextWide(c.a, c.b), c.same) << WideToUtf8(c.a) << " " << WideToUtf8(c.b);
 }
 
 } // namespace

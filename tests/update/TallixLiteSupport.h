@@ -33,7 +33,8 @@ inline void PrintTo(const LogLine &line, std::ostream *out) {
 }
 
 struct CheckRun {
-  explicit CheckRun(std::uint16_t port) : log(folder / "Vanix.log", true, 1000), updater(&log, "Vanix") {
+  explicit CheckRun(std::uint16_t port)
+      : log(folder.WidePath() + L"Vanix.log", true, 1000), updater(&log, "Vanix") {
     updater.SetBaseUrl("http://127.0.0.1:" + std::to_string(port));
   }
 

@@ -11,6 +11,7 @@
 #include "util/OrmandFiles.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 #include "support/BothRoads.h"
 #include "support/TempFolder.h"
 
@@ -116,13 +117,14 @@ protected:
   // and gives back the rest relative to the root, sorted (the listing order is
   // the file system's).
   template <class Search> std::vector<std::string> Run(Search search) {
-    std::vector<std::string> list{"kept"};
+    std::vector<std::wstring> list{L"kept"};
     search(list);
-    EXPECT_EQ(list.front(), "kept");
+    EXPECT_EQ(list.front(), L"kept");
     std::vector<std::string> found;
     for (auto it = list.begin() + 1; it != list.end(); ++it) {
-      EXPECT_EQ(it->rfind(folder_.Path(), 0), 0u) << *it;
-      found.push_back(it->substr(folder_.Path().size()));
+      const std::string path = WideToUtf8(*it);
+      EXPECT_EQ(path.rfind(folder_.Path(), 0), 0u) << path;
+      found.push_back(path.substr(folder_.Path().size()));
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -137,58 +139,88 @@ INSTANTIATE_TEST_SUITE_P(Roads, SearchTree, ::testing::Values(true, false),
                          });
 
 using Names = std::vector<std::string>;
+using WideNames = std::vector<std::wstring>;
+
+// The tests' own names are ASCII: the same text in either width.
+std::wstring W(const std::string &text) { return AnsiToWide(text); }
 
 TEST_P(SearchTree, FindFilesByExtension) {
   const Names all = {"a.EXE", "sub1\\c.exe", "sub1\\deep\\d.Exe", "sub2.exe\\e.exe"};
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByExtension(folder_.Path(), ".exe", l); }), all);
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByExtension(W(folder_.Path()), W(".exe"), l); }), all);
   const std::string noSlash = folder_.Path().substr(0, folder_.Path().size() - 1);
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByExtension(noSlash, ".EXE", l); }), all);
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByExtension(folder_.Path(), "exe", l); }), Names{});
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByExtension(folder_.Path(), ".ini", l); }),
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByExtension(W(noSlash), W(".EXE"), l); }), all);
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByExtension(W(folder_.Path()), W("exe"), l); }), Names{});
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByExtension(W(folder_.Path()), W(".ini"), l); }),
             (Names{"sub1\\deep\\target.ini", "target.INI"}));
 }
 
 TEST_P(SearchTree, ListFilesAndSubfolders) {
-  EXPECT_EQ(Run([&](Names &l) { ListFilesInFolder(folder_.Path(), l); }),
+  EXPECT_EQ(Run([&](WideNames &l) { ListFilesInFolder(W(folder_.Path()), l); }),
             (Names{"a.EXE", "b.txt", "target.INI"}));
-  EXPECT_EQ(Run([&](Names &l) { ListSubfolders(folder_.Path(), l); }), (Names{"sub1", "sub2.exe"}));
-  EXPECT_EQ(Run([&](Names &l) { ListSubfolders(folder_ / "sub1\\deep", l); }), Names{});
+  EXPECT_EQ(Run([&](WideNames &l) { ListSubfolders(W(folder_.Path()), l); }), (Names{"sub1", "sub2.exe"}));
+  EXPECT_EQ(Run([&](WideNames &l) { ListSubfolders(W(folder_ / "sub1\\deep"), l); }), Names{});
 }
 
 TEST_P(SearchTree, FindFilesByName) {
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByName(folder_.Path(), "TARGET.ini", l); }), Names{"target.INI"});
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByName(folder_.Path(), "sub1", l); }), Names{});  // a folder
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByName(folder_.Path(), "c.exe", l); }), Names{}); // one level only
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByNameRecursive(folder_.Path(), "target.ini", l); }),
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByName(W(folder_.Path()), W("TARGET.ini"), l); }),
+            Names{"target.INI"});
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByName(W(folder_.Path()), W("sub1"), l); }),
+            Names{}); // a folder
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByName(W(folder_.Path()), W("c.exe"), l); }),
+            Names{}); // one level only
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByNameRecursive(W(folder_.Path()), W("target.ini"), l); }),
             (Names{"sub1\\deep\\target.ini", "target.INI"})); // the folder sub2.exe\target.ini is not a match
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByNameRecursive(folder_.Path(), "deep", l); }), Names{});
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByNameRecursive(W(folder_.Path()), W("deep"), l); }), Names{});
 }
 
 TEST_P(SearchTree, DepthFirstInListingOrder) {
   // The results of a subfolder sit where the subfolder was met.
-  Names list;
-  FindFilesByNameRecursive(folder_.Path(), "target.ini", list);
-  Names expected;
+  WideNames list;
+  FindFilesByNameRecursive(W(folder_.Path()), W("target.ini"), list);
+  WideNames expected;
   WIN32_FIND_DATAA record;
   FindHandle search(::FindFirstFileA((folder_.Path() + "*").c_str(), &record));
   ASSERT_TRUE(search);
   do {
     const std::string name = record.cFileName;
     if (name == "sub1")
-      expected.push_back(folder_.Path() + "sub1\\deep\\target.ini");
+      expected.push_back(W(folder_.Path() + "sub1\\deep\\target.ini"));
     else if (name == "target.INI")
-      expected.push_back(folder_.Path() + "target.INI");
+      expected.push_back(W(folder_.Path() + "target.INI"));
   } while (::FindNextFileA(search.get(), &record));
   EXPECT_EQ(list, expected);
 }
 
 TEST_P(SearchTree, MissingFolderAddsNothing) {
   const std::string missing = folder_ / "missing";
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByExtension(missing, ".exe", l); }), Names{});
-  EXPECT_EQ(Run([&](Names &l) { ListFilesInFolder(missing, l); }), Names{});
-  EXPECT_EQ(Run([&](Names &l) { ListSubfolders(missing, l); }), Names{});
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByName(missing, "a.exe", l); }), Names{});
-  EXPECT_EQ(Run([&](Names &l) { FindFilesByNameRecursive(missing, "a.exe", l); }), Names{});
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByExtension(W(missing), W(".exe"), l); }), Names{});
+  EXPECT_EQ(Run([&](WideNames &l) { ListFilesInFolder(W(missing), l); }), Names{});
+  EXPECT_EQ(Run([&](WideNames &l) { ListSubfolders(W(missing), l); }), Names{});
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByName(W(missing), W("a.exe"), l); }), Names{});
+  EXPECT_EQ(Run([&](WideNames &l) { FindFilesByNameRecursive(W(missing), W("a.exe"), l); }), Names{});
+}
+
+// A user profile named in another script: the searches name what they find
+// as it is, where the ANSI code page would have made it "?".
+TEST_P(SearchTree, NamesOutsideTheAnsiCodePage) {
+  if (!GetParam())
+    GTEST_SKIP() << "the ANSI road cannot spell these names, by its nature";
+  const std::wstring folder = W(folder_.Path()) + L"\u0414\u043c\u0438\u0442\u0440\u0438\u0439";
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring file = folder + L"\\\u041e\u0442\u0447\u0451\u0442.exe";
+  {
+    const FileHandle created(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(created);
+  }
+  WideNames found;
+  FindFilesByExtension(W(folder_.Path()), L".EXE", found);
+  EXPECT_NE(std::find(found.begin(), found.end(), file), found.end());
+  WideNames folders;
+  ListSubfolders(W(folder_.Path()), folders);
+  EXPECT_NE(std::find(folders.begin(), folders.end(), folder), folders.end());
+  WideNames files;
+  FindFilesByName(folder, L"\u041e\u0442\u0447\u0451\u0442.EXE", files);
+  EXPECT_EQ(files, WideNames{file});
 }
 
 } // namespace
