@@ -21,9 +21,9 @@ constexpr int kMaxLogLines = 10000;
 // LogMode of a portable copy, read from its settings.ini without going
 // through the registry (which a portable console must leave as it is).
 bool PortableFullLogging(const std::wstring &exePath) {
-  const std::wstring ini = WideFolderOf(exePath) + AnsiToWide(kSettingsFileName);
+  const std::wstring ini = WideFolderOf(exePath) + kSettingsFileName;
   wchar_t value[16] = {};
-  ::GetPrivateProfileStringW(AnsiToWide(kStringSection).c_str(), L"LogMode", L"", value, 16, ini.c_str());
+  ::GetPrivateProfileStringW(kStringSection, L"LogMode", L"", value, 16, ini.c_str());
   return std::wstring(value) == L"1";
 }
 
@@ -32,36 +32,36 @@ bool PortableFullLogging(const std::wstring &exePath) {
 bool VanixWindowRuns() { return ::FindWindowW(kMainWindowClass, nullptr) != nullptr; }
 
 CliActivityLog::CliActivityLog() {
-  const std::wstring exe = WideModuleFileName(nullptr);
-  exePath_ = WideToAnsi(exe);
+  exePath_ = WideModuleFileName(nullptr);
   portable_ = !IsProgramInstalled(kInstalledName);
   bool fullLogging = false;
   if (!VanixWindowRuns()) {
     try {
-      fullLogging = portable_ ? PortableFullLogging(exe) : ReadFullLoggingSetting();
+      fullLogging = portable_ ? PortableFullLogging(exePath_) : ReadFullLoggingSetting();
     } catch (const std::exception &) {
       // An unreadable setting counts as off, as in the window.
     }
-    fileName_ = GetDataFolder(exePath_, kProductName) + kProductName + ".log";
+    fileName_ = GetDataFolder(exePath_, kProductName) + AnsiToWide(kProductName) + L".log";
   }
   log_ = std::make_unique<TVexLog>(fileName_, fullLogging, kMaxLogLines);
-  Write("Starting", LogLevel::Info);
-  Write(WideToUtf8(exe), LogLevel::Info);
-  Write("Windows : " + GetWindowsVersionText(), LogLevel::Info);
-  Write("Portable : " + YesNoText(portable_), LogLevel::Info);
+  Write(L"Starting", LogLevel::Info);
+  Write(exePath_, LogLevel::Info);
+  Write(L"Windows : " + AnsiToWide(GetWindowsVersionText()), LogLevel::Info);
+  Write(L"Portable : " + AnsiToWide(YesNoText(portable_)), LogLevel::Info);
 }
 
 CliActivityLog::~CliActivityLog() {
   if (fileName_.empty())
     return;
   try {
-    if (WideFileHasContent(AnsiToWide(fileName_))) {
+    if (WideFileHasContent(fileName_)) {
       TAmnesia engine;
       engine.RenameFirst = true;
-      engine.Erase(AnsiToWide(fileName_), kEraseThreeTimes, true);
+      engine.Erase(fileName_, kEraseThreeTimes, true);
     }
+    // Emptied, and from here on nothing makes the file again.
     log_->Clear();
-    log_.reset(); // its last save, before its folder goes
+    log_->DetachFile();
     if (portable_) {
       RemoveDataFolder(exePath_, kProductName);
       RemoveMakerDataFolderIfEmpty();
@@ -71,10 +71,10 @@ CliActivityLog::~CliActivityLog() {
   }
 }
 
-void CliActivityLog::Write(std::string_view message, LogLevel level) { log_->Write(message, level); }
+void CliActivityLog::Write(std::wstring_view message, LogLevel level) { log_->Write(message, level); }
 
 void CliActivityLog::Write(const RunLine &line) {
-  Write(WideToUtf8(line.text), line.level == RunLineLevel::Error ? LogLevel::Error : LogLevel::Info);
+  Write(line.text, line.level == RunLineLevel::Error ? LogLevel::Error : LogLevel::Info);
 }
 
 } // namespace vanix

@@ -25,15 +25,15 @@ public:
   CliActivityLog(const CliActivityLog &) = delete;
   CliActivityLog &operator=(const CliActivityLog &) = delete;
 
-  void Write(std::string_view message, LogLevel level);
+  void Write(std::wstring_view message, LogLevel level);
   void Write(const RunLine &line);
   // False while a window runs: the file is not ours then.
   bool WritesFile() const { return !fileName_.empty(); }
 
 private:
   bool portable_ = false;
-  std::string exePath_;
-  std::string fileName_;
+  std::wstring exePath_;
+  std::wstring fileName_;
   std::unique_ptr<TVexLog> log_;
 };
 

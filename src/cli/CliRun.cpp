@@ -49,7 +49,7 @@ public:
     for (const CliItemError &error : gathered.errors)
       Fail(error.path, error.reason, 0);
     if (!Gather(gathered.items)) {
-      log_->Write("Stopped by the user", LogLevel::Info);
+      log_->Write(L"Stopped by the user", LogLevel::Info);
       notRun_ = queue_.Count();
       return Finish(true);
     }
@@ -105,7 +105,7 @@ private:
         folders.push_back(item.path);
         continue;
       }
-      log_->Write("File added (command line) : " + WideToUtf8(item.path), LogLevel::Info);
+      log_->Write(L"File added (command line) : " + item.path, LogLevel::Info);
       queue_.Append(item.path, item.size);
     }
     foldersGiven_ = !folders.empty();
@@ -124,7 +124,7 @@ private:
     }
     TFolderLister lister(window.get(), kMsgFolderListed);
     for (const std::wstring &root : roots) {
-      log_->Write("Folder added : " + WideToUtf8(root), LogLevel::Info);
+      log_->Write(L"Folder added : " + root, LogLevel::Info);
       lister.List(root);
     }
     std::size_t complete = 0;
@@ -143,7 +143,7 @@ private:
         if (!batch)
           break;
         for (const std::string &unreadable : batch->unreadable) {
-          log_->Write("Folder not listed : " + unreadable, LogLevel::Error);
+          log_->Write(L"Folder not listed : " + Utf8ToWide(unreadable), LogLevel::Error);
           const std::size_t split = unreadable.rfind(" : ");
           Fail(Utf8ToWide(unreadable.substr(0, split)),
                split == std::string::npos ? "could not be listed" : unreadable.substr(split + 3), 0,
@@ -154,7 +154,7 @@ private:
           queue_.Append(file.path, file.size);
         if (batch->complete) {
           ++complete;
-          log_->Write("Folder listed : " + WideToUtf8(batch->root), LogLevel::Info);
+          log_->Write(L"Folder listed : " + batch->root, LogLevel::Info);
         }
       }
     }
@@ -307,10 +307,10 @@ private:
   }
 
   void FreeSpace(const std::wstring &drive) {
-    log_->Write("Free space : " + WideToUtf8(drive), LogLevel::Info);
+    log_->Write(L"Free space : " + drive, LogLevel::Info);
     std::string reason;
     if (!WipeFreeSpace(drive, reason)) {
-      log_->Write("Free space not wiped : " + WideToUtf8(drive) + " : " + reason, LogLevel::Error);
+      log_->Write(L"Free space not wiped : " + drive + L" : " + Utf8ToWide(reason), LogLevel::Error);
       Fail(drive, reason, 0, "free-space");
       return;
     }

@@ -197,8 +197,9 @@ TEST(HttpClientTest, FailuresArriveThroughTheEvent) {
     EXPECT_EQ(client.StatusCode(), 0);
     EXPECT_EQ(client.ReasonPhrase(), c.reason);
     EXPECT_EQ(body, "");
-    if (silent)
+    if (silent) {
       EXPECT_NE(silent->LastRequest(), "") << "the server did get the request";
+    }
   }
 }
 
