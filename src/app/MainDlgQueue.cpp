@@ -233,7 +233,7 @@ void TMainDlg::Cleanlogfile1Click() {
   if (logFileName_.empty() || !FileHasContent(logFileName_))
     return;
   TAmnesia engine;
-  engine.RenameFirst = true;
+  engine.MoveToRandomName = true;
   engine.Erase(AnsiToWide(logFileName_), kEraseThreeTimes, true);
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+// Steps on an open file or folder handle that the wipe engine and the removal
+// of emptied folders share: whether the handle reached the listed path, the
+// move to another name, and whether a name is gone.
+#include <windows.h>
+
+#include <string>
+
+#include "erase/EraseFileCalls.h"
+
+namespace vanix {
+
+// True when the open handle is not what the listed path names in every part:
+// a link or junction anywhere on the way (some systems show a link only this
+// way, not as a reparse point), a drive made from a folder, a short 8.3 name,
+// or a handle the system cannot name back. Refusing then is the safe side.
+// `longPath` is the "\\?\" form of the listed path, `info` the handle's own.
+bool ReachedAnotherPath(HANDLE handle, const std::wstring &longPath, const BY_HANDLE_FILE_INFORMATION &info);
+
+// Moves the open file or folder to another full name ("\\?\" form) in the same
+// volume, never over an existing one.
+bool RenameByHandle(const EraseFileCalls &calls, HANDLE handle, const std::wstring &newLongPath);
+
+// True when nothing answers to the name any more ("\\?\" form). With
+// `exactCase` the name is looked up in its exact letter case only: a name the
+// program made itself. A lookup that ignores case reads the whole folder under
+// Wine when the name is missing, so that check would grow with the folder.
+bool NameGone(const std::wstring &longPath, bool exactCase);
+
+// ASCII text (a random name) as wide text.
+std::wstring WidenAscii(const std::string &ascii);
+
+} // namespace vanix
