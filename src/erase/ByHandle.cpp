@@ -106,21 +106,10 @@ bool RenameByHandle(const EraseFileCalls &calls, HANDLE file, const std::wstring
   return calls.SetInfo(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
-bool NameGone(const std::wstring &longPath, bool exactCase) {
-  DWORD error = ERROR_SUCCESS;
-  if (exactCase) {
-    const FileHandle probe(::CreateFileW(
-        longPath.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_POSIX_SEMANTICS, nullptr));
-    if (probe)
-      return false;
-    error = ::GetLastError();
-  } else {
-    if (::GetFileAttributesW(longPath.c_str()) != INVALID_FILE_ATTRIBUTES)
-      return false;
-    error = ::GetLastError();
-  }
+bool NameGone(const std::wstring &longPath) {
+  if (::GetFileAttributesW(longPath.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return false;
+  const DWORD error = ::GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 

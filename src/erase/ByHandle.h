@@ -22,11 +22,10 @@ bool ReachedAnotherPath(HANDLE handle, const std::wstring &longPath, const BY_HA
 // volume, never over an existing one.
 bool RenameByHandle(const EraseFileCalls &calls, HANDLE handle, const std::wstring &newLongPath);
 
-// True when nothing answers to the name any more ("\\?\" form). With
-// `exactCase` the name is looked up in its exact letter case only: a name the
-// program made itself. A lookup that ignores case reads the whole folder under
-// Wine when the name is missing, so that check would grow with the folder.
-bool NameGone(const std::wstring &longPath, bool exactCase);
+// True when nothing answers to the name any more ("\\?\" form). Under Wine
+// the lookup of a missing name reads the whole folder (letter case aside), in
+// any form of the call: this check costs one read of the folder.
+bool NameGone(const std::wstring &longPath);
 
 // ASCII text (a random name) as wide text.
 std::wstring WidenAscii(const std::string &ascii);

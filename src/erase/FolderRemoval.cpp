@@ -123,7 +123,7 @@ FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path, const EraseFil
     return result;
   }
   folder.reset(); // the delete happens as our handle closes
-  if (!NameGone(ExtendedLengthPath(current), current != listed)) {
+  if (!NameGone(ExtendedLengthPath(current))) {
     result.Reason = "still exists after the delete";
     result.RemainingPath = current;
     return result;

@@ -200,7 +200,7 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
   // file; the name it had last is looked up once to be sure. Its listed name
   // is not looked up again after a move: the move took the file away from it,
   // and a file made there since is somebody else's.
-  if (!NameGone(currentLong, current != path)) {
+  if (!NameGone(currentLong)) {
     report.Reason = "still exists after the delete";
     report.RemainingPath = current;
     return report;
