@@ -35,8 +35,7 @@ std::wstring ReachedPath(HANDLE file) {
 // that volume is the one the listed drive names. For paths that the call
 // above cannot name back (Wine's stops at MAX_PATH characters); a share is
 // refused then, which is the safe side.
-PathMatch MatchBelowVolume(HANDLE file, const std::wstring &longPath,
-                           const BY_HANDLE_FILE_INFORMATION &info) {
+PathMatch MatchBelowVolume(HANDLE file, const std::wstring &longPath) {
   bool share = false;
   const std::wstring_view plain = WithoutLongPrefix(longPath, share);
   const std::vector<std::wstring_view> parts = PathPartsOf(plain);
@@ -44,7 +43,9 @@ PathMatch MatchBelowVolume(HANDLE file, const std::wstring &longPath,
     return PathMatch::Different;
   const std::wstring root = L"\\\\?\\" + std::wstring(parts[0]) + L"\\";
   DWORD serial = 0;
-  if (!::GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) ||
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info) ||
+      !::GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) ||
       serial != info.dwVolumeSerialNumber)
     return PathMatch::Different;
   std::vector<std::uint8_t> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
@@ -69,10 +70,22 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMAT
 } // namespace
 
 // One call when the parts match.
-bool ReachedAnotherPath(HANDLE file, const std::wstring &longPath, const BY_HANDLE_FILE_INFORMATION &info) {
+bool ReadHandleFacts(HANDLE handle, HandleFacts &facts) {
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+    return false;
+  facts.Attributes = basic.FileAttributes;
+  facts.Size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+  facts.Links = standard.NumberOfLinks;
+  return true;
+}
+
+bool ReachedAnotherPath(HANDLE file, const std::wstring &longPath, const HandleFacts &facts) {
   const std::wstring reached = ReachedPath(file);
   const PathMatch match =
-      reached.empty() ? MatchBelowVolume(file, longPath, info) : MatchPathParts(longPath, reached, SamePart);
+      reached.empty() ? MatchBelowVolume(file, longPath) : MatchPathParts(longPath, reached, SamePart);
   switch (match) {
   case PathMatch::Same:
     return false;
@@ -89,9 +102,10 @@ bool ReachedAnotherPath(HANDLE file, const std::wstring &longPath, const BY_HAND
   const FileHandle other(::CreateFileW(trimmed.c_str(), FILE_READ_ATTRIBUTES,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION otherInfo{};
-  return other && ::GetFileInformationByHandle(other.get(), &otherInfo) && SameFile(info, otherInfo) &&
-         ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || info.nNumberOfLinks == 1);
+  BY_HANDLE_FILE_INFORMATION info{}, otherInfo{};
+  return other && ::GetFileInformationByHandle(file, &info) &&
+         ::GetFileInformationByHandle(other.get(), &otherInfo) && SameFile(info, otherInfo) &&
+         ((facts.Attributes & FILE_ATTRIBUTE_DIRECTORY) || facts.Links == 1);
 }
 
 bool RenameByHandle(const EraseFileCalls &calls, HANDLE file, const std::wstring &newLongPath) {

@@ -5,18 +5,29 @@
 // move to another name, and whether a name is gone.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "erase/EraseFileCalls.h"
 
 namespace vanix {
 
+// What an erase needs to know of an open handle. Read through the handle's
+// basic and standard information: GetFileInformationByHandle also asks the
+// volume for its serial number, which takes milliseconds under Wine.
+struct HandleFacts {
+  DWORD Attributes = 0;
+  std::uint64_t Size = 0;
+  DWORD Links = 0;
+};
+bool ReadHandleFacts(HANDLE handle, HandleFacts &facts);
+
 // True when the open handle is not what the listed path names in every part:
 // a link or junction anywhere on the way (some systems show a link only this
 // way, not as a reparse point), a drive made from a folder, a short 8.3 name,
 // or a handle the system cannot name back. Refusing then is the safe side.
-// `longPath` is the "\\?\" form of the listed path, `info` the handle's own.
-bool ReachedAnotherPath(HANDLE handle, const std::wstring &longPath, const BY_HANDLE_FILE_INFORMATION &info);
+// `longPath` is the "\\?\" form of the listed path, `facts` the handle's own.
+bool ReachedAnotherPath(HANDLE handle, const std::wstring &longPath, const HandleFacts &facts);
 
 // Moves the open file or folder to another full name ("\\?\" form) in the same
 // volume, never over an existing one.

@@ -85,17 +85,16 @@ FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path, const EraseFil
     result.Reason = OpenFailureReason(::GetLastError());
     return result;
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(folder.get(), &info)) {
+  HandleFacts info;
+  if (!ReadHandleFacts(folder.get(), info)) {
     result.Reason = WithCode("cannot be examined", ::GetLastError());
     return result;
   }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-      ReachedAnotherPath(folder.get(), longPath, info)) {
+  if ((info.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ReachedAnotherPath(folder.get(), longPath, info)) {
     result.Reason = "is a link";
     return result;
   }
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (!(info.Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     result.Reason = "is not a folder";
     return result;
   }

@@ -116,26 +116,25 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
       report.Reason = OpenFailureReason(error);
     return report;
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.get(), &info)) {
+  HandleFacts info;
+  if (!ReadHandleFacts(file.get(), info)) {
     report.Reason = WithCode("cannot be examined", ::GetLastError());
     return report;
   }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-      ReachedAnotherPath(file.get(), longPath, info)) {
+  if ((info.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ReachedAnotherPath(file.get(), longPath, info)) {
     report.Reason = "is a link";
     return report;
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+  if (info.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
     report.Reason = "is a folder";
     return report;
   }
-  report.OtherNames = info.nNumberOfLinks > 1 ? info.nNumberOfLinks - 1 : 0;
-  if (!ClearReadOnly(file.get(), info.dwFileAttributes)) {
+  report.OtherNames = info.Links > 1 ? info.Links - 1 : 0;
+  if (!ClearReadOnly(file.get(), info.Attributes)) {
     report.Reason = WithCode("its read-only attribute cannot be cleared", ::GetLastError());
     return report;
   }
-  const std::uint64_t length = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  const std::uint64_t length = info.Size;
 
   auto step = [this](EraseStep done, const std::wstring &where) {
     if (OnStep)
