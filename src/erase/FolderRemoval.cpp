@@ -85,16 +85,17 @@ FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path, const EraseFil
     result.Reason = OpenFailureReason(::GetLastError());
     return result;
   }
-  HandleFacts info;
-  if (!ReadHandleFacts(folder.get(), info)) {
+  HandleFacts facts;
+  if (!ReadHandleFacts(folder.get(), facts)) {
     result.Reason = WithCode("cannot be examined", ::GetLastError());
     return result;
   }
-  if ((info.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ReachedAnotherPath(folder.get(), longPath, info)) {
+  if ((facts.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      ReachedAnotherPath(folder.get(), longPath, facts)) {
     result.Reason = "is a link";
     return result;
   }
-  if (!(info.Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (!(facts.Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     result.Reason = "is not a folder";
     return result;
   }

@@ -116,25 +116,25 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
       report.Reason = OpenFailureReason(error);
     return report;
   }
-  HandleFacts info;
-  if (!ReadHandleFacts(file.get(), info)) {
+  HandleFacts facts;
+  if (!ReadHandleFacts(file.get(), facts)) {
     report.Reason = WithCode("cannot be examined", ::GetLastError());
     return report;
   }
-  if ((info.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ReachedAnotherPath(file.get(), longPath, info)) {
+  if ((facts.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ReachedAnotherPath(file.get(), longPath, facts)) {
     report.Reason = "is a link";
     return report;
   }
-  if (info.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
+  if (facts.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
     report.Reason = "is a folder";
     return report;
   }
-  report.OtherNames = info.Links > 1 ? info.Links - 1 : 0;
-  if (!ClearReadOnly(file.get(), info.Attributes)) {
+  report.OtherNames = facts.Links > 1 ? facts.Links - 1 : 0;
+  if (!ClearReadOnly(file.get(), facts.Attributes)) {
     report.Reason = WithCode("its read-only attribute cannot be cleared", ::GetLastError());
     return report;
   }
-  const std::uint64_t length = info.Size;
+  const std::uint64_t length = facts.Size;
 
   auto step = [this](EraseStep done, const std::wstring &where) {
     if (OnStep)
