@@ -30,7 +30,6 @@ TEST(FolderRemoval, AnEmptyFolderGoesAndItsNameNeverStays) {
     TempFolder folder;
     const std::wstring path = folder.WidePath() + name;
     CreateWideFolder(path);
-    // The listing at the moment of the delete: the folder is under a random name.
     const FolderRemovalResult result = RemoveEmptiedFolder(path);
     EXPECT_TRUE(result.Removed) << WideToUtf8(name) << ": " << result.Reason;
     EXPECT_TRUE(result.Note.empty()) << result.Note;
