@@ -20,7 +20,7 @@ int main() {
     if (path.empty())
       continue;
     vanix::TAmnesia engine;
-    engine.RenameFirst = true;
+    engine.MoveToRandomName = true;
     (engine.EraseFile(vanix::Utf8ToWide(path), vanix::kEraseThreeTimes, true) ? erased : failed)++;
   }
   ::QueryPerformanceCounter(&end);

@@ -11,6 +11,8 @@
 // The window is told its folders through "--folder=" arguments: the window
 // reads the command line, and a bare folder there would be added to the list.
 //   window_bench --folder=<folder> --large-mib=<MiB> --rows=<count>
+// With --erase-list=<file> it only erases the files listed there through the
+// window and prints "<seconds> <erased> <failed>" (for scripts/bench-erase).
 #include <windows.h>
 #include <ole2.h>
 #include <psapi.h>
@@ -74,7 +76,7 @@ double EngineAlone(const std::vector<std::string> &paths) {
   const double start = Now();
   for (const std::string &path : paths) {
     vanix::TAmnesia engine;
-    engine.RenameFirst = true;
+    engine.MoveToRandomName = true;
     engine.EraseFile(vanix::Utf8ToWide(path), vanix::kEraseThreeTimes, true);
   }
   return Now() - start;
@@ -125,14 +127,11 @@ struct Window {
   }
 };
 
-double ThroughTheWindow(const std::vector<std::string> &paths, int &failed) {
+double ThroughTheWindow(const std::vector<std::wstring> &paths, int &failed) {
   Window window;
   if (!window.Open())
     return -1;
-  std::vector<std::wstring> wide;
-  for (const std::string &path : paths)
-    wide.push_back(vanix::AnsiToWide(path));
-  window.dlg.AddFiles(wide);
+  window.dlg.AddFiles(paths);
   // The run ends when "Done !" is shown; the box's own appearance is not
   // counted, so the time is taken by the watcher as soon as the box exists.
   std::atomic<double> doneAt{0};
@@ -155,9 +154,45 @@ double ThroughTheWindow(const std::vector<std::string> &paths, int &failed) {
   return doneAt - start;
 }
 
+std::vector<std::wstring> Widened(const std::vector<std::string> &paths) {
+  std::vector<std::wstring> wide;
+  for (const std::string &path : paths)
+    wide.push_back(vanix::AnsiToWide(path));
+  return wide;
+}
+
+// The files named (UTF-8, one a line) in `listFile`, erased through the window
+// alone: the figure scripts/bench-erase prints beside the engine's.
+int EraseListed(const std::string &listFile) {
+  std::vector<std::wstring> paths;
+  FILE *list = std::fopen(listFile.c_str(), "rb");
+  if (!list)
+    return 2;
+  char line[4096];
+  while (std::fgets(line, sizeof line, list)) {
+    std::string path(line);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
+      path.pop_back();
+    if (!path.empty())
+      paths.push_back(vanix::Utf8ToWide(path));
+  }
+  std::fclose(list);
+  int failed = 0;
+  const double spent = ThroughTheWindow(paths, failed);
+  std::printf("%.3f %zu %d\n", spent, paths.size() - static_cast<std::size_t>(failed), failed);
+  return spent >= 0 && failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  const std::string eraseList = Option(argc, argv, "erase-list", "");
+  if (!eraseList.empty()) {
+    ::OleInitialize(nullptr);
+    const int status = EraseListed(eraseList);
+    ::OleUninitialize();
+    return status;
+  }
   char temp[MAX_PATH];
   ::GetTempPathA(MAX_PATH, temp);
   std::string folder = Option(argc, argv, "folder", temp);
@@ -225,7 +260,7 @@ int main(int argc, char **argv) {
   // 4: the erase run.
   const auto alone = EngineAlone(MakeFiles(folder, largeMiB << 20));
   int failed = 0;
-  const auto window = ThroughTheWindow(MakeFiles(folder, largeMiB << 20), failed);
+  const auto window = ThroughTheWindow(Widened(MakeFiles(folder, largeMiB << 20)), failed);
   std::printf("erase: 1000 x 4 KiB + 1 x %zu MiB\n", largeMiB);
   std::printf("engine alone:       %8.3f s\n", alone);
   std::printf("through the window: %8.3f s (rows not OK: %d)\n", window, failed);

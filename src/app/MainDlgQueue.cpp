@@ -142,9 +142,8 @@ void TMainDlg::ShowProgress() {
 
 void TMainDlg::RemoveEmptiedFolders(const std::vector<std::wstring> &folders) {
   for (const std::wstring &folder : folders) {
-    unsigned long error = 0;
-    const FolderOutcome outcome = RemoveEmptyFolder(folder, error);
-    WriteRunLines(run_.FolderTried(folder, outcome, error));
+    const FolderTry tried = RemoveEmptyFolder(folder);
+    WriteRunLines(run_.FolderTried(folder, tried.outcome, tried.reason));
   }
 }
 
@@ -194,7 +193,7 @@ void TMainDlg::Cleanlogfile1Click() {
   if (logFileName_.empty() || !FileHasContent(logFileName_))
     return;
   TAmnesia engine;
-  engine.RenameFirst = true;
+  engine.MoveToRandomName = true;
   engine.Erase(logFileName_, kEraseThreeTimes, true);
 }
 

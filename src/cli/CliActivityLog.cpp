@@ -56,7 +56,7 @@ CliActivityLog::~CliActivityLog() {
   try {
     if (WideFileHasContent(fileName_)) {
       TAmnesia engine;
-      engine.RenameFirst = true;
+      engine.MoveToRandomName = true;
       engine.Erase(fileName_, kEraseThreeTimes, true);
     }
     // Emptied, and from here on nothing makes the file again.

@@ -8,6 +8,7 @@
 #include "cli/CliItems.h"
 #include "cli/StopSignal.h"
 #include "erase/EraseRun.h"
+#include "erase/EmptyFolderRemoval.h"
 #include "erase/FolderListing.h"
 #include "erase/U_Amnesia.h"
 #include "shell/EnteringPath.h"
@@ -229,7 +230,7 @@ private:
   void EraseOne(const TEraseRun::Job &job, std::uint8_t method) {
     std::uint64_t written = 0;
     TAmnesia engine;
-    engine.RenameFirst = true;
+    engine.MoveToRandomName = true;
     engine.OnWritten = [&](std::uint64_t bytes) {
       written += bytes;
       ShowRunProgress(written);
@@ -270,17 +271,9 @@ private:
   }
 
   void RemoveFolder(const std::wstring &folder) {
-    // RemoveDirectory takes only an empty folder, and a link to a folder is
-    // removed as the link: nothing inside is ever touched here.
-    FolderOutcome outcome = FolderOutcome::Removed;
-    DWORD error = 0;
-    if (!::RemoveDirectoryW(ExtendedLengthPath(folder).c_str())) {
-      error = ::GetLastError();
-      outcome = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FolderOutcome::Gone
-                : error == ERROR_DIR_NOT_EMPTY                                 ? FolderOutcome::NotEmpty
-                                                                               : FolderOutcome::Failed;
-    }
-    for (const RunLine &line : run_.FolderTried(folder, outcome, error))
+    const FolderTry tried = RemoveEmptyFolder(folder);
+    const FolderOutcome outcome = tried.outcome;
+    for (const RunLine &line : run_.FolderTried(folder, outcome, tried.reason))
       log_->Write(line);
     switch (outcome) {
     case FolderOutcome::Removed:
@@ -297,7 +290,7 @@ private:
       const std::string reason =
           outcome == FolderOutcome::NotEmpty
               ? "folder kept: not empty"
-              : "folder kept: could not be removed (error " + std::to_string(error) + ")";
+              : "folder kept: " + tried.reason;
       ++failures_;
       progress_.Clear();
       err_.Write(FailureLine(folder, reason));

@@ -1,21 +1,23 @@
 #include "erase/EmptyFolderRemoval.h"
 
-#include <windows.h>
-
-#include "shell/WidePath.h"
+#include "erase/FolderRemoval.h"
+#include "shell/U_UnicodeUtils.h"
 
 namespace vanix {
 
-FolderOutcome RemoveEmptyFolder(const std::wstring &folder, unsigned long &error) {
-  error = 0;
-  // RemoveDirectory takes only an empty folder, and a link to a folder is
-  // removed as the link: nothing inside is ever touched here.
-  if (::RemoveDirectoryW(ExtendedLengthPath(folder).c_str()))
-    return FolderOutcome::Removed;
-  error = ::GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-    return FolderOutcome::Gone;
-  return error == ERROR_DIR_NOT_EMPTY ? FolderOutcome::NotEmpty : FolderOutcome::Failed;
+FolderTry RemoveEmptyFolder(const std::wstring &folder) {
+  const FolderRemovalResult result = RemoveEmptiedFolder(folder);
+  if (result.Removed)
+    return {FolderOutcome::Removed, {}};
+  if (result.Reason == "not found")
+    return {FolderOutcome::Gone, {}};
+  if (result.Reason == "is not empty")
+    return {FolderOutcome::NotEmpty, {}};
+  std::string reason = result.Reason;
+  // A folder left under its random name: the log says where it is.
+  if (!result.RemainingPath.empty() && result.RemainingPath != folder)
+    reason += ", it is now " + WideToUtf8(result.RemainingPath);
+  return {FolderOutcome::Failed, reason};
 }
 
 } // namespace vanix

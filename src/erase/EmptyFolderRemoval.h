@@ -1,14 +1,20 @@
 #pragma once
 
-// Removes one folder that a run has emptied: only when it is empty, and a
-// link to a folder goes as the link (nothing inside it is touched).
+// Removes one folder that a run has emptied, in the run's terms: through one
+// handle that followed no link, moved to a random name first, deleted only
+// when empty (erase/FolderRemoval does the work).
 #include <string>
 
 #include "erase/EraseRun.h"
 
 namespace vanix {
 
-// How it went; `error` is the system's code for FolderOutcome::Failed.
-FolderOutcome RemoveEmptyFolder(const std::wstring &folder, unsigned long &error);
+struct FolderTry {
+  FolderOutcome outcome = FolderOutcome::Failed;
+  // Why it stays, for Failed ("is a link", "could not be deleted (error 5)").
+  std::string reason;
+};
+
+FolderTry RemoveEmptyFolder(const std::wstring &folder);
 
 } // namespace vanix

@@ -187,7 +187,7 @@ TEraseRun::RunEnd TEraseRun::End() {
 }
 
 std::vector<RunLine> TEraseRun::FolderTried(const std::wstring &folder, FolderOutcome outcome,
-                                            unsigned long error) {
+                                            const std::string &reason) {
   switch (outcome) {
   case FolderOutcome::Removed:
     return {Info(L"Folder removed : " + folder)};
@@ -202,7 +202,7 @@ std::vector<RunLine> TEraseRun::FolderTried(const std::wstring &folder, FolderOu
   return {Error(L"Folder kept : " + folder + L" : " +
                 (outcome == FolderOutcome::NotEmpty
                      ? std::wstring(L"not empty")
-                     : L"could not be removed (error " + std::to_wstring(error) + L")"))};
+                     : Utf8ToWide(reason)))};
 }
 
 } // namespace vanix

@@ -55,7 +55,7 @@ enum class FolderOutcome {
   Removed,
   Gone,     // not there any more: nothing to say
   NotEmpty, // still holds a file: kept, tried again after the next run
-  Failed,   // another error (its code is logged): kept as well
+  Failed,   // another reason (logged): kept as well
 };
 
 class TEraseRun {
@@ -129,11 +129,11 @@ public:
   };
   // Ends the run once Tick has answered End. Rows a stop left are Stopped.
   RunEnd End();
-  // The outcome of removing one of RunEnd::foldersToRemove (`error`: the
-  // system's code for Failed). A kept folder is tried again after the next
-  // run. Answers the line to log.
+  // The outcome of removing one of RunEnd::foldersToRemove (`reason`: why a
+  // Failed folder stays, in the log's words). A kept folder is tried again
+  // after the next run. Answers the line to log.
   std::vector<RunLine> FolderTried(const std::wstring &folder, FolderOutcome outcome,
-                                   unsigned long error = 0);
+                                   const std::string &reason = {});
 
 private:
   JobOutcome EndJob(const EngineReport &report);

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "erase/EraseFileCalls.h"
+
 namespace vanix {
 
 enum EraseMethod : std::uint8_t {
@@ -33,7 +35,9 @@ struct EraseReport {
 };
 
 // Destroys one file, given by its absolute wide path, on one handle: the file
-// is opened once, exclusively and without following a link; then its whole
+// is opened once, exclusively and without following a link, and refused when
+// the path the handle reached differs from the given one in any part (a link
+// or junction anywhere on the way, not only the file's own name); then its whole
 // length is overwritten (each pass flushed to the device), it is moved to a
 // random name in its folder, cut to length 0 and deleted, all through that
 // handle, so nothing can swap the file between the steps. Overwriting comes
@@ -42,9 +46,11 @@ struct EraseReport {
 // cannot be opened as required, nothing is touched.
 class TAmnesia {
 public:
-  // Move the file to a random name before it is cut and deleted, so that its
-  // name leaves the folder listing first.
-  bool RenameFirst = false;
+  // After the passes, move the file to a random name in its folder before it
+  // is cut and deleted, so that its name leaves the folder listing first.
+  bool MoveToRandomName = false;
+  // The calls made on the open handle; tests replace single entries.
+  EraseFileCalls Calls = SystemEraseFileCalls();
   // Called after each step, with the file's path at that moment.
   std::function<void(EraseStep, const std::wstring &)> OnStep;
   // Called after each block an overwrite pass has written, with its size: a

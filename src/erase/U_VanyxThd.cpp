@@ -50,7 +50,7 @@ std::optional<TVanyxThd::Finished> TVanyxThd::TakeFinished() {
 
 EraseReport TVanyxThd::Erase(const std::wstring &path) {
   TAmnesia engine;
-  engine.RenameFirst = true;
+  engine.MoveToRandomName = true;
   engine.OnWritten = [this](std::uint64_t bytes) {
     bytesWritten_.fetch_add(bytes, std::memory_order_relaxed);
   };

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "erase/EraseNames.h"
+#include "erase/OverwritePasses.h"
 #include "erase/U_Amnesia.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
@@ -45,7 +48,7 @@ bool IsRandomName(const std::wstring &name) {
 
 TAmnesia RenamingEngine() {
   TAmnesia engine;
-  engine.RenameFirst = true;
+  engine.MoveToRandomName = true;
   return engine;
 }
 
@@ -53,7 +56,7 @@ bool MakeHardLink(const std::wstring &link, const std::wstring &existing) {
   return ::CreateHardLinkW(ExtendedLengthPath(link).c_str(), ExtendedLengthPath(existing).c_str(), nullptr);
 }
 
-TEST(Amnesia, NewEngineDoesNotRename) { EXPECT_FALSE(TAmnesia().RenameFirst); }
+TEST(Amnesia, NewEngineDoesNotMove) { EXPECT_FALSE(TAmnesia().MoveToRandomName); }
 
 TEST(Amnesia, ErasesFilesOfEverySizeAndLeavesNothing) {
   for (std::size_t size : {0u, 1u, 4096u, 1048576u, 1048577u, 3u * 1048576u + 5u}) {
@@ -339,6 +342,196 @@ TEST(Amnesia, FailedWriteLeavesTheFileUnderItsOwnName) {
   ASSERT_FALSE(left.empty());
   EXPECT_EQ(left[0], kFirstPatternByte) << "the first pass began";
   ::DeleteFileW(path.c_str());
+}
+
+// A path that passes through a link in any part is refused, not only a link
+// as the file's own name; the target keeps every file. Letter case and odd
+// names that reach the file itself are still erased.
+TEST(Amnesia, PathsThroughALinkAreRefused) {
+  TempFolder folder;
+  const std::wstring base = folder.WidePath();
+  test::CreateWideFolder(base + L"real");
+  test::CreateWideFolder(base + L"real\\sub");
+  const std::wstring target = base + L"real\\sub\\f.txt";
+  const auto original = Pattern(4000);
+  WriteWideFile(target, original);
+  // A path too long for the system to name back in one call (Wine's stops at
+  // MAX_PATH characters): the check goes by the volume and the path below it.
+  std::wstring deep = L"real\\";
+  for (int level = 0; level < 4; ++level) {
+    deep += std::wstring(70, static_cast<wchar_t>(L'a' + level)) + L"\\";
+    test::CreateWideFolder(base + deep);
+  }
+  WriteWideFile(base + deep + L"long.txt", original);
+  if (!test::MakeUnixSymlink(base + L"real", base + L"linked-folder") ||
+      !test::MakeUnixSymlink(base + L"real\\sub", base + L"real\\linked-sub"))
+    GTEST_SKIP() << "fixture: no link fixture (Unix symbolic links cannot be made here)";
+
+  const struct {
+    std::wstring path;
+    const char *reason; // "" when the file is erased
+  } cases[] = {
+      {base + L"linked-folder\\sub\\f.txt", "is a link"},
+      {base + L"real\\linked-sub\\f.txt", "is a link"},
+      {base + L"linked-folder\\linked-sub\\f.txt", "is a link"},
+      {base + L"linked-folder" + deep.substr(4) + L"long.txt", "is a link"},
+  };
+  for (const auto &c : cases) {
+    const EraseReport report = RenamingEngine().Erase(c.path, kEraseThreeTimes, true);
+    EXPECT_FALSE(report.Erased) << WideToUtf8(c.path);
+    EXPECT_EQ(report.Reason, c.reason) << WideToUtf8(c.path);
+    EXPECT_EQ(report.RemainingPath, c.path);
+  }
+  EXPECT_EQ(ReadWideFile(target), original);
+  EXPECT_EQ(WideNames(base + L"real\\sub"), Names{L"f.txt"});
+  EXPECT_EQ(ReadWideFile(base + deep + L"long.txt"), original);
+
+  // The same file named in another letter case is the file itself.
+  const std::wstring otherCase = base + L"REAL\\Sub\\F.TXT";
+  const EraseReport report = RenamingEngine().Erase(otherCase, kEraseThreeTimes, true);
+  EXPECT_TRUE(report.Erased) << report.Reason;
+  EXPECT_TRUE(WideNames(base + L"real\\sub").empty());
+}
+
+// The failure paths that the platform cannot be made to take on demand, through
+// the engine's table of file calls. Each row breaks one call and says where
+// the file must be afterwards and what the report says.
+TEST(Amnesia, FailedStepsAreReportedAndTheFileIsFoundAgain) {
+  enum Where { OwnName, RandomName, Gone };
+  struct Case {
+    const char *what;
+    std::function<void(EraseFileCalls &)> breakCalls;
+    bool erased;
+    const char *reasonStart;
+    Where where;
+    const char *noteStart;
+  };
+  const auto failInfo = [](FILE_INFO_BY_HANDLE_CLASS failing, int skip = 0) {
+    return [failing, skip](EraseFileCalls &calls) {
+      auto seen = std::make_shared<int>(0);
+      calls.SetInfo = [failing, skip, seen](HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void *info,
+                                            DWORD size) {
+        if (kind == failing && (*seen)++ >= skip) {
+          ::SetLastError(ERROR_IO_DEVICE);
+          return FALSE;
+        }
+        return ::SetFileInformationByHandle(file, kind, info, size);
+      };
+    };
+  };
+  const Case cases[] = {
+      {"a short write",
+       [](EraseFileCalls &calls) {
+         calls.Write = [](HANDLE file, const void *data, DWORD size, DWORD *written, OVERLAPPED *at) {
+           const BOOL ok = ::WriteFile(file, data, size / 2, written, at);
+           return ok;
+         };
+       },
+       false, "could not overwrite (the device took fewer bytes", OwnName, ""},
+      {"a failed flush",
+       [](EraseFileCalls &calls) {
+         calls.Flush = [](HANDLE) {
+           ::SetLastError(ERROR_IO_DEVICE);
+           return FALSE;
+         };
+       },
+       false, "could not flush the overwrite to the device (error 1117)", OwnName, ""},
+      {"a failed cut after the move", failInfo(FileEndOfFileInfo), false,
+       "could not be cut to length 0 (error 1117)", OwnName, ""},
+      {"a failed delete after the move", failInfo(FileDispositionInfo), false,
+       "could not be deleted (error 1117)", OwnName, ""},
+      {"a failed delete and a failed move back",
+       [](EraseFileCalls &calls) {
+         auto renames = std::make_shared<int>(0);
+         calls.SetInfo = [renames](HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void *info, DWORD size) {
+           if (kind == FileDispositionInfo || (kind == FileRenameInfo && (*renames)++ > 0)) {
+             ::SetLastError(ERROR_IO_DEVICE);
+             return FALSE;
+           }
+           return ::SetFileInformationByHandle(file, kind, info, size);
+         };
+       },
+       false, "could not be deleted (error 1117)", RandomName, ""},
+      {"a delete that reports success and does nothing",
+       [](EraseFileCalls &calls) {
+         calls.SetInfo = [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void *info, DWORD size) {
+           return kind == FileDispositionInfo ? TRUE : ::SetFileInformationByHandle(file, kind, info, size);
+         };
+       },
+       false, "still exists after the delete", RandomName, ""},
+      {"a failed move", failInfo(FileRenameInfo), true, "", Gone,
+       "could not be moved to a random name (error 1117)"},
+  };
+  for (const Case &c : cases) {
+    TempFolder folder;
+    const std::wstring path = folder.WidePath() + L"secret.bin";
+    WriteWideFile(path, Pattern(10000));
+    TAmnesia engine = RenamingEngine();
+    c.breakCalls(engine.Calls);
+    const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
+    EXPECT_EQ(report.Erased, c.erased) << c.what;
+    EXPECT_EQ(report.Reason.rfind(c.reasonStart, 0), 0u) << c.what << ": " << report.Reason;
+    EXPECT_EQ(report.Note.rfind(c.noteStart, 0), 0u) << c.what << ": " << report.Note;
+    const Names left = WideNames(folder.WidePath());
+    switch (c.where) {
+    case OwnName:
+      EXPECT_EQ(left, Names{L"secret.bin"}) << c.what;
+      EXPECT_EQ(report.RemainingPath, path) << c.what;
+      break;
+    case RandomName:
+      ASSERT_EQ(left.size(), 1u) << c.what;
+      EXPECT_TRUE(IsRandomName(left[0])) << c.what;
+      EXPECT_EQ(report.RemainingPath, folder.WidePath() + left[0]) << c.what;
+      break;
+    case Gone:
+      EXPECT_TRUE(left.empty()) << c.what;
+      EXPECT_TRUE(report.RemainingPath.empty()) << c.what;
+      break;
+    }
+  }
+}
+
+// A held file on a real full disk is covered above; here the write path
+// itself: every pass reaches the device through the flush before the next
+// pass begins, at explicit offsets, in blocks of at most one pattern buffer.
+TEST(OverwritePasses, EachPassIsFlushedBeforeTheNext) {
+  TempFolder folder;
+  const std::wstring path = folder.WidePath() + L"passes.bin";
+  const std::uint64_t length = 2 * kPatternBufferSize + 7;
+  WriteWideFile(path, Pattern(static_cast<std::size_t>(length)));
+  FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file);
+  std::vector<std::string> calls;
+  EraseFileCalls counting = SystemEraseFileCalls();
+  counting.Write = [&](HANDLE h, const void *data, DWORD size, DWORD *written, OVERLAPPED *at) {
+    calls.push_back("write " + std::to_string(at->Offset) + " " + std::to_string(size));
+    return ::WriteFile(h, data, size, written, at);
+  };
+  counting.Flush = [&](HANDLE h) {
+    calls.push_back("flush");
+    return ::FlushFileBuffers(h);
+  };
+  OverwritePlan plan;
+  plan.Length = length;
+  plan.Passes = 2;
+  plan.ValueOf = [](std::size_t pass) { return static_cast<std::uint8_t>(0x10 + pass); };
+  std::uint64_t total = 0;
+  plan.OnWritten = [&](std::uint64_t bytes) { total += bytes; };
+  plan.OnPassDone = [&](std::size_t pass) { calls.push_back("pass " + std::to_string(pass)); };
+  ASSERT_EQ(WriteOverwritePasses(file.get(), plan, counting), "");
+  file.reset();
+  const std::string mib = std::to_string(kPatternBufferSize), twoMib = std::to_string(2 * kPatternBufferSize);
+  const std::vector<std::string> once = {"write 0 " + mib, "write " + mib + " " + mib,
+                                         "write " + twoMib + " 7", "flush"};
+  std::vector<std::string> expected = once;
+  expected.push_back("pass 0");
+  expected.insert(expected.end(), once.begin(), once.end());
+  expected.push_back("pass 1");
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(total, 2 * length);
+  const auto left = ReadWideFile(path);
+  ASSERT_EQ(left.size(), length);
+  EXPECT_TRUE(AllBytesEqual(left, 0x11));
 }
 
 } // namespace

@@ -249,23 +249,23 @@ TEST(EraseRun, FoldersAreRemovedDeepestFirstAndKeptOnesAreTriedAgain) {
   struct Tried {
     const wchar_t *folder;
     FolderOutcome outcome;
-    unsigned long error;
+    const char *reason;
     std::vector<RunLine> lines;
   };
   const Tried tried[] = {
       {L"C:\\top\\sub\\deep",
        FolderOutcome::NotEmpty,
-       0,
+       "",
        {Error(L"Folder kept : C:\\top\\sub\\deep : not empty")}},
       {L"C:\\top\\sub",
        FolderOutcome::Failed,
-       5,
-       {Error(L"Folder kept : C:\\top\\sub : could not be removed (error 5)")}},
-      {L"C:\\other", FolderOutcome::Removed, 0, {Info(L"Folder removed : C:\\other")}},
-      {L"C:\\top", FolderOutcome::Gone, 0, {}},
+       "is a link",
+       {Error(L"Folder kept : C:\\top\\sub : is a link")}},
+      {L"C:\\other", FolderOutcome::Removed, "", {Info(L"Folder removed : C:\\other")}},
+      {L"C:\\top", FolderOutcome::Gone, "", {}},
   };
   for (const Tried &t : tried)
-    EXPECT_EQ(run.FolderTried(t.folder, t.outcome, t.error), t.lines);
+    EXPECT_EQ(run.FolderTried(t.folder, t.outcome, t.reason), t.lines);
   EXPECT_EQ(run.FolderPaths(), (std::vector<std::wstring>{L"C:\\top\\sub", L"C:\\top\\sub\\deep"}));
 }
 

@@ -60,9 +60,8 @@ std::vector<std::wstring> RunAll(TEraseRun &run) {
              .lines);
   }
   for (const std::wstring &folder : run.End().foldersToRemove) {
-    unsigned long error = 0;
-    const FolderOutcome outcome = RemoveEmptyFolder(folder, error);
-    keep(run.FolderTried(folder, outcome, error));
+    const FolderTry tried = RemoveEmptyFolder(folder);
+    keep(run.FolderTried(folder, tried.outcome, tried.reason));
   }
   return log;
 }
@@ -84,9 +83,7 @@ TEST(LinkCases, ALinksTargetKeepsEveryFileAndItself) {
   };
   const Case cases[] = {
       {"a root folder that is a link", L"link", L"", {L"link"}, {}},
-      // Needs the engine to compare every part of the path its handle
-      // reached: enabled when that check is in.
-      // {"a file reached through a linked folder", L"", L"link\\a.txt", {L"link\\a.txt"}, {}},
+      {"a file reached through a linked folder", L"", L"link\\a.txt", {L"link\\a.txt"}, {}},
       {"a linked subfolder", L"real", L"", {L"real\\inner"}, {L"real\\own.txt"}},
   };
   for (const Case &c : cases) {

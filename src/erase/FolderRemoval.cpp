@@ -1,0 +1,136 @@
+#include "erase/FolderRemoval.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "erase/ByHandle.h"
+#include "erase/U_Amnesia.h"
+#include "shell/Handles.h"
+#include "shell/WidePath.h"
+
+namespace vanix {
+namespace {
+
+std::string WithCode(const char *what, DWORD error) {
+  return std::string(what) + " (error " + std::to_string(error) + ")";
+}
+
+std::string OpenFailureReason(DWORD error) {
+  switch (error) {
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+    return "not found";
+  case ERROR_SHARING_VIOLATION:
+    return "in use by another program";
+  case ERROR_ACCESS_DENIED:
+    return "access denied";
+  default:
+    return WithCode("cannot be opened", error);
+  }
+}
+
+// True when the folder holds nothing but "." and "..", read through its own
+// handle. Checked before the move, so that a folder that is not empty never
+// leaves its name even where the system would accept the delete first and
+// fail it only at the close.
+bool HoldsNothing(HANDLE folder, DWORD &error) {
+  alignas(8) std::uint8_t buffer[4096];
+  bool first = true;
+  for (;;) {
+    const FILE_INFO_BY_HANDLE_CLASS kind = first ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+    first = false;
+    if (!::GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer)) {
+      error = ::GetLastError();
+      return error == ERROR_NO_MORE_FILES;
+    }
+    for (std::size_t offset = 0;;) {
+      const auto *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(buffer + offset);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") {
+        error = ERROR_DIR_NOT_EMPTY;
+        return false;
+      }
+      if (entry->NextEntryOffset == 0)
+        break;
+      offset += entry->NextEntryOffset;
+    }
+  }
+}
+
+std::string DeleteFailureReason(DWORD error) {
+  return error == ERROR_DIR_NOT_EMPTY ? "is not empty" : WithCode("could not be deleted", error);
+}
+
+} // namespace
+
+FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path, const EraseFileCalls &calls) {
+  FolderRemovalResult result;
+  result.RemainingPath = path;
+  std::wstring listed = path;
+  while (listed.size() > 3 && listed.back() == L'\\')
+    listed.pop_back();
+  if (!IsAbsoluteWidePath(listed) || WideNameOf(listed).empty()) {
+    result.Reason = "not an absolute path";
+    return result;
+  }
+  const std::wstring longPath = ExtendedLengthPath(listed);
+  // Others may look into the folder meanwhile (an explorer window): their
+  // handles share deletion, so sharing everything lets the move and the delete
+  // go ahead, and the delete itself fails while the folder holds anything.
+  FileHandle folder(
+      ::CreateFileW(longPath.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder) {
+    result.Reason = OpenFailureReason(::GetLastError());
+    return result;
+  }
+  HandleFacts facts;
+  if (!ReadHandleFacts(folder.get(), facts)) {
+    result.Reason = WithCode("cannot be examined", ::GetLastError());
+    return result;
+  }
+  if ((facts.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      ReachedAnotherPath(folder.get(), longPath, facts)) {
+    result.Reason = "is a link";
+    return result;
+  }
+  if (!(facts.Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    result.Reason = "is not a folder";
+    return result;
+  }
+
+  DWORD error = ERROR_SUCCESS;
+  if (!HoldsNothing(folder.get(), error)) {
+    result.Reason = DeleteFailureReason(error);
+    return result;
+  }
+
+  std::wstring current = listed;
+  const std::wstring candidate = WideFolderOf(listed) + WidenAscii(TAmnesia::MakeRandomName());
+  if (RenameByHandle(calls, folder.get(), ExtendedLengthPath(candidate)))
+    current = candidate;
+  else
+    result.Note = WithCode("could not be moved to a random name", ::GetLastError());
+
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (!calls.SetInfo(folder.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+    result.Reason = DeleteFailureReason(::GetLastError());
+    if (current != listed && RenameByHandle(calls, folder.get(), longPath))
+      current = listed;
+    result.RemainingPath = current;
+    return result;
+  }
+  folder.reset(); // the delete happens as our handle closes
+  if (!NameGone(ExtendedLengthPath(current))) {
+    result.Reason = "still exists after the delete";
+    result.RemainingPath = current;
+    return result;
+  }
+  result.Removed = true;
+  result.RemainingPath.clear();
+  return result;
+}
+
+} // namespace vanix
