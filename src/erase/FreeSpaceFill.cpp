@@ -8,6 +8,7 @@
 
 #include "erase/EraseNames.h"
 #include "erase/RunProgress.h"
+#include "erase/U_Amnesia.h"
 
 namespace vanix {
 namespace {
@@ -36,12 +37,10 @@ bool SameAsciiName(std::wstring_view a, std::wstring_view b) {
 
 std::uint64_t AlignDown(std::uint64_t value, std::uint64_t unit) { return value / unit * unit; }
 
-// The smallest write the fill makes: one cluster, in whole sectors.
+// The smallest write the fill makes: one sector. The cluster size a drive
+// reports is not always the file system's own (a smaller block may remain).
 std::size_t SmallestChunk(const FillPlan &plan) {
-  const std::uint64_t sector = std::max<std::uint32_t>(plan.SectorBytes, 1);
-  const std::uint64_t cluster = std::max<std::uint64_t>(plan.ClusterBytes, sector);
-  const std::uint64_t rounded = (cluster + sector - 1) / sector * sector;
-  return static_cast<std::size_t>(std::min<std::uint64_t>(rounded, kFillChunkBytes));
+  return std::clamp<std::size_t>(plan.SectorBytes, 512, kFillChunkBytes);
 }
 
 class FillRun {
@@ -75,12 +74,14 @@ public:
   bool FirstPass() {
     const std::size_t smallest = SmallestChunk(plan_);
     std::size_t chunk = kFillChunkBytes;
-    for (std::uint32_t index = 1;; ++index) {
+    for (auto index = static_cast<std::uint32_t>(sizes_.size() + 1);; ++index) {
       if (Stopping())
         return false;
       const FillWrite created = volume_.Create(index);
-      if (created == FillWrite::DiskFull)
+      if (created == FillWrite::DiskFull) {
+        outcome_.DiskFull = outcome_.BytesPerPass == 0;
         return true; // not even a new file fits
+      }
       if (created == FillWrite::Failed) {
         Fail("a fill file could not be created");
         return false;
@@ -118,14 +119,16 @@ public:
       if (outcome_.Stopped)
         return false;
       // A file that took nothing at one cluster: the drive is full.
-      if (metFull && size == 0)
+      if (metFull && size == 0) {
+        outcome_.DiskFull = outcome_.BytesPerPass == 0;
         return true;
+      }
     }
   }
 
   // Later passes: the same files from their start.
-  bool Rewrite() {
-    for (std::uint32_t index = 1; index <= sizes_.size(); ++index) {
+  bool Rewrite(std::uint32_t first = 1) {
+    for (std::uint32_t index = first; index <= sizes_.size(); ++index) {
       const std::uint64_t size = sizes_[index - 1];
       if (size == 0)
         continue;
@@ -162,12 +165,24 @@ public:
   // Small files until the file table has no free record left.
   bool TakeRecords() {
     const double start = volume_.Seconds();
+    for (std::uint32_t index = static_cast<std::uint32_t>(sizes_.size()); index > 0; --index) {
+      const std::uint64_t reserve = std::max<std::uint64_t>(kRecordReserveBytes / plan_.ClusterBytes, 1) *
+                                    std::max<std::uint32_t>(plan_.ClusterBytes, 1);
+      if (sizes_[index - 1] < reserve)
+        continue;
+      if (!volume_.Shrink(index, sizes_[index - 1] - reserve)) {
+        Fail("a fill file could not be cut");
+        return false;
+      }
+      break;
+    }
     for (std::uint32_t index = 1; index <= kMaxRecordFiles; ++index) {
       if (Stopping())
         return false;
       if (volume_.Seconds() - start > kMaxRecordSeconds)
         break;
       const FillWrite result = volume_.CreateRecord(index, buffer_, kRecordFileBytes);
+      outcome_.RecordSeconds = volume_.Seconds() - start;
       if (result == FillWrite::DiskFull)
         return true;
       if (result == FillWrite::Failed) {
@@ -179,8 +194,11 @@ public:
       Report();
     }
     outcome_.RecordsBounded = true;
+    outcome_.RecordSeconds = volume_.Seconds() - start;
     return true;
   }
+
+  std::uint32_t FilesSoFar() const { return static_cast<std::uint32_t>(sizes_.size()); }
 
   void SetTotalFromFirstPass() {
     progress_.BytesTotal =
@@ -267,6 +285,17 @@ std::wstring FreeSpaceResultText(const FreeSpaceResult &result) {
          L" : " + std::wstring(text.begin() + static_cast<std::ptrdiff_t>(split), text.end());
 }
 
+int FreeSpacePasses(std::uint8_t method) {
+  switch (method) {
+  case kEraseThreeTimes:
+    return 3;
+  case kEraseOnce:
+    return 1;
+  default:
+    return 0;
+  }
+}
+
 std::uint8_t PassValue(int pass, int passes, std::uint8_t randomValue) {
   if (passes >= 3 && pass == 1)
     return kFirstPatternByte;
@@ -285,7 +314,7 @@ FillOutcome FillFreeSpace(FillVolume &volume, const FillPlan &plan, std::uint8_t
     return PassValue(pass, plan.Passes, pass == plan.Passes ? randomValue() : 0);
   };
   run.StartPass(1, valueOf(1));
-  if (!run.FirstPass())
+  if (!run.FirstPass() || outcome.DiskFull)
     return outcome;
   run.SetTotalFromFirstPass();
   // Far less space than was free at the start: another program took it.
@@ -298,6 +327,17 @@ FillOutcome FillFreeSpace(FillVolume &volume, const FillPlan &plan, std::uint8_t
   }
   if (plan.Records && !run.TakeRecords())
     return outcome;
+  // Clusters the file system has given back meanwhile (space it held for
+  // other files when the disk first looked full, what the records left):
+  // filled too, by every pass.
+  const std::uint32_t first = run.FilesSoFar() + 1;
+  const std::uint64_t before = outcome.BytesPerPass;
+  for (int pass = 1; pass <= plan.Passes; ++pass) {
+    run.StartPass(pass, valueOf(pass));
+    if (!(pass == 1 ? run.FirstPass() : run.Rewrite(first)))
+      return outcome;
+  }
+  outcome.SweptBytes = outcome.BytesPerPass - before;
   outcome.Complete = true;
   return outcome;
 }

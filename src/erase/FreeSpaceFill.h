@@ -31,6 +31,10 @@ inline constexpr std::size_t kFillChunkBytes = 4u << 20;
 // data lives inside the record.
 inline constexpr std::size_t kRecordFileBytes = 400;
 inline constexpr std::uint32_t kMaxRecordFiles = 200000;
+// What the fill gives back before the record files: a new file needs room in
+// its folder's index, and the file table may need to grow by a step before it
+// is full. These clusters have been overwritten already.
+inline constexpr std::uint64_t kRecordReserveBytes = 64 * 1024;
 inline constexpr double kMaxRecordSeconds = 300.0;
 
 // "fill-00001" and "record-000001": the only names the wipe creates, and the
@@ -59,6 +63,9 @@ struct FreeSpaceResult {
   int Passes = 0;
   std::uint32_t Records = 0; // freed file records taken and overwritten
   std::wstring FillFolder;   // where the fill was made, for the log
+  std::string Note;          // said in the log besides the result line
+  double Seconds = 0;        // the whole wipe
+  double RecordSeconds = 0;  // of which the file records
 };
 // "Free space wiped : D: : 12 GB in 3 passes, 4,096 file records" or
 // "Free space not wiped : D: : <reason>".
@@ -89,6 +96,9 @@ public:
   virtual FillWrite Write(const std::uint8_t *data, std::size_t bytes, std::size_t &written) = 0;
   // Forces the open file to the device and closes it.
   virtual bool FlushAndClose() = 0;
+  // Cuts a closed fill file to `size` bytes, giving back clusters that every
+  // pass has already overwritten.
+  virtual bool Shrink(std::uint32_t index, std::uint64_t size) = 0;
   // A small file, written and closed.
   virtual FillWrite CreateRecord(std::uint32_t index, const std::uint8_t *data, std::size_t bytes) = 0;
   // What the last failed call met, for the reason.
@@ -111,9 +121,16 @@ struct FillOutcome {
   std::uint64_t BytesPerPass = 0;  // the space the first pass took
   std::uint32_t Files = 0;         // fill files made
   std::uint32_t Records = 0;       // record files made
+  bool DiskFull = false;           // the first pass found no space at all
+  std::uint64_t SweptBytes = 0;    // found by the last sweep, after the records
   bool OtherProgramFilled = false; // far less space was found than was free at the start
   bool RecordsBounded = false;     // the record files stopped at their count or time bound
+  double RecordSeconds = 0;
 };
+
+// The passes of an erase method: 3, 1, or 0 for the method that overwrites
+// nothing (which offers no wipe).
+int FreeSpacePasses(std::uint8_t method);
 
 // The pattern of each pass: 0xAA, 0x55, then one random value (three passes)
 // or one random value (one pass).

@@ -25,6 +25,7 @@ public:
   std::map<std::uint32_t, std::uint64_t> allocated;
   std::vector<std::set<std::uint8_t>> valuesByPass{1};
   std::uint32_t flushes = 0;
+  std::uint32_t shrinks = 0;
   std::uint32_t records = 0;
   std::uint64_t totalWritten = 0;
   bool open = false;
@@ -86,6 +87,16 @@ public:
     EXPECT_TRUE(open);
     open = false;
     ++flushes;
+    return true;
+  }
+  bool Shrink(std::uint32_t index, std::uint64_t size) override {
+    EXPECT_FALSE(open);
+    EXPECT_LE(size, sizes[index]);
+    const std::uint64_t keep = (size + cluster - 1) / cluster * cluster;
+    freeBytes += allocated[index] - keep;
+    allocated[index] = keep;
+    sizes[index] = size;
+    ++shrinks;
     return true;
   }
   FillWrite CreateRecord(std::uint32_t, const std::uint8_t *, std::size_t bytes) override {
@@ -164,7 +175,8 @@ TEST(FreeSpaceFill, TakesEveryFreeClusterDownToTheLast) {
     plan.ClusterBytes = c.cluster;
     plan.Passes = 1;
     const FillOutcome outcome = Fill(volume, plan, stop);
-    EXPECT_TRUE(outcome.Complete);
+    EXPECT_EQ(outcome.Complete, c.freeBytes > 0);
+    EXPECT_EQ(outcome.DiskFull, c.freeBytes == 0) << "a full drive says so";
     EXPECT_EQ(volume.freeBytes, 0u) << "clusters left unwritten";
     EXPECT_EQ(outcome.BytesPerPass, c.freeBytes);
     EXPECT_EQ(volume.Filled(), c.freeBytes);
@@ -186,7 +198,9 @@ TEST(FreeSpaceFill, ThreePassesRewriteTheSameSpaceWithTheirValues) {
   const FillOutcome outcome = Fill(volume, plan, stop, &seen);
   ASSERT_TRUE(outcome.Complete);
   EXPECT_EQ(volume.totalWritten, 3 * plan.FreeBytes);
-  ASSERT_EQ(volume.valuesByPass.size(), 3u);
+  ASSERT_GE(volume.valuesByPass.size(), 3u);
+  for (std::size_t pass = 3; pass < volume.valuesByPass.size(); ++pass)
+    EXPECT_TRUE(volume.valuesByPass[pass].empty()) << "the last sweep found nothing more";
   EXPECT_EQ(volume.valuesByPass[0], std::set<std::uint8_t>{0xAA});
   EXPECT_EQ(volume.valuesByPass[1], std::set<std::uint8_t>{0x55});
   EXPECT_EQ(volume.valuesByPass[2], std::set<std::uint8_t>{77});
@@ -206,7 +220,6 @@ TEST(FreeSpaceFill, OnePassWritesOneRandomValue) {
   plan.FreeBytes = volume.freeBytes;
   plan.Passes = 1;
   ASSERT_TRUE(Fill(volume, plan, stop).Complete);
-  EXPECT_EQ(volume.valuesByPass.size(), 1u);
   EXPECT_EQ(volume.valuesByPass[0], std::set<std::uint8_t>{77});
 }
 
@@ -240,6 +253,9 @@ TEST(FreeSpaceFill, RecordFilesUntilTheTableIsFullOrTheBound) {
     EXPECT_TRUE(outcome.Complete);
     EXPECT_NEAR(static_cast<double>(outcome.Records), static_cast<double>(c.expected), 1.0);
     EXPECT_EQ(outcome.RecordsBounded, c.bounded);
+    EXPECT_EQ(volume.shrinks, 1u) << "room given back for the records' index";
+    EXPECT_EQ(outcome.SweptBytes, kRecordReserveBytes) << "and what they left, taken by the last sweep";
+    EXPECT_EQ(volume.freeBytes, 0u);
   }
 }
 
