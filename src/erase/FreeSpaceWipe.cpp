@@ -363,10 +363,9 @@ FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, const std::a
 
 std::vector<LocalDrive> ListLocalDrives() {
   std::vector<LocalDrive> drives;
-  const DWORD present = ::GetLogicalDrives();
+  // Every letter is asked: the mask of GetLogicalDrives can lag behind a
+  // drive that was just attached.
   for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
-    if (!(present & (1u << (letter - L'A'))))
-      continue;
     const std::wstring root{letter, L':', L'\\'};
     const DriveKind kind = KindOf(root);
     if (kind != DriveKind::Fixed && kind != DriveKind::Removable)

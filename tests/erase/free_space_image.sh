@@ -79,6 +79,7 @@ marker() { # text, bytes: the text repeated
 run_tool() {
   out=$("$wine_exec" "$tool" "$@" 2>&1)
   rc=$?
+  out=${out//$'\r'/} # a Windows program's line ends
   printf '%s\n' "$out"
 }
 
