@@ -69,6 +69,12 @@ image_attach() { # letter: the image mounted (again) and given the letter
   ln -sfn "$mnt" "$drive_link"
 }
 
+# How often a text occurs on the raw image (grep -o crawls over an image
+# that is one long line).
+count_on_image() {
+  perl -0777 -ne 'BEGIN { $n = 0 } $n += () = /\Q'"$1"'\E/g; END { print $n }' "$image"
+}
+
 free_bytes() { df -B1 --output=avail "$mnt" | tail -n 1; }
 
 marker() { # text, bytes: the text repeated

@@ -69,7 +69,7 @@ for name in $kept; do
   grep -a -q "$name" "$image" || { echo "$name (kept) not found on the raw image: the search does not work"; status=1; }
 done
 for name in $deleted; do
-  hits=$(grep -a -o "$name" "$image" | wc -l)
+  hits=$(count_on_image "$name")
   echo "$name (deleted): $hits on the raw image"
   [ "$hits" -eq 0 ] || status=1
 done
