@@ -1,0 +1,345 @@
+#include "erase/FreeSpaceFill.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <vector>
+
+#include "erase/EraseNames.h"
+#include "erase/RunProgress.h"
+#include "erase/U_Amnesia.h"
+
+namespace vanix {
+namespace {
+
+constexpr std::wstring_view kFillPrefix = L"fill-";
+constexpr std::wstring_view kRecordPrefix = L"record-";
+
+std::wstring Numbered(std::wstring_view prefix, std::uint32_t index, int digits) {
+  wchar_t text[16];
+  std::swprintf(text, std::size(text), L"%0*u", digits, index);
+  return std::wstring(prefix) + text;
+}
+
+bool IsNumbered(std::wstring_view name, std::wstring_view prefix, std::size_t digits) {
+  if (name.size() != prefix.size() + digits || name.substr(0, prefix.size()) != prefix)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+bool SameAsciiName(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+           return std::towlower(x) == std::towlower(y);
+         });
+}
+
+std::uint64_t AlignDown(std::uint64_t value, std::uint64_t unit) { return value / unit * unit; }
+
+// The smallest write the fill makes: one sector. The cluster size a drive
+// reports is not always the file system's own (a smaller block may remain).
+std::size_t SmallestChunk(const FillPlan &plan) {
+  return std::clamp<std::size_t>(plan.SectorBytes, 512, kFillChunkBytes);
+}
+
+class FillRun {
+public:
+  FillRun(FillVolume &volume, const FillPlan &plan, std::uint8_t *buffer, const std::atomic<bool> &stop,
+          const std::function<void(const FreeSpaceProgress &)> &onProgress)
+      : volume_(volume), plan_(plan), buffer_(buffer), stop_(stop), onProgress_(onProgress) {
+    progress_.Passes = plan.Passes;
+    progress_.BytesTotal = plan.FreeBytes * static_cast<std::uint64_t>(plan.Passes);
+  }
+
+  FillOutcome &Outcome() { return outcome_; }
+  bool Stopping() {
+    if (stop_.load())
+      outcome_.Stopped = true;
+    return outcome_.Stopped;
+  }
+  void StartPass(int pass, std::uint8_t value) {
+    progress_.Pass = pass;
+    std::memset(buffer_, value, kFillChunkBytes);
+    Report();
+  }
+  void Written(std::uint64_t bytes) {
+    progress_.BytesDone += bytes;
+    progress_.BytesTotal = std::max(progress_.BytesTotal, progress_.BytesDone);
+    Report();
+  }
+  void Fail(const char *what) { outcome_.Failure = std::string(what) + ": " + volume_.LastFailure(); }
+
+  // The first pass: new files until the drive takes no more.
+  bool FirstPass() {
+    const std::size_t smallest = SmallestChunk(plan_);
+    std::size_t chunk = kFillChunkBytes;
+    for (auto index = static_cast<std::uint32_t>(sizes_.size() + 1);; ++index) {
+      if (Stopping())
+        return false;
+      const FillWrite created = volume_.Create(index);
+      if (created == FillWrite::DiskFull) {
+        outcome_.DiskFull = outcome_.BytesPerPass == 0;
+        return true; // not even a new file fits
+      }
+      if (created == FillWrite::Failed) {
+        Fail("a fill file could not be created");
+        return false;
+      }
+      outcome_.Files = index;
+      std::uint64_t size = 0;
+      bool metFull = false;
+      while (size < kMaxFillFileBytes && !Stopping()) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk, kMaxFillFileBytes - size));
+        std::size_t written = 0;
+        const FillWrite result = volume_.Write(buffer_, want, written);
+        size += written;
+        Written(written);
+        if (result == FillWrite::Failed) {
+          Fail("the free space could not be written");
+          volume_.FlushAndClose();
+          return false;
+        }
+        if (result == FillWrite::Ok && written == want)
+          continue;
+        if (chunk > smallest) { // the last clusters: smaller writes
+          chunk = static_cast<std::size_t>(std::max<std::uint64_t>(smallest, AlignDown(chunk / 2, smallest)));
+          continue;
+        }
+        metFull = true;
+        break;
+      }
+      sizes_.push_back(size);
+      outcome_.BytesPerPass += size;
+      if (!volume_.FlushAndClose()) {
+        Fail("the fill could not be flushed to the device");
+        return false;
+      }
+      if (outcome_.Stopped)
+        return false;
+      // A file that took nothing at one cluster: the drive is full.
+      if (metFull && size == 0) {
+        outcome_.DiskFull = outcome_.BytesPerPass == 0;
+        return true;
+      }
+    }
+  }
+
+  // Later passes: the same files from their start.
+  bool Rewrite(std::uint32_t first = 1) {
+    for (std::uint32_t index = first; index <= sizes_.size(); ++index) {
+      const std::uint64_t size = sizes_[index - 1];
+      if (size == 0)
+        continue;
+      if (Stopping())
+        return false;
+      if (volume_.Reopen(index) != FillWrite::Ok) {
+        Fail("a fill file could not be opened again");
+        return false;
+      }
+      for (std::uint64_t done = 0; done < size;) {
+        if (Stopping()) {
+          volume_.FlushAndClose();
+          return false;
+        }
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kFillChunkBytes, size - done));
+        std::size_t written = 0;
+        if (volume_.Write(buffer_, want, written) != FillWrite::Ok || written != want) {
+          Fail("the free space could not be overwritten again");
+          volume_.FlushAndClose();
+          return false;
+        }
+        done += written;
+        Written(written);
+      }
+      if (!volume_.FlushAndClose()) {
+        Fail("the fill could not be flushed to the device");
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Small files until the file table has no free record left.
+  bool TakeRecords() {
+    const double start = volume_.Seconds();
+    for (std::uint32_t index = static_cast<std::uint32_t>(sizes_.size()); index > 0; --index) {
+      const std::uint64_t reserve = std::max<std::uint64_t>(kRecordReserveBytes / plan_.ClusterBytes, 1) *
+                                    std::max<std::uint32_t>(plan_.ClusterBytes, 1);
+      if (sizes_[index - 1] < reserve)
+        continue;
+      if (!volume_.Shrink(index, sizes_[index - 1] - reserve)) {
+        Fail("a fill file could not be cut");
+        return false;
+      }
+      break;
+    }
+    for (std::uint32_t index = 1; index <= kMaxRecordFiles; ++index) {
+      if (Stopping())
+        return false;
+      if (volume_.Seconds() - start > kMaxRecordSeconds)
+        break;
+      const FillWrite result = volume_.CreateRecord(index, buffer_, kRecordFileBytes);
+      outcome_.RecordSeconds = volume_.Seconds() - start;
+      if (result == FillWrite::DiskFull)
+        return true;
+      if (result == FillWrite::Failed) {
+        Fail("a small file for the freed file records could not be written");
+        return false;
+      }
+      outcome_.Records = index;
+      progress_.Records = index;
+      Report();
+    }
+    outcome_.RecordsBounded = true;
+    outcome_.RecordSeconds = volume_.Seconds() - start;
+    return true;
+  }
+
+  std::uint32_t FilesSoFar() const { return static_cast<std::uint32_t>(sizes_.size()); }
+
+  void SetTotalFromFirstPass() {
+    progress_.BytesTotal =
+        std::max(progress_.BytesDone, outcome_.BytesPerPass * static_cast<std::uint64_t>(plan_.Passes));
+  }
+
+private:
+  void Report() {
+    if (onProgress_)
+      onProgress_(progress_);
+  }
+
+  FillVolume &volume_;
+  const FillPlan &plan_;
+  std::uint8_t *buffer_;
+  const std::atomic<bool> &stop_;
+  const std::function<void(const FreeSpaceProgress &)> &onProgress_;
+  FreeSpaceProgress progress_;
+  FillOutcome outcome_;
+  std::vector<std::uint64_t> sizes_;
+};
+
+} // namespace
+
+std::wstring FillFileName(std::uint32_t index) { return Numbered(kFillPrefix, index, 5); }
+std::wstring RecordFileName(std::uint32_t index) { return Numbered(kRecordPrefix, index, 6); }
+
+bool IsFillFolderEntry(std::wstring_view name) {
+  return IsNumbered(name, kFillPrefix, 5) || IsNumbered(name, kRecordPrefix, 6) ||
+         SameAsciiName(name, kFillMarkerName);
+}
+
+std::optional<wchar_t> DriveLetterOf(std::wstring_view text) {
+  if (text.empty() || text.size() > 3)
+    return std::nullopt;
+  const wchar_t letter = static_cast<wchar_t>(std::towupper(text[0]));
+  if (letter < L'A' || letter > L'Z')
+    return std::nullopt;
+  if (text.size() >= 2 && text[1] != L':')
+    return std::nullopt;
+  if (text.size() == 3 && text[2] != L'\\' && text[2] != L'/')
+    return std::nullopt;
+  return letter;
+}
+
+std::string DriveRefusal(DriveKind kind) {
+  switch (kind) {
+  case DriveKind::Fixed:
+  case DriveKind::Removable:
+    return {};
+  case DriveKind::Missing:
+    return "no such drive";
+  case DriveKind::Network:
+    return "a network drive: only local drives are wiped";
+  case DriveKind::Optical:
+    return "an optical drive: only local drives are wiped";
+  case DriveKind::RamDisk:
+    return "a RAM disk: its contents vanish when the computer stops";
+  case DriveKind::Unknown:
+    break;
+  }
+  return "a drive of unknown type: only local drives are wiped";
+}
+
+std::string GroupedNumber(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), 1, ',');
+  return digits;
+}
+
+std::wstring FreeSpaceResultText(const FreeSpaceResult &result) {
+  std::string text;
+  if (result.Wiped) {
+    text = "Free space wiped : " + ByteAmountText(result.Bytes) + " in " +
+           CountedText(result.Passes, "pass", "passes") + ", " + GroupedNumber(result.Records) +
+           (result.Records == 1 ? " file record" : " file records");
+  } else {
+    text = "Free space not wiped : " + result.Reason;
+  }
+  // The drive goes in after the first words, as a wide text.
+  const std::size_t split = text.find(" : ") + 3;
+  return std::wstring(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(split)) + result.Drive +
+         L" : " + std::wstring(text.begin() + static_cast<std::ptrdiff_t>(split), text.end());
+}
+
+int FreeSpacePasses(std::uint8_t method) {
+  switch (method) {
+  case kEraseThreeTimes:
+    return 3;
+  case kEraseOnce:
+    return 1;
+  default:
+    return 0;
+  }
+}
+
+std::uint8_t PassValue(int pass, int passes, std::uint8_t randomValue) {
+  if (passes >= 3 && pass == 1)
+    return kFirstPatternByte;
+  if (passes >= 3 && pass == 2)
+    return kSecondPatternByte;
+  return randomValue;
+}
+
+FillOutcome FillFreeSpace(FillVolume &volume, const FillPlan &plan, std::uint8_t *buffer,
+                          const std::function<std::uint8_t()> &randomValue, const std::atomic<bool> &stop,
+                          const std::function<void(const FreeSpaceProgress &)> &onProgress) {
+  FillRun run(volume, plan, buffer, stop, onProgress);
+  FillOutcome &outcome = run.Outcome();
+  // The random value is drawn when its pass begins, as the file erase does.
+  auto valueOf = [&](int pass) {
+    return PassValue(pass, plan.Passes, pass == plan.Passes ? randomValue() : 0);
+  };
+  run.StartPass(1, valueOf(1));
+  if (!run.FirstPass() || outcome.DiskFull)
+    return outcome;
+  run.SetTotalFromFirstPass();
+  // Far less space than was free at the start: another program took it.
+  const std::uint64_t slack = plan.FreeBytes / 10 + 64ull * std::max<std::uint32_t>(plan.ClusterBytes, 512);
+  outcome.OtherProgramFilled = outcome.BytesPerPass + slack < plan.FreeBytes;
+  for (int pass = 2; pass <= plan.Passes; ++pass) {
+    run.StartPass(pass, valueOf(pass));
+    if (!run.Rewrite())
+      return outcome;
+  }
+  if (plan.Records && !run.TakeRecords())
+    return outcome;
+  // Clusters the file system has given back meanwhile (space it held for
+  // other files when the disk first looked full, what the records left):
+  // filled too, by every pass.
+  const std::uint32_t first = run.FilesSoFar() + 1;
+  const std::uint64_t before = outcome.BytesPerPass;
+  for (int pass = 1; pass <= plan.Passes; ++pass) {
+    run.StartPass(pass, valueOf(pass));
+    if (!(pass == 1 ? run.FirstPass() : run.Rewrite(first)))
+      return outcome;
+  }
+  outcome.SweptBytes = outcome.BytesPerPass - before;
+  outcome.Complete = true;
+  return outcome;
+}
+
+} // namespace vanix

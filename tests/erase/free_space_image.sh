@@ -1,0 +1,92 @@
+#!/bin/bash
+# A small file-system image, mounted and given a Wine drive letter, for the
+# free-space wipe's tests. Sourced by them:
+#   image_mount FSTYPE LETTER   (ext4, ntfs or fat32; sets $mnt and $image)
+# Exits 77 (skipped, reason "smallfs") where this user may not mount, and
+# refuses any drive with more than 1 GiB free: the tests never wipe the
+# machine's own disk.
+export PATH="$PATH:/usr/sbin:/sbin"
+# Byte searches over a whole image: in a UTF-8 locale grep crawls.
+export LC_ALL=C
+work=$(mktemp -d /tmp/vanix-freespace-XXXXXX)
+image="$work/fs.img"
+mnt="$work/mnt"
+drive_link=""
+mkdir -p "$mnt"
+
+image_cleanup() {
+  [ -n "$drive_link" ] && rm -f "$drive_link"
+  image_unmount
+  rm -rf "$work"
+}
+trap image_cleanup EXIT
+
+image_unmount() {
+  mountpoint -q "$mnt" 2>/dev/null || return 0
+  umount "$mnt" 2>/dev/null || fusermount -u "$mnt" 2>/dev/null
+  # FUSE file systems finish writing the image after the unmount returns.
+  for _ in $(seq 1 100); do
+    mountpoint -q "$mnt" || break
+    sleep 0.1
+  done
+  sync
+}
+
+skip() {
+  echo "SKIPPED: smallfs: $1"
+  exit 77
+}
+
+image_mount() { # fstype letter: a new image, mounted
+  image_fs=$1
+  truncate -s 40M "$image"
+  case "$image_fs" in
+  ext4) mkfs.ext4 -q -m 0 -b 4096 -F "$image" >/dev/null 2>&1 || skip "mkfs.ext4 cannot make an image here" ;;
+  ntfs) mkntfs -q -F -f "$image" >/dev/null 2>&1 || skip "mkntfs cannot make an NTFS image here" ;;
+  fat32) mkfs.vfat -F 32 -s 1 "$image" >/dev/null 2>&1 || skip "mkfs.vfat cannot make a FAT32 image here" ;;
+  esac
+  image_attach "$2"
+}
+
+image_attach() { # letter: the image mounted (again) and given the letter
+  case "$image_fs" in
+  ext4)
+    mount -o loop "$image" "$mnt" 2>/dev/null || skip "cannot mount an ext4 image here (no mount rights)"
+    # The kernel holds back clusters that no file write may take (for its own
+    # metadata when the disk is full); at 0 the test sees the fill's reach.
+    echo 0 >"/sys/fs/ext4/$(basename "$(findmnt -n -o SOURCE "$mnt")")/reserved_clusters" 2>/dev/null || true
+    ;;
+  ntfs) ntfs-3g "$image" "$mnt" 2>/dev/null || skip "cannot mount an NTFS image here (no mount rights)" ;;
+  fat32) fusefat -o rw+ "$image" "$mnt" >/dev/null 2>&1 || skip "cannot mount a FAT32 image here (no FUSE rights)" ;;
+  esac
+  local avail
+  avail=$(df -B1 --output=avail "$mnt" | tail -n 1)
+  if [ "$avail" -gt $((1 << 30)) ]; then
+    echo "refused: $mnt has more than 1 GiB free: not a test image"
+    exit 1
+  fi
+  drive_link="$WINEPREFIX/dosdevices/${1,,}:"
+  ln -sfn "$mnt" "$drive_link"
+}
+
+# How often a text occurs on the raw image (grep -o crawls over an image
+# that is one long line).
+count_on_image() {
+  perl -0777 -ne 'BEGIN { $n = 0 } $n += () = /\Q'"$1"'\E/g; END { print $n }' "$image"
+}
+
+free_bytes() { df -B1 --output=avail "$mnt" | tail -n 1; }
+
+marker() { # text, bytes: the text repeated
+  yes "$1-" | tr -d '\n' | head -c "$2"
+}
+
+# Runs the wipe tool; its output in $out, its status in $rc.
+run_tool() {
+  out=$("$wine_exec" "$tool" "$@" 2>&1)
+  rc=$?
+  out=${out//$'\r'/} # a Windows program's line ends
+  printf '%s\n' "$out"
+}
+
+fill_folder="Vanix free-space wipe (temporary)"
