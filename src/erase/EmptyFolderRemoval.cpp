@@ -1,7 +1,7 @@
 #include "erase/EmptyFolderRemoval.h"
 
 #include "erase/FolderRemoval.h"
-#include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 

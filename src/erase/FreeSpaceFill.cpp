@@ -8,7 +8,6 @@
 
 #include "erase/EraseNames.h"
 #include "erase/RunProgress.h"
-#include "erase/U_Amnesia.h"
 
 namespace vanix {
 namespace {
