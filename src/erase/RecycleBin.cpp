@@ -37,16 +37,16 @@ std::vector<RecycleBinEntry> ReadBinFolder(const std::wstring &folder) {
   do {
     const bool link = (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     // A link is an entry of its own, like a file: the erase refuses it ("is a link").
-    const bool folder = (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link;
-    entries.push_back({record.cFileName, folder});
+    const bool isFolder = (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link;
+    entries.push_back({record.cFileName, isFolder});
   } while (::FindNextFileW(search.get(), &record));
   return entries;
 }
 
 std::optional<RecycleBinInfo> ReadInfoFile(const std::wstring &path) {
   const FileHandle file(::CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file)
     return std::nullopt;
   std::vector<std::uint8_t> bytes(kMaxInfoFileSize);
@@ -69,7 +69,8 @@ RecycleBinItem MakeItem(const std::wstring &folder, const RecycleBinPair &pair) 
   if (!item.infoPath.empty())
     info = ReadInfoFile(item.infoPath);
   if (info) {
-    item.displayName = RecycleBinDisplayName(std::wstring(info->originalPath.begin(), info->originalPath.end()));
+    item.displayName =
+        RecycleBinDisplayName(std::wstring(info->originalPath.begin(), info->originalPath.end()));
     item.originalSize = info->size;
   } else {
     item.displayName = RecycleBinDisplayName(item.contentPath.empty() ? item.infoPath : item.contentPath);
@@ -152,8 +153,8 @@ void NotifyRecycleBinChanged() {
   // headers, so it is looked up in the shell's module, which is loaded.
   using UpdateIcon = HRESULT(WINAPI *)();
   if (const HMODULE shell = ::GetModuleHandleW(L"shell32.dll"))
-    if (const auto update =
-            reinterpret_cast<UpdateIcon>(reinterpret_cast<void *>(::GetProcAddress(shell, "SHUpdateRecycleBinIcon"))))
+    if (const auto update = reinterpret_cast<UpdateIcon>(
+            reinterpret_cast<void *>(::GetProcAddress(shell, "SHUpdateRecycleBinIcon"))))
       update();
 }
 

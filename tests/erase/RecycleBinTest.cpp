@@ -104,7 +104,9 @@ public:
     CreateWideFolder(Other());
     return true;
   }
-  std::wstring Mine(const std::wstring &name = L"") const { return name.empty() ? mine_ : mine_ + L"\\" + name; }
+  std::wstring Mine(const std::wstring &name = L"") const {
+    return name.empty() ? mine_ : mine_ + L"\\" + name;
+  }
   std::wstring Other(const std::wstring &name = L"") const {
     const std::wstring other = std::wstring(kBin) + L"\\" + kOtherSid;
     return name.empty() ? other : other + L"\\" + name;
@@ -184,9 +186,10 @@ TEST(RecycleBin, OnlyTheCurrentUsersItemsAreListedAndErased) {
     std::uint64_t size;
   };
   const std::vector<Expected> expected = {
-      {bin.Mine(L"$RCUT999.doc") + L" (Recycle Bin)", bin.Mine(L"$RCUT999.doc"), bin.Mine(L"$ICUT999.doc"), false, 0},
-      {folderName + L" (Recycle Bin)", bin.Mine(L"$RF00D42"), bin.Mine(L"$IF00D42"), true, 1000},
+      {bin.Mine(L"$RCUT999.doc") + L" (Recycle Bin)", bin.Mine(L"$RCUT999.doc"), bin.Mine(L"$ICUT999.doc"),
+       false, 0},
       {fileName + L" (Recycle Bin)", bin.Mine(L"$RA1B2C3.txt"), bin.Mine(L"$IA1B2C3.txt"), false, 5000},
+      {folderName + L" (Recycle Bin)", bin.Mine(L"$RF00D42"), bin.Mine(L"$IF00D42"), true, 1000},
       {L"C:\\users\\me\\lone.txt (Recycle Bin)", L"", bin.Mine(L"$ILONE77.txt"), false, 10},
   };
   ASSERT_EQ(items.size(), expected.size());
@@ -220,9 +223,11 @@ TEST(RecycleBin, OnlyTheCurrentUsersItemsAreListedAndErased) {
 
   for (const std::wstring &file : files)
     EXPECT_FALSE(WideExists(file));
-  // Left: the emptied "$R" folder (removed by the run like any added folder)
-  // and desktop.ini, which is no item.
+  // Left: the emptied "$R" folders (the run removes them like any added
+  // folder) and desktop.ini, which is no item.
   EXPECT_EQ(test::WideNames(bin.Mine()), (std::vector<std::wstring>{L"$RF00D42", L"desktop.ini"}));
+  EXPECT_TRUE(::RemoveDirectoryW(bin.Mine(L"$RF00D42\\sub").c_str()));
+  EXPECT_TRUE(::RemoveDirectoryW(bin.Mine(L"$RF00D42").c_str()));
   EXPECT_EQ(ReadWideFile(bin.Other(L"$ROTHER1.txt")), Content('o', 4000));
   EXPECT_EQ(ReadWideFile(bin.Other(L"$IOTHER1.txt")), InfoFile(2, 4000, L"C:\\users\\other\\secret.txt"));
   EXPECT_TRUE(ListCurrentUserRecycleBin().empty());
@@ -241,6 +246,7 @@ TEST(RecycleBin, ABinReachedThroughALinkIsNotListed) {
     GTEST_SKIP() << "C:\\$Recycle.Bin exists already: it is left alone";
   ASSERT_TRUE(test::MakeUnixSymlink(target, bin.Mine()));
   EXPECT_TRUE(ListCurrentUserRecycleBin().empty());
+  EXPECT_TRUE(test::RemoveUnixSymlink(bin.Mine()));
   EXPECT_TRUE(WideExists(target + L"\\$RLINK01.txt"));
 }
 
