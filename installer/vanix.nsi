@@ -39,6 +39,8 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Trelvik\Vanix"
 ; An upgrade goes where the installed copy is.
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+; The line above the buttons names the product, not the installer maker.
+BrandingText "Vanix ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
 
