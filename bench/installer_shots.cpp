@@ -111,7 +111,9 @@ vanix::KernelHandle Start(const std::wstring &program) {
   return vanix::KernelHandle(info.hProcess);
 }
 
-bool Ended(const vanix::KernelHandle &process) { return ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0; }
+bool Ended(const vanix::KernelHandle &process) {
+  return ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
 
 } // namespace
 
@@ -156,7 +158,8 @@ int wmain(int argc, wchar_t **argv) {
   // its caption. It is cancelled at its question, so Vanix stays installed.
   wchar_t programFiles[MAX_PATH] = {};
   ::ExpandEnvironmentStringsW(L"%ProgramW6432%", programFiles, MAX_PATH);
-  const vanix::KernelHandle uninstaller = Start(std::wstring(programFiles) + L"\\Trelvik\\Vanix\\uninstall.exe");
+  const vanix::KernelHandle uninstaller =
+      Start(std::wstring(programFiles) + L"\\Trelvik\\Vanix\\uninstall.exe");
   HWND question = nullptr;
   if (!uninstaller || !WaitFor([&] { return (question = FindWizard(L"Uninstall")) != nullptr; }))
     return 1;

@@ -241,6 +241,16 @@ Section "Vanix" SecProgram
   SectionIn RO
   SetRegView 64
   SetShellVarContext all
+  ; A running Vanix holds its files: the new ones could not replace them.
+  ; Silent, the install stops (exit code 2) rather than report a half upgrade.
+  ${Do}
+    FindWindow $0 "TMainDlg"
+    ${If} $0 == 0
+      ${ExitDo}
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Vanix is running. Close it, then click Retry." /SD IDCANCEL IDRETRY +2
+    Abort "Vanix is running: nothing was installed."
+  ${Loop}
   SetOutPath "$INSTDIR"
   File "${BINDIR}\vanix.exe"
   File /nonfatal "${BINDIR}\vanixc.exe"

@@ -22,14 +22,10 @@ bool IsRealFolder(const std::wstring &path) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-std::wstring Child(const std::wstring &folder, const std::wstring &name) {
-  return folder.empty() || folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
-}
-
 std::vector<RecycleBinEntry> ReadBinFolder(const std::wstring &folder) {
   std::vector<RecycleBinEntry> entries;
   WIN32_FIND_DATAW record;
-  const std::wstring pattern = ExtendedLengthPath(Child(folder, L"*"));
+  const std::wstring pattern = ExtendedLengthPath(WideChildPath(folder, L"*"));
   const FindHandle search(
       ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &record, FindExSearchNameMatch, nullptr, 0));
   if (!search)
@@ -61,10 +57,10 @@ std::optional<RecycleBinInfo> ReadInfoFile(const std::wstring &path) {
 RecycleBinItem MakeItem(const std::wstring &folder, const RecycleBinPair &pair) {
   RecycleBinItem item;
   if (!pair.contentName.empty())
-    item.contentPath = Child(folder, pair.contentName);
+    item.contentPath = WideChildPath(folder, pair.contentName);
   item.contentIsFolder = pair.contentIsFolder;
   if (!pair.infoName.empty())
-    item.infoPath = Child(folder, pair.infoName);
+    item.infoPath = WideChildPath(folder, pair.infoName);
   std::optional<RecycleBinInfo> info;
   if (!item.infoPath.empty())
     info = ReadInfoFile(item.infoPath);
@@ -121,8 +117,8 @@ std::vector<std::wstring> RecycleBinFolders(const std::vector<std::wstring> &roo
   if (sid.empty() || sid.find_first_of(L"\\/:.*?") != std::wstring::npos)
     return folders;
   for (const std::wstring &root : roots) {
-    const std::wstring bin = Child(root, L"$Recycle.Bin");
-    const std::wstring folder = Child(bin, sid);
+    const std::wstring bin = WideChildPath(root, L"$Recycle.Bin");
+    const std::wstring folder = WideChildPath(bin, sid);
     if (IsRealFolder(bin) && IsRealFolder(folder))
       folders.push_back(folder);
   }

@@ -146,6 +146,17 @@ check "registry data kept at close" reg_has 'HKCU\SOFTWARE\Trelvik\Vanix'
 check "program location kept at close" reg_has 'HKCU\SOFTWARE\Trelvik' /v Vanix
 check "empty log file left in the data folder" test -f "$log" -a ! -s "$log"
 
+echo "== upgrade while Vanix runs"
+: >"$log"
+wine_run 'C:\Program Files\Trelvik\Vanix\vanix.exe' &
+running=$!
+check "log shows the running program" wait_for 60 log_has "$log" "Portable : No"
+check_not "a silent upgrade over a running Vanix stops" wine_run "$newer_setup" /S
+check "the installed version is still the old one" reg_is "$uninstall_key" DisplayVersion REG_SZ "$version" /reg:64
+wine_run taskkill /im vanix.exe >/dev/null 2>&1
+check "vanix.exe closed" wait_for 30 bash -c "! kill -0 $running 2>/dev/null"
+wait "$running" 2>/dev/null
+
 echo "== upgrade to $newer, with /PATH"
 check "silent upgrade ends with 0" wine_run "$newer_setup" /S /PATH
 check "uninstall entry names the new version" \
