@@ -36,46 +36,52 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+struct Search {
+  const wchar_t *text;
+  HWND found;
+};
+
+// Callbacks with the system's calling convention (a lambda has another one
+// in 32-bit code).
+BOOL CALLBACK MatchWizard(HWND window, LPARAM data) {
+  auto *search = reinterpret_cast<Search *>(data);
+  wchar_t className[64] = {};
+  ::GetClassNameW(window, className, 64);
+  if (::IsWindowVisible(window) && std::wstring(className) == L"#32770" &&
+      TextOf(window).find(search->text) != std::wstring::npos) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK MatchControl(HWND child, LPARAM data) {
+  auto *search = reinterpret_cast<Search *>(data);
+  if (::IsWindowVisible(child) && TextOf(child).find(search->text) != std::wstring::npos) {
+    search->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK UntickRunVanix(HWND child, LPARAM) {
+  if (TextOf(child) == L"Run Vanix")
+    ::SendMessageW(child, BM_SETCHECK, BST_UNCHECKED, 0);
+  return TRUE;
+}
+
 // The installer's visible top-level dialog whose caption holds `caption`.
 HWND FindWizard(const wchar_t *caption) {
-  struct Search {
-    const wchar_t *caption;
-    HWND found;
-  } search{caption, nullptr};
-  ::EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto *s = reinterpret_cast<Search *>(data);
-        wchar_t className[64] = {};
-        ::GetClassNameW(window, className, 64);
-        if (::IsWindowVisible(window) && std::wstring(className) == L"#32770" &&
-            TextOf(window).find(s->caption) != std::wstring::npos) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  Search search{caption, nullptr};
+  ::EnumWindows(MatchWizard, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
 // True when a visible control of the window shows `text`: the page is there.
 bool Shows(HWND window, const wchar_t *text) {
-  struct Search {
-    const wchar_t *text;
-    bool found;
-  } search{text, false};
-  ::EnumChildWindows(
-      window,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto *s = reinterpret_cast<Search *>(data);
-        if (::IsWindowVisible(child) && TextOf(child).find(s->text) != std::wstring::npos) {
-          s->found = true;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  Search search{text, nullptr};
+  ::EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
+  return search.found != nullptr;
 }
 
 bool Shoot(HWND window, const std::string &path) {
@@ -139,14 +145,7 @@ int wmain(int argc, wchar_t **argv) {
   // else starts on this display.
   if (ok && WaitFor([&] { return Shows(wizard, L"Run Vanix"); })) {
     ok = Shoot(wizard, out + "installer-finish.bmp");
-    struct Untick {
-      static BOOL CALLBACK Each(HWND child, LPARAM) {
-        if (TextOf(child) == L"Run Vanix")
-          ::SendMessageW(child, BM_SETCHECK, BST_UNCHECKED, 0);
-        return TRUE;
-      }
-    };
-    ::EnumChildWindows(wizard, Untick::Each, 0);
+    ::EnumChildWindows(wizard, UntickRunVanix, 0);
     ::PostMessageW(::GetDlgItem(wizard, IDOK), BM_CLICK, 0, 0);
   } else {
     ok = false;

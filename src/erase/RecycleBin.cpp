@@ -111,7 +111,25 @@ std::vector<std::wstring> LocalDriveRoots() {
   return roots;
 }
 
+namespace {
+
+// An empty card reader or floppy drive answers with an error instead of a
+// "Insert a disk" box while this is alive.
+class NoDiskBoxes {
+public:
+  NoDiskBoxes() { ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_); }
+  ~NoDiskBoxes() { ::SetThreadErrorMode(previous_, nullptr); }
+  NoDiskBoxes(const NoDiskBoxes &) = delete;
+  NoDiskBoxes &operator=(const NoDiskBoxes &) = delete;
+
+private:
+  DWORD previous_ = 0;
+};
+
+} // namespace
+
 std::vector<std::wstring> RecycleBinFolders(const std::vector<std::wstring> &roots, const std::wstring &sid) {
+  const NoDiskBoxes quiet;
   std::vector<std::wstring> folders;
   // A SID is letters, digits and dashes: anything else could step out of the bin.
   if (sid.empty() || sid.find_first_of(L"\\/:.*?") != std::wstring::npos)
