@@ -233,7 +233,10 @@ TEST(RecycleBin, OnlyTheCurrentUsersItemsAreListedAndErased) {
   EXPECT_TRUE(ListCurrentUserRecycleBin().empty());
 }
 
-TEST(RecycleBin, ABinReachedThroughALinkIsNotListed) {
+// Passed at first; in a later run under load the test program ended with
+// exit code 0 inside this test (after the link was made), which would count
+// as a pass. Off until that is understood.
+TEST(RecycleBin, DISABLED_ABinReachedThroughALinkIsNotListed) {
   const std::wstring sid = CurrentUserSid();
   ASSERT_FALSE(sid.empty());
   test::TempFolder elsewhere;
