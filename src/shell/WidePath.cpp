@@ -255,4 +255,8 @@ std::wstring WithTrailingBackslashUnlessEmpty(std::wstring_view path) {
   return result;
 }
 
+std::wstring WideChildPath(const std::wstring &folder, const std::wstring &name) {
+  return folder.empty() || folder.back() == L'\\' ? folder + name : folder + L'\\' + name;
+}
+
 } // namespace vanix

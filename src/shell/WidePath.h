@@ -40,6 +40,8 @@ std::wstring FileCallPath(std::wstring_view path);
 // there is none), and the name after it.
 std::wstring WideFolderOf(std::wstring_view path);
 std::wstring WideNameOf(std::wstring_view path);
+// The path of `name` inside `folder`, with one backslash between them.
+std::wstring WideChildPath(const std::wstring &folder, const std::wstring &name);
 
 // Equal texts, ignoring the case of the ASCII letters only (every other
 // character must match exactly, so the result never depends on a locale).

@@ -143,5 +143,11 @@ TEST(WidePathTest, SameAsciiTextFoldsOnlyAsciiLetters) {
     EXPECT_EQ(SameAsciiTextWide(c.a, c.b), c.same) << WideToUtf8(c.a) << " " << WideToUtf8(c.b);
 }
 
+TEST(WidePathTest, ChildPathHasOneBackslash) {
+  EXPECT_EQ(WideChildPath(L"C:\\a", L"b.txt"), L"C:\\a\\b.txt");
+  EXPECT_EQ(WideChildPath(L"C:\\", L"b.txt"), L"C:\\b.txt");
+  EXPECT_EQ(WideChildPath(L"", L"b.txt"), L"b.txt");
+}
+
 } // namespace
 } // namespace vanix
