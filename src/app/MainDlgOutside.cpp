@@ -10,7 +10,7 @@
 #include "app/SingleInstance.h"
 #include "dialogs/U_about.h"
 #include "shell/EnteringPath.h"
-#include "shell/U_DragDrop.h"
+#include "wingui/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 

@@ -3,7 +3,12 @@
 #include "app/U_MainDlg.h"
 
 #include "log/U_Log.h"
-#include "util/U_OrmandUtils.h"
+#include "probes/OrmandProbes.h"
+#include "settings/PortableMode.h"
+#include "settings/SettingsStore.h"
+#include "shell/OrmandFiles.h"
+#include "util/OrmandText.h"
+#include "util/TextAndPath.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace vanix {

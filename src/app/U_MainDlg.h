@@ -17,11 +17,11 @@
 #include "erase/EraseQueue.h"
 #include "erase/EraseRun.h"
 #include "erase/U_Amnesia.h"
-#include "shell/BaseWindow.h"
-#include "shell/GdiHandles.h"
+#include "wingui/BaseWindow.h"
+#include "wingui/GdiHandles.h"
 #include "shell/Handles.h"
 #include "log/LogFormat.h"
-#include "shell/U_TaskBarProgressUnit.h"
+#include "wingui/U_TaskBarProgressUnit.h"
 
 namespace vanix {
 

@@ -8,9 +8,9 @@
 #include "settings/SettingsStore.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
-#include "util/OrmandFiles.h"
-#include "util/OrmandProbes.h"
-#include "util/ProbeRules.h"
+#include "shell/OrmandFiles.h"
+#include "probes/OrmandProbes.h"
+#include "probes/ProbeRules.h"
 
 namespace vanix {
 namespace {

@@ -1,7 +1,7 @@
 #include "dialogs/U_about.h"
 
-#include "util/OrmandFiles.h"
-#include "shell/Dpi.h"
+#include "shell/OrmandFiles.h"
+#include "wingui/Dpi.h"
 #include "shell/ShellOpen.h"
 #include "shell/U_UnicodeUtils.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "dialogs/C_TextStorage.h"
-#include "shell/BaseWindow.h"
-#include "shell/GdiHandles.h"
+#include "wingui/BaseWindow.h"
+#include "wingui/GdiHandles.h"
 
 namespace vanix {
 

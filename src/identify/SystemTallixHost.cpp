@@ -1,7 +1,7 @@
 #include "identify/SystemTallixHost.h"
 
-#include "util/OrmandFiles.h"
-#include "util/OrmandProbes.h"
+#include "shell/OrmandFiles.h"
+#include "probes/OrmandProbes.h"
 #include "shell/Handles.h"
 #include "shell/RegistryKey.h"
 #include "shell/U_UnicodeUtils.h"

@@ -10,7 +10,7 @@
 #include "net/HttpExchange.h"
 #include "net/SocketHandle.h"
 #include "net/TlsClient.h"
-#include "shell/BaseWindow.h"
+#include "wingui/BaseWindow.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "net/U_HTTP_Custo.h"
 
-#include "util/OrmandProbes.h"
+#include "probes/OrmandProbes.h"
 #include "util/OrmandText.h"
 #include "net/OpenSslApi.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "settings/IniValues.h"
-#include "util/OrmandFiles.h"
-#include "util/OrmandProbes.h"
+#include "shell/OrmandFiles.h"
+#include "probes/OrmandProbes.h"
 #include "settings/AnsiRegistryKey.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"

@@ -14,7 +14,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
-#include "util/OrmandProbes.h"
+#include "probes/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsFixture.h"
 #include "resource.h"

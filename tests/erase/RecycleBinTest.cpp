@@ -216,7 +216,7 @@ TEST(RecycleBin, OnlyTheCurrentUsersItemsAreListedAndErased) {
     files.push_back(item.infoPath);
   }
   TAmnesia engine;
-  engine.RenameFirst = true;
+  engine.MoveToRandomName = true;
   for (const std::wstring &file : files)
     EXPECT_TRUE(engine.EraseFile(file, kEraseThreeTimes, true)) << std::string(file.begin(), file.end());
   NotifyRecycleBinChanged();

@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "shell/GdiHandles.h"
+#include "wingui/GdiHandles.h"
 
 namespace vanix::test {
 

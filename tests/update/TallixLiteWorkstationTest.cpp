@@ -2,7 +2,7 @@
 // stopped): the system is not taken for one older than Vista, so the check
 // still goes over https. A program of its own, so that nothing has loaded
 // OpenSSL before the query fails.
-#include "util/OrmandProbes.h"
+#include "probes/OrmandProbes.h"
 #include "net/U_HTTP_Custo.h"
 #include "update/U_Tallix_Lite.h"
 #include "shell/U_UnicodeUtils.h"

@@ -1,4 +1,4 @@
-#include "util/ProbeRules.h"
+#include "probes/ProbeRules.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "util/OrmandFiles.h"
+#include "shell/OrmandFiles.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"

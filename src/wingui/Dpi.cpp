@@ -1,6 +1,6 @@
-#include "shell/Dpi.h"
+#include "wingui/Dpi.h"
 
-#include "shell/GdiHandles.h"
+#include "wingui/GdiHandles.h"
 
 namespace vanix {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/U_DragDrop.h"
+#include "wingui/U_DragDrop.h"
 
 #include <shlobj.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Questions about the machine the program runs on, asked afresh on every call.
-#include "util/ProbeRules.h"
-#include "util/versionhelpers.h"
+#include "probes/ProbeRules.h"
+#include "probes/versionhelpers.h"
 
 #include <string>
 #include <string_view>

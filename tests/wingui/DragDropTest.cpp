@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "shell/Handles.h"
-#include "shell/U_DragDrop.h"
+#include "wingui/U_DragDrop.h"
 #include "shell/WidePath.h"
 #include "support/HostileNames.h"
 #include "support/FileFixtures.h"

@@ -1,4 +1,4 @@
-#include "shell/U_TaskBarProgressUnit.h"
+#include "wingui/U_TaskBarProgressUnit.h"
 
 namespace vanix {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "util/OrmandProbes.h"
+#include "probes/OrmandProbes.h"
 #include "shell/U_UnicodeUtils.h"
 
 namespace vanix {

@@ -1,4 +1,4 @@
-#include "util/OrmandProbes.h"
+#include "probes/OrmandProbes.h"
 
 #include "util/OrmandText.h"
 #include "shell/Handles.h"

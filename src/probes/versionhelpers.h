@@ -1,7 +1,7 @@
 #pragma once
 
 // The NT-family version text, from the workstation query and a build number.
-#include "util/ProbeRules.h"
+#include "probes/ProbeRules.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "util/versionhelpers.h"
+#include "probes/versionhelpers.h"
 
 #include <windows.h>
 #include <lm.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/U_DragDrop.h"
+#include "wingui/U_DragDrop.h"
 
 namespace vanix::test {
 

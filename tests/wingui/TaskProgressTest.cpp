@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "shell/U_TaskBarProgressUnit.h"
+#include "wingui/U_TaskBarProgressUnit.h"
 
 namespace vanix {
 namespace {

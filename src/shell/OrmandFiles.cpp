@@ -1,6 +1,6 @@
-#include "util/OrmandFiles.h"
+#include "shell/OrmandFiles.h"
 
-#include "util/OrmandProbes.h"
+#include "probes/OrmandProbes.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
