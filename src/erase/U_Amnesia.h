@@ -5,14 +5,9 @@
 #include <string>
 
 #include "erase/EraseFileCalls.h"
+#include "erase/EraseMethod.h"
 
 namespace vanix {
-
-enum EraseMethod : std::uint8_t {
-  kEraseNoOverwrite = 0,
-  kEraseOnce = 1,       // one pass of a random byte value
-  kEraseThreeTimes = 2, // 0xAA, 0x55, then a random byte value
-};
 
 // The steps of one erase, in the order they happen; a test can watch them.
 enum class EraseStep : std::uint8_t { Pass, Renamed, Truncated, Deleted };
