@@ -415,6 +415,8 @@ void TMainDlg::AppEvtActivate() {
   CreateLog();
   // 11. The log header.
   WriteLogHeader();
+  // The fill of a free-space wipe that did not end goes first.
+  RemoveLeftoverWipes();
   // 12. The drop target.
   RegisterDropTarget();
   // 13. The command line, then what later starts handed over meanwhile.

@@ -191,6 +191,9 @@ private:
   void SetTimer(bool on);
   void EnableSelectionMenu(bool enabled);
 
+  // Free-space wipe (MainDlgFreeSpace.cpp).
+  void RemoveLeftoverWipes();
+
   void OpenWebPage(const std::string &path, bool withOwner);
   void CreateAboutDialog();
   void RegisterDropTarget();

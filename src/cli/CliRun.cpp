@@ -56,9 +56,11 @@ public:
     }
     if (options_.dryRun)
       return DryRun();
-    const bool stopped = Erase();
+    bool stopped = Erase();
     if (!stopped && options_.freeSpaceDrive)
-      FreeSpace(*options_.freeSpaceDrive);
+      stopped = FreeSpace(*options_.freeSpaceDrive);
+    // A console close waits for the wipe too: its fill must go.
+    StopSignal::RunEnded();
     return Finish(stopped);
   }
 
@@ -207,7 +209,6 @@ private:
       EraseOne(job, method);
     }
     TEraseRun::RunEnd end = run_.End();
-    StopSignal::RunEnded();
     progress_.Clear();
     for (const std::wstring &folder : end.foldersToRemove)
       RemoveFolder(folder);
@@ -288,9 +289,7 @@ private:
     case FolderOutcome::Failed:
       ++foldersKept_;
       const std::string reason =
-          outcome == FolderOutcome::NotEmpty
-              ? "folder kept: not empty"
-              : "folder kept: " + tried.reason;
+          outcome == FolderOutcome::NotEmpty ? "folder kept: not empty" : "folder kept: " + tried.reason;
       ++failures_;
       progress_.Clear();
       err_.Write(FailureLine(folder, reason));
@@ -299,17 +298,29 @@ private:
     }
   }
 
-  void FreeSpace(const std::wstring &drive) {
+  // True when a stop ended it.
+  bool FreeSpace(const std::wstring &drive) {
     log_->Write(L"Free space : " + drive, LogLevel::Info);
-    std::string reason;
-    if (!WipeFreeSpace(drive, reason)) {
-      log_->Write(L"Free space not wiped : " + drive + L" : " + Utf8ToWide(reason), LogLevel::Error);
-      Fail(drive, reason, 0, "free-space");
-      return;
+    const std::uint8_t method = options_.passes.value_or(3) == 1 ? kEraseOnce : kEraseThreeTimes;
+    const FreeSpaceResult result = WipeFreeSpace(
+        drive, method, progress_, [&](const std::wstring &line) { log_->Write(line, LogLevel::Info); });
+    const std::wstring line = FreeSpaceResultText(result);
+    if (!result.Note.empty())
+      log_->Write(Utf8ToWide(result.Note), LogLevel::Info);
+    if (result.Wiped) {
+      log_->Write(line, LogLevel::Info);
+      Say(line + L"\n");
+      Json(JsonRecord{drive, "free-space", "wiped", "", result.Bytes, 0, {}});
+      return false;
     }
-    if (options_.verbose)
-      Say(L"wiped the free space of " + drive + L"\n");
-    Json(JsonRecord{drive, "free-space", "wiped", "", 0, 0, {}});
+    log_->Write(line, LogLevel::Error);
+    if (StopSignal::Requested()) {
+      Say(line + L"\n");
+      Json(JsonRecord{drive, "free-space", "stopped", result.Reason, 0, 0, {}});
+      return true;
+    }
+    Fail(drive, result.Reason, 0, "free-space");
+    return false;
   }
 
   CliExit Finish(bool stopped) {

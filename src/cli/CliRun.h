@@ -7,13 +7,18 @@
 #include "cli/CliArguments.h"
 #include "cli/CliTexts.h"
 #include "cli/ConsoleOutput.h"
+#include "erase/FreeSpaceFill.h"
+
+#include <functional>
 
 namespace vanix {
 
 CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err);
 
-// The free-space wipe of a drive ("D:"): false with a reason when it did not
-// complete. The one call the free-space wipe is reached through.
-bool WipeFreeSpace(const std::wstring &drive, std::string &reason);
+// The free-space wipe of a drive ("D:") with the passes of `method`: its
+// progress on `progress`, where the fill goes to `log`; ends soon after a
+// Ctrl+C. The one call the free-space wipe is reached through.
+FreeSpaceResult WipeFreeSpace(const std::wstring &drive, std::uint8_t method, ProgressLine &progress,
+                              const std::function<void(const std::wstring &)> &log);
 
 } // namespace vanix

@@ -30,6 +30,8 @@ StopSignal::~StopSignal() {
 
 bool StopSignal::Requested() { return stopRequested.load(); }
 
+const std::atomic<bool> &StopSignal::Flag() { return stopRequested; }
+
 void StopSignal::RunEnded() {
   if (runEnded != nullptr)
     ::SetEvent(runEnded);

@@ -5,6 +5,8 @@
 // started. The handler only raises a flag; the run reads it between files.
 #include <windows.h>
 
+#include <atomic>
+
 namespace vanix {
 
 class StopSignal {
@@ -18,6 +20,8 @@ public:
   StopSignal &operator=(const StopSignal &) = delete;
 
   static bool Requested();
+  // The same, for work that reads a stop flag of its own (the free-space wipe).
+  static const std::atomic<bool> &Flag();
   // The run has ended: a console close waiting for it may go on.
   static void RunEnded();
 

@@ -9,13 +9,6 @@
 
 namespace vanix {
 
-// How a file is overwritten before it goes.
-enum EraseMethod : std::uint8_t {
-  kEraseNoOverwrite = 0,
-  kEraseOnce = 1,       // one pass of a random byte value
-  kEraseThreeTimes = 2, // 0xAA, 0x55, then a random byte value
-};
-
 
 inline constexpr std::string_view kRandomNameAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "erase/EraseMethod.h"
 #include "erase/EraseNames.h"
 #include "erase/RunProgress.h"
 
@@ -282,6 +283,37 @@ std::wstring FreeSpaceResultText(const FreeSpaceResult &result) {
   const std::size_t split = text.find(" : ") + 3;
   return std::wstring(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(split)) + result.Drive +
          L" : " + std::wstring(text.begin() + static_cast<std::ptrdiff_t>(split), text.end());
+}
+
+namespace {
+
+// The run's measure, so that the bar and the time left read as a run's do.
+RunProgress AsRunProgress(const FreeSpaceProgress &progress, double seconds) {
+  RunProgress run;
+  run.unitsDone = progress.BytesDone;
+  run.unitsTotal = progress.BytesTotal;
+  run.seconds = seconds;
+  return run;
+}
+
+} // namespace
+
+int FreeSpacePosition(const FreeSpaceProgress &progress) {
+  return ProgressPosition(AsRunProgress(progress, 0));
+}
+
+std::string FreeSpaceProgressText(const FreeSpaceProgress &progress, double seconds) {
+  const RunProgress run = AsRunProgress(progress, seconds);
+  std::string text = std::to_string(ProgressPosition(run) * 100 / kProgressScale) + "%  ";
+  if (progress.Pass > 0 && progress.Pass <= progress.Passes)
+    text += "pass " + std::to_string(progress.Pass) + " of " + std::to_string(progress.Passes) + ", ";
+  else if (progress.Records > 0)
+    text += GroupedNumber(progress.Records) + " file records, ";
+  text += ByteAmountText(std::min(progress.BytesDone, progress.BytesTotal)) + " of " +
+          ByteAmountText(progress.BytesTotal);
+  if (const std::optional<double> left = SecondsLeft(run))
+    text += ", " + TimeLeftText(*left);
+  return text;
 }
 
 int FreeSpacePasses(std::uint8_t method) {

@@ -80,6 +80,11 @@ struct FreeSpaceProgress {
   int Passes = 0;
   std::uint32_t Records = 0;
 };
+// The bar's position, 0..kProgressScale.
+int FreeSpacePosition(const FreeSpaceProgress &progress);
+// "37%  pass 1 of 3, 1.5 GB of 12 GB, about 3 min left": the progress line
+// and the status line, `seconds` after the wipe started.
+std::string FreeSpaceProgressText(const FreeSpaceProgress &progress, double seconds);
 
 // What the fill asks of the drive. Files are created in the fill folder by
 // index; one is open at a time.

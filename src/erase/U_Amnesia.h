@@ -5,7 +5,7 @@
 #include <string>
 
 #include "erase/EraseFileCalls.h"
-#include "erase/EraseNames.h"
+#include "erase/EraseMethod.h"
 
 namespace vanix {
 

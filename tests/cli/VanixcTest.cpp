@@ -255,6 +255,20 @@ TEST_F(Vanixc, TableOfCases) {
   }
 }
 
+TEST_F(Vanixc, FreeSpaceOfADriveThatDoesNotExistIsNotWiped) {
+  const DWORD drives = ::GetLogicalDrives();
+  wchar_t letter = 0;
+  for (wchar_t candidate = L'Z'; candidate >= L'D' && letter == 0; --candidate)
+    if ((drives & (1u << (candidate - L'A'))) == 0)
+      letter = candidate;
+  ASSERT_NE(letter, 0) << "every drive letter is taken";
+  const std::wstring drive = std::wstring(1, letter) + L":";
+  const Outcome outcome = Run(L"--free-space " + drive);
+  EXPECT_EQ(outcome.exit, 1u) << outcome.err;
+  EXPECT_TRUE(Contains(outcome.err, "vanixc: " + WideToUtf8(drive) + ": no such drive\r\n")) << outcome.err;
+  EXPECT_TRUE(Contains(outcome.out, "0 files erased, 1 failed")) << outcome.out;
+}
+
 TEST_F(Vanixc, HeldFileFailsWithItsReasonAndStaysIntact) {
   File(L"held.txt");
   File(L"free.txt");

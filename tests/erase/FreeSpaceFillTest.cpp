@@ -359,5 +359,39 @@ TEST(FreeSpaceTexts, ResultLines) {
   EXPECT_EQ(FreeSpaceResultText(refused), L"Free space not wiped : Q: : no such drive");
 }
 
+TEST(FreeSpaceTexts, ProgressLines) {
+  struct Case {
+    const char *name;
+    FreeSpaceProgress progress;
+    double seconds;
+    int position;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"before the first pass", {0, 0, 0, 3, 0}, 0, 0, "0%  0 bytes of 0 bytes"},
+      {"early: no time left yet",
+       {1ull << 20, 100ull << 20, 1, 3, 0},
+       0.5,
+       10,
+       "1%  pass 1 of 3, 1.0 MB of 100 MB"},
+      {"steady: time left",
+       {50ull << 20, 100ull << 20, 2, 3, 0},
+       60,
+       500,
+       "50%  pass 2 of 3, 50 MB of 100 MB, about 1 min left"},
+      {"the file records",
+       {99ull << 20, 100ull << 20, 4, 3, 4096},
+       100,
+       990,
+       "99%  4,096 file records, 99 MB of 100 MB, about 5 s left"},
+      {"done beyond the total", {200, 100, 1, 1, 0}, 1, 1000, "100%  pass 1 of 1, 100 bytes of 100 bytes"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FreeSpacePosition(c.progress), c.position);
+    EXPECT_EQ(FreeSpaceProgressText(c.progress, c.seconds), c.text);
+  }
+}
+
 } // namespace
 } // namespace vanix
