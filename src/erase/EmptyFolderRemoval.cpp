@@ -2,6 +2,7 @@
 
 #include "erase/FolderRemoval.h"
 #include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 
