@@ -189,6 +189,18 @@ private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// Everything the file system of the drive holds in its cache, its metadata
+// too, written to the device. Best effort: without the right to open the
+// volume the files' own flushes are what the fill has.
+void FlushVolume(wchar_t letter) {
+  const std::wstring volume = std::wstring(L"\\\\.\\") + letter + L":";
+  const FileHandle handle(::CreateFileW(volume.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                        nullptr));
+  if (handle)
+    ::FlushFileBuffers(handle.get());
+}
+
 bool OnDrive(const std::wstring &folder, wchar_t letter) {
   return folder.size() >= 3 && DriveLetterOf(folder.substr(0, 3)) == letter;
 }
@@ -334,6 +346,11 @@ FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, const std::a
     WindowsFillVolume volume(root, folder.Path);
     outcome = FillFreeSpace(volume, plan, buffer.get(), RandomPassValue, stop, OnProgress);
   }
+  // The fill's own file-system metadata (an extent or run list that outgrew
+  // its file record) sits in clusters that were free, holding what was there.
+  // Removed while only in the cache, it never reaches the device: the
+  // volume's flush puts it there before the fill goes.
+  FlushVolume(*letter);
   // The fill goes whatever happened.
   folder.Marker.reset();
   const bool removed = RemoveFillFolder(folder.Path) >= 0;
