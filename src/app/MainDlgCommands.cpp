@@ -83,12 +83,28 @@ void TMainDlg::OnCommand(WORD id) {
   case IDC_DELETE_BTN:
     delete_btnClick();
     break;
+  case IDM_DELETE: // Ctrl+D, Alt+D: what the button would do, when it may
+    if (::IsWindowEnabled(deleteBtn_))
+      delete_btnClick();
+    break;
+  case IDOK:
+    PressFocusedButton();
+    break;
+  case IDM_TRYFAILEDAGAIN:
+    Tryfailedagain1Click();
+    break;
   case IDC_DRIVERS_BTN:
     drivers_btnClick();
     break;
   default:
     break;
   }
+}
+
+void TMainDlg::PressFocusedButton() {
+  const HWND focus = ::GetFocus();
+  if ((focus == deleteBtn_ || focus == driversBtn_) && ::IsWindowEnabled(focus))
+    ::SendMessageW(focus, BM_CLICK, 0, 0);
 }
 
 void TMainDlg::Close1Click() { ::PostMessageW(handle_, WM_CLOSE, 0, 0); }

@@ -15,10 +15,17 @@
 #include "erase/RunProgress.h"
 #include "erase/U_Amnesia.h"
 #include "erase/U_VanyxThd.h"
+#include "shell/AccessibleControl.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 
 namespace vanix {
+
+namespace {
+
+constexpr std::uint64_t kAnnounceIntervalMs = 3000;
+
+} // namespace
 
 void TMainDlg::SetTimer(bool on) {
   if (on)
@@ -45,7 +52,10 @@ void TMainDlg::SetProgressMax(int value) {
 }
 
 void TMainDlg::SetProgressPosition(int value) {
-  ::SendMessageW(pb_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+  const auto previous = static_cast<int>(::SendMessageW(pb_, PBM_SETPOS, static_cast<WPARAM>(value), 0));
+  // Readers hear of the bar's value when its percent changes.
+  if (previous * 100 / kProgressScale != value * 100 / kProgressScale)
+    ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, pb_, OBJID_CLIENT, CHILDID_SELF);
   if (taskProgress_)
     taskProgress_->SetPosition(value);
 }
@@ -54,8 +64,16 @@ void TMainDlg::SetStatusText(const std::string &text) {
   const std::wstring wide = Utf8ToWide(text);
   wchar_t shown[512] = {};
   ::GetWindowTextW(status_, shown, 512);
-  if (wide != shown) // unchanged text is not drawn again every tick
-    ::SetWindowTextW(status_, wide.c_str());
+  if (wide == shown) // unchanged text is not drawn again every tick
+    return;
+  ::SetWindowTextW(status_, wide.c_str());
+  // Readers hear each change, but during a run not every tick's: a sentence
+  // every few seconds can be followed.
+  const std::uint64_t now = ::GetTickCount64();
+  if (!Running() || now - lastAnnounceMs_ >= kAnnounceIntervalMs) {
+    AnnounceTextChange(status_);
+    lastAnnounceMs_ = now;
+  }
 }
 
 bool TMainDlg::ConfirmFolderRun() {

@@ -74,6 +74,9 @@ public:
   void Emptylist1Click();
   void SelectAll1Click();
   void Selectnone1Click();
+  // Failed rows wait again with their messages cleared, for a run after the
+  // program that held a file let go.
+  void Tryfailedagain1Click();
   void PopupMenu1Popup();
 
   // Files from outside the window (MainDlgOutside.cpp).
@@ -165,6 +168,9 @@ private:
   void OnCommand(WORD id);
   void OnContextMenu(HWND source, LPARAM where);
   void OnListKeyDown(WORD key);
+  void OnListFocus();
+  // Enter on a focused button presses it, as in a dialog.
+  void PressFocusedButton();
 
   // File list rows: the queue holds them, the list view only shows them.
   void AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files);
@@ -220,7 +226,7 @@ private:
   FontHandle font_, boldFont_;
   IconHandle picture_;
   ImageListHandle deleteImages_, driversImages_;
-  HBRUSH whiteBrush_ = nullptr; // a stock object: never deleted
+  HWND lastFocus_ = nullptr; // the control that had the focus when the window lost it
   int dpi_ = 96;
 
   std::string exePath_;
@@ -235,7 +241,8 @@ private:
   std::wstring widestSizeText_; // the longest size text listed, for the column's width
   TEraseRun run_{queue_};
   bool timerOn_ = false;
-  bool closeAfterRun_ = false; // the user chose to close once the running file is done
+  std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
+  bool closeAfterRun_ = false;       // the user chose to close once the running file is done
   std::unique_ptr<TVanyxThd> worker_;
   std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;

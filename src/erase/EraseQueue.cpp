@@ -101,6 +101,16 @@ void TEraseQueue::SetFile(int index, std::wstring file) {
   row.file = std::move(file);
 }
 
+int TEraseQueue::ResetFailed() {
+  int reset = 0;
+  for (QueueRow &row : rows_)
+    if (row.state == RowState::Failed) {
+      row.state = RowState::Waiting;
+      ++reset;
+    }
+  return reset;
+}
+
 TEraseQueue::TickAction TEraseQueue::Tick(Job &job) {
   if (busy_)
     return TickAction::Wait;

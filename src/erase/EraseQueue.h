@@ -59,6 +59,9 @@ public:
   // The form under which two names of one file compare equal.
   std::wstring PathKey(const std::wstring &path) const { return pathKey_(path); }
   void SetFile(int index, std::wstring file);
+  // The Failed rows wait again, for a run after the program that held their
+  // files let go; answers how many.
+  int ResetFailed();
 
   // The run.
   struct Job {

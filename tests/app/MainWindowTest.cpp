@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "shell/U_UnicodeUtils.h"
 #include "support/FileFixtures.h"
 #include "support/GuiDriver.h"
+#include "support/ScreenCapture.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -124,6 +126,21 @@ public: // the row-removal table reaches in from lambdas
     }
     return rows;
   }
+
+  // The window's shortcut for Ctrl and the key, as its message loop takes it.
+  bool PressWithCtrl(HWND target, WPARAM key) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    MSG message{target, WM_KEYDOWN, key, 0, 0, {}};
+    const bool taken = dlg_->TranslateShortcut(message);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    return taken;
+  }
+
+  std::string StatusText() const { return test::WindowText(dlg_->StatusLine()); }
 
   bool SelectionMenuEnabled() const {
     return !(::GetMenuState(dlg_->MainMenu(), 1, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
@@ -599,6 +616,66 @@ TEST_F(MainWindow, ShortcutsWorkFromAnyControl) {
   keys[VK_CONTROL] = 0;
   ::SetKeyboardState(keys);
   EXPECT_FALSE(press(dlg_->List(), 'E')) << "without Ctrl the key is the control's own";
+}
+
+// A file held by another program fails; once that program lets go, Try
+// failed again (Ctrl+R) and Delete erase it, and each run counts only itself.
+TEST_F(MainWindow, TryFailedAgainAfterTheHolderLetsGo) {
+  const std::wstring held = folder_.WidePath() + L"held.txt";
+  test::WriteWideFile(held, std::vector<std::uint8_t>(2000, 'h'));
+  const std::string plain = MakeFile("plain.txt");
+  auto holder = std::make_unique<test::FileHolder>(held, GENERIC_READ, 0);
+  ASSERT_TRUE(holder->Holding());
+  dlg_->AddFile(held);
+  Add(plain);
+  PressWithCtrl(dlg_->List(), 'R');
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", ""}, {"plain.txt", ""}})) << "nothing failed yet";
+
+  RunToDone();
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", "Failed"}, {"plain.txt", "OK"}}));
+  EXPECT_EQ(StatusText(), "2 files processed, 1 erased");
+  EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton()));
+
+  holder.reset(); // the other program lets go
+  EXPECT_TRUE(PressWithCtrl(dlg_->List(), 'R'));
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", ""}})) << "the OK row goes, the Failed one waits";
+  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+  EXPECT_EQ(StatusText(), "1 file to try again");
+
+  RunToDone();
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", "OK"}}));
+  EXPECT_FALSE(test::WideExists(held));
+  EXPECT_TRUE(folder_.Names().empty());
+  EXPECT_EQ(StatusText(), "1 file processed, 1 erased") << "the second run counts only itself";
+  EXPECT_EQ(boxes_.Seen().back().text, "Done !");
+
+  // Nothing failed: Ctrl+R leaves the OK row and the buttons as they are.
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_TRYFAILEDAGAIN, 0);
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", "OK"}}));
+  EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton()));
+}
+
+// In high contrast the system's window colours change; the header follows
+// them, as the list does.
+TEST_F(MainWindow, TheHeaderTakesTheSystemColours) {
+  const int elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT};
+  const COLORREF before[] = {::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT)};
+  const COLORREF contrast[] = {RGB(0, 0, 0), RGB(255, 255, 0)};
+  ASSERT_TRUE(::SetSysColors(2, elements, contrast));
+  const auto headerHas = [&](COLORREF colour) {
+    ::RedrawWindow(dlg_->TopPanel(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpPending();
+    const test::ScreenPixels pixels = test::CaptureClientArea(dlg_->TopPanel());
+    const std::uint32_t rgb = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+    return std::count(pixels.rgb.begin(), pixels.rgb.end(), rgb) > static_cast<long>(pixels.rgb.size() / 2);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return headerHas(RGB(0, 0, 0)); }, 20000)) << "the header is black";
+  EXPECT_TRUE(headerHas(RGB(0, 0, 0)) && !headerHas(RGB(255, 255, 255)));
+  ::SetSysColors(2, elements, before);
+  EXPECT_TRUE(PumpUntil([&] { return headerHas(before[0]); }, 20000))
+      << "and back to " << std::hex << before[0] << ", first pixel "
+      << test::CaptureClientArea(dlg_->TopPanel()).rgb.at(0);
 }
 
 TEST_F(MainWindow, ResizingKeepsAnchorsAndTheMinimumSize) {
