@@ -165,7 +165,7 @@ LRESULT TMainDlg::HeaderPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM
     const HDC dc = reinterpret_cast<HDC>(wParam);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(owner_.headerBrush_.get());
   }
   default:
     return DefaultAnswer(message, wParam, lParam);
@@ -178,7 +178,7 @@ void TMainDlg::PaintPanel() {
   const HDC dc = ::BeginPaint(panel, &paint);
   RECT client;
   ::GetClientRect(panel, &client);
-  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+  ::FillRect(dc, &client, headerBrush_.get());
   ::DrawEdge(dc, &client, BDR_SUNKENINNER, BF_RECT | BF_FLAT);
   RECT clientOfWindow;
   ::GetClientRect(handle_, &clientOfWindow);
@@ -221,7 +221,8 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // the common controls hear of them.
     if (message == WM_SYSCOLORCHANGE)
       ::SendMessageW(lst_, message, wParam, lParam);
-    ::InvalidateRect(topPanel_.Handle(), nullptr, TRUE);
+    headerBrush_.reset(::CreateSolidBrush(::GetSysColor(COLOR_WINDOW)));
+    ::RedrawWindow(topPanel_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     break;
   case WM_GETMINMAXINFO: {
     auto *info = reinterpret_cast<MINMAXINFO *>(lParam);
@@ -291,6 +292,7 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TMainDlg::CreateControls() {
+  headerBrush_.reset(::CreateSolidBrush(::GetSysColor(COLOR_WINDOW)));
   const auto make = [this](DWORD exStyle, const wchar_t *className, const char *text, DWORD style,
                            HWND parent, int id) {
     return ::CreateWindowExW(exStyle, className, AnsiToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0,

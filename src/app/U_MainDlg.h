@@ -226,6 +226,9 @@ private:
   FontHandle font_, boldFont_;
   IconHandle picture_;
   ImageListHandle deleteImages_, driversImages_;
+  // The header's background: the system's window colour, made again when the
+  // system's colours change (high contrast on or off).
+  BrushHandle headerBrush_;
   HWND lastFocus_ = nullptr; // the control that had the focus when the window lost it
   int dpi_ = 96;
 

@@ -71,10 +71,13 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
+// A control's text as it is now (an edit box's typed text too: the system
+// carries this one reading message across the process boundary).
 std::wstring TextOf(HWND window) {
   wchar_t text[512] = {};
-  ::GetWindowTextW(window, text, 512);
-  return text;
+  DWORD_PTR length = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000, &length);
+  return std::wstring(text, std::min<DWORD_PTR>(length, 511));
 }
 
 // A shown modal box or dialog of the process.
@@ -101,11 +104,13 @@ class KeyboardRun : public test::VanixStart {
 protected:
   // The window in front with the keyboard, as a user who just started it has.
   HWND InFront(Instance &vanix) {
-    const HWND window = vanix.Window();
+    // The log a window of an earlier test left may already hold the line the
+    // start waits for: the window itself is waited for here.
+    HWND window = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (window = vanix.Window()) != nullptr && ::IsWindowVisible(window); }));
     if (::GetForegroundWindow() != window)
       ::SetForegroundWindow(window);
-    EXPECT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == window && FocusOf(window) != nullptr; }))
-        << "foreground " << ::GetForegroundWindow() << " window " << window << " running " << vanix.Running();
+    EXPECT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == window && FocusOf(window) != nullptr; }));
     return window;
   }
 };
@@ -123,7 +128,7 @@ TEST_F(KeyboardRun, AFolderRunFromTheKeyboardAlone) {
   const HWND deleteButton = ChildOfClass(window, L"Button", L"Delete");
   const HWND cleanDisk = ChildOfClass(window, L"Button", L"Clean Disk");
   ASSERT_TRUE(list && deleteButton && cleanDisk);
-  EXPECT_EQ(FocusOf(window), list) << "the keyboard starts in the list";
+  EXPECT_TRUE(WaitFor([&] { return FocusOf(window) == list; })) << "the keyboard starts in the list";
 
   // Ctrl+Shift+O: the folder picker; the folder's name typed, Enter.
   Press('O', {VK_CONTROL, VK_SHIFT});

@@ -24,7 +24,6 @@
 #include "shell/U_UnicodeUtils.h"
 #include "support/FileFixtures.h"
 #include "support/GuiDriver.h"
-#include "support/ScreenCapture.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -656,26 +655,29 @@ TEST_F(MainWindow, TryFailedAgainAfterTheHolderLetsGo) {
 }
 
 // In high contrast the system's window colours change; the header follows
-// them, as the list does.
+// them, as the list does: its background and its labels' colours are asked
+// from the panel as its labels ask for them.
 TEST_F(MainWindow, TheHeaderTakesTheSystemColours) {
+  const auto header = [&] {
+    const HWND label = ::GetWindow(dlg_->TopPanel(), GW_CHILD);
+    const HDC dc = ::GetDC(label);
+    const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
+        dlg_->TopPanel(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+    LOGBRUSH fill{};
+    ::GetObjectW(brush, sizeof fill, &fill);
+    const COLORREF text = ::GetTextColor(dc);
+    ::ReleaseDC(label, dc);
+    return std::pair{fill.lbColor, text};
+  };
   const int elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT};
   const COLORREF before[] = {::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT)};
+  EXPECT_EQ(header(), std::pair(before[0], before[1]));
   const COLORREF contrast[] = {RGB(0, 0, 0), RGB(255, 255, 0)};
   ASSERT_TRUE(::SetSysColors(2, elements, contrast));
-  const auto headerHas = [&](COLORREF colour) {
-    ::RedrawWindow(dlg_->TopPanel(), nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpPending();
-    const test::ScreenPixels pixels = test::CaptureClientArea(dlg_->TopPanel());
-    const std::uint32_t rgb = GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
-    return std::count(pixels.rgb.begin(), pixels.rgb.end(), rgb) > static_cast<long>(pixels.rgb.size() / 2);
-  };
-  EXPECT_TRUE(PumpUntil([&] { return headerHas(RGB(0, 0, 0)); }, 20000)) << "the header is black";
-  EXPECT_TRUE(headerHas(RGB(0, 0, 0)) && !headerHas(RGB(255, 255, 255)));
+  EXPECT_TRUE(PumpUntil([&] { return header() == std::pair(contrast[0], contrast[1]); }, 20000))
+      << "black behind yellow";
   ::SetSysColors(2, elements, before);
-  EXPECT_TRUE(PumpUntil([&] { return headerHas(before[0]); }, 20000))
-      << "and back to " << std::hex << before[0] << ", first pixel "
-      << test::CaptureClientArea(dlg_->TopPanel()).rgb.at(0);
+  EXPECT_TRUE(PumpUntil([&] { return header() == std::pair(before[0], before[1]); }, 20000)) << "and back";
 }
 
 TEST_F(MainWindow, ResizingKeepsAnchorsAndTheMinimumSize) {
