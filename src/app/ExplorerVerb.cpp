@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "erase/RecycleBin.h"
 #include "shell/RegistryKey.h"
 
 namespace vanix {
@@ -19,6 +20,10 @@ std::wstring ExplorerVerbCommand(const std::wstring &executablePath) {
   return L"\"" + executablePath + L"\" \"%1\"";
 }
 
+std::wstring RecycleBinVerbCommand(const std::wstring &executablePath) {
+  return L"\"" + executablePath + L"\" \"" + kRecycleBinParsingName + L"\"";
+}
+
 void RegisterExplorerVerb(const std::wstring &executablePath) {
   UnregisterExplorerVerb();
   const std::wstring command = ExplorerVerbCommand(executablePath);
@@ -26,6 +31,8 @@ void RegisterExplorerVerb(const std::wstring &executablePath) {
     WriteDefaultValue(kExplorerVerbCommandKey, command);
   if (WriteDefaultValue(kFolderVerbKey, kExplorerVerbText))
     WriteDefaultValue(kFolderVerbCommandKey, command);
+  if (WriteDefaultValue(kRecycleBinVerbKey, kExplorerVerbText))
+    WriteDefaultValue(kRecycleBinVerbCommandKey, RecycleBinVerbCommand(executablePath));
 }
 
 void UnregisterExplorerVerb() {
@@ -33,6 +40,7 @@ void UnregisterExplorerVerb() {
   ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kLegacyExplorerVerbKey);
   ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kExplorerVerbKey);
   ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kFolderVerbKey);
+  ::RegDeleteTreeW(HKEY_CLASSES_ROOT, kRecycleBinVerbKey);
 }
 
 } // namespace vanix

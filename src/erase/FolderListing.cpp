@@ -29,10 +29,6 @@ bool NameBefore(const Entry &a, const Entry &b) {
   return a.name < b.name; // names that differ in letter case only
 }
 
-std::wstring Child(const std::wstring &folder, const std::wstring &name) {
-  return folder.empty() || folder.back() == L'\\' ? folder + name : folder + L'\\' + name;
-}
-
 std::string ErrorText(DWORD code) {
   switch (code) {
   case ERROR_ACCESS_DENIED:
@@ -50,7 +46,7 @@ std::string ErrorText(DWORD code) {
 bool ReadFolder(const std::wstring &folder, std::vector<Entry> &entries, DWORD &error) {
   entries.clear();
   WIN32_FIND_DATAW record;
-  const std::wstring pattern = ExtendedLengthPath(Child(folder, L"*"));
+  const std::wstring pattern = ExtendedLengthPath(WideChildPath(folder, L"*"));
   const FindHandle search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &record, FindExSearchNameMatch,
                                              nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!search) {
@@ -179,10 +175,10 @@ void TFolderLister::ListRoot(const std::wstring &root) {
     std::vector<std::wstring> subfolders;
     for (Entry &entry : entries) {
       if (entry.folder) {
-        subfolders.push_back(Child(folder, entry.name));
+        subfolders.push_back(WideChildPath(folder, entry.name));
         continue;
       }
-      batch.files.push_back(ListedFile{Child(folder, entry.name), entry.size});
+      batch.files.push_back(ListedFile{WideChildPath(folder, entry.name), entry.size});
       if (batch.files.size() >= kBatchFiles) { // a large folder comes in slices
         Deliver(batch, false);
         batch.root = root;

@@ -240,4 +240,8 @@ std::wstring WideNameOf(std::wstring_view path) {
   return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
 }
 
+std::wstring WideChildPath(const std::wstring &folder, const std::wstring &name) {
+  return folder.empty() || folder.back() == L'\\' ? folder + name : folder + L'\\' + name;
+}
+
 } // namespace vanix

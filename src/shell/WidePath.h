@@ -40,5 +40,7 @@ std::wstring ExtendedLengthPath(std::wstring_view absolutePath);
 // there is none), and the name after it.
 std::wstring WideFolderOf(std::wstring_view path);
 std::wstring WideNameOf(std::wstring_view path);
+// The path of `name` inside `folder`, with one backslash between them.
+std::wstring WideChildPath(const std::wstring &folder, const std::wstring &name);
 
 } // namespace vanix

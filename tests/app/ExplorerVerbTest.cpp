@@ -74,16 +74,24 @@ TEST_F(ExplorerVerb, RegisterTwiceLeavesOneSetAndRemovesTheLegacyVerb) {
   EXPECT_EQ(DefaultValue(kFolderVerbKey), L"Delete with Vanix");
   EXPECT_EQ(DefaultValue(kFolderVerbCommandKey), L"\"" + exe + L"\" \"%1\"");
   EXPECT_EQ(SubKeyCount(kFolderVerbKey), 2u);
+  // The Recycle Bin's verb names the bin.
+  EXPECT_EQ(DefaultValue(kRecycleBinVerbKey), L"Delete with Vanix");
+  EXPECT_EQ(DefaultValue(kRecycleBinVerbCommandKey),
+            L"\"" + exe + L"\" \"::{645FF040-5081-101B-9F08-00AA002F954E}\"");
+  EXPECT_EQ(SubKeyCount(kRecycleBinVerbKey), 2u);
 }
 
 TEST_F(ExplorerVerb, UnregisterRemovesEveryVerbWithItsSubkeys) {
   RegisterExplorerVerb(L"C:\\vanix.exe");
   WriteLegacyVerb();
   ASSERT_TRUE(KeyExists(kFolderVerbCommandKey));
+  ASSERT_TRUE(KeyExists(kRecycleBinVerbCommandKey));
   UnregisterExplorerVerb();
   EXPECT_FALSE(KeyExists(kExplorerVerbKey));
   EXPECT_FALSE(KeyExists(kFolderVerbKey));
+  EXPECT_FALSE(KeyExists(kRecycleBinVerbKey));
   EXPECT_TRUE(KeyExists(L"Directory")) << "only the verb goes";
+  EXPECT_TRUE(KeyExists(L"CLSID\\{645FF040-5081-101B-9F08-00AA002F954E}\\shell")) << "only the verb goes";
   EXPECT_FALSE(KeyExists(kLegacyExplorerVerbKey));
   UnregisterExplorerVerb(); // missing keys are no error
   EXPECT_FALSE(KeyExists(kExplorerVerbKey));

@@ -35,6 +35,13 @@ check_not() { # description, command...: the command must fail
 
 wine_run() { "$scripts/wine-exec" "$@"; }
 reg_has() { wine_run reg query "$@" >/dev/null 2>&1; }
+# The line of one value as reg query shows it: "    Name    TYPE    data".
+reg_line() { wine_run reg query "$1" /v "$2" "${@:3}" 2>/dev/null | tr -d '\r' | grep -E "^ +$2 +REG_"; }
+reg_is() { # key, value, type, data, [reg options]
+  [ "$(reg_line "$1" "$2" "${@:5}")" = "    $2    $3    $4" ]
+}
+no_debug_sections() { ! x86_64-w64-mingw32-objdump -h "$1" | grep -q '\.debug_'; }
+has_debuglink() { x86_64-w64-mingw32-objdump -h "$1" | grep -q '\.gnu_debuglink'; }
 log_has() { [ -f "$1" ] && tr -d '\r' <"$1" | grep -q -- "$2"; }
 
 wait_for() { # seconds, command...
@@ -70,12 +77,25 @@ rm -rf "$work"
 mkdir -p "$work/stage"
 cp "$binary_dir/src/app/vanix.exe" "$work/stage/"
 cp "$binary_dir"/src/app/lib*-3-x64.dll "$work/stage/" 2>/dev/null || true
+# The console program ships beside vanix.exe once the tree builds it.
+vanixc=$(find "$binary_dir/src" -name vanixc.exe -type f 2>/dev/null | head -n 1)
+[ -z "$vanixc" ] || cp "$vanixc" "$work/stage/"
+# Shipped stripped, as the release does; the symbols stay beside the build.
+check "executables stripped" "$scripts/strip-executables" x86_64 "$work/stage"/*.exe
+mkdir -p "$work/symbols"
+mv "$work/stage"/*.debug "$work/symbols/"
 # The header's last line names the TLS library when the DLLs ship beside the
 # program: both editions must find them in their own folder.
 if [ -f "$work/stage/libssl-3-x64.dll" ]; then openssl_line="OpenSSL : OpenSSL 3"; else openssl_line="OpenSSL : Not Available"; fi
 setup="$work/vanix-$version-setup.exe"
 makensis -V1 -DVERSION="$version" -DBINDIR="$work/stage" -DOUTFILE="$setup" "$source_dir/installer/vanix.nsi" ||
   { echo "FAILED: makensis"; exit 1; }
+# A later version of the same files, for the upgrade.
+IFS=. read -r major minor patch tweak <<<"$version"
+newer="$major.$minor.$patch.$((${tweak:-0} + 1))"
+newer_setup="$work/vanix-$newer-setup.exe"
+makensis -V1 -DVERSION="$newer" -DBINDIR="$work/stage" -DOUTFILE="$newer_setup" "$source_dir/installer/vanix.nsi" ||
+  { echo "FAILED: makensis (newer)"; exit 1; }
 
 export WINEPREFIX="$work/prefix"
 "$scripts/wine-prefix" create "$WINEPREFIX" >/dev/null
@@ -86,6 +106,12 @@ appdata=$(ls -d "$drive_c"/users/*/AppData/Roaming | head -n 1)
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Trelvik Vanix'
 verb_key='HKCR\*\shell\Delete with Vanix'
 folder_verb_key='HKCR\Directory\shell\Delete with Vanix'
+bin_verb_key='HKCR\CLSID\{645FF040-5081-101B-9F08-00AA002F954E}\shell\Delete with Vanix'
+environment='HKCU\Environment'
+# The user's PATH before the install: a REG_EXPAND_SZ with a variable in it,
+# which must come back exactly, of the same type.
+user_path='%USERPROFILE%\bin;C:\tools'
+wine_run reg add "$environment" /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null 2>&1
 
 echo "== installer"
 check "silent install ends with 0" wine_run "$setup" /S
@@ -98,6 +124,17 @@ done
 check "Start-menu shortcut" test -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vanix.lnk"
 check "Explorer verb command" reg_has "$verb_key\\command"
 check "Explorer verb command for folders" reg_has "$folder_verb_key\\command"
+check "Explorer verb command for the Recycle Bin" reg_has "$bin_verb_key\\command"
+check "installed vanix.exe has no debug sections" no_debug_sections "$program_dir/vanix.exe"
+check "installed vanix.exe names its symbols file" has_debuglink "$program_dir/vanix.exe"
+check "symbols kept beside the build" test -s "$work/symbols/vanix.exe.debug"
+if [ -n "$vanixc" ]; then
+  check "vanixc.exe installed" test -f "$program_dir/vanixc.exe"
+  check "installed vanixc.exe has no debug sections" no_debug_sections "$program_dir/vanixc.exe"
+else
+  echo "note: no vanixc.exe in this build; its checks wait for it"
+fi
+check "a silent install without /PATH leaves the PATH alone" reg_is "$environment" Path REG_EXPAND_SZ "$user_path"
 
 echo "== installed run"
 log="$appdata/Trelvik/Vanix/Vanix.log"
@@ -109,12 +146,40 @@ check "registry data kept at close" reg_has 'HKCU\SOFTWARE\Trelvik\Vanix'
 check "program location kept at close" reg_has 'HKCU\SOFTWARE\Trelvik' /v Vanix
 check "empty log file left in the data folder" test -f "$log" -a ! -s "$log"
 
+echo "== upgrade while Vanix runs"
+: >"$log"
+wine_run 'C:\Program Files\Trelvik\Vanix\vanix.exe' &
+running=$!
+check "log shows the running program" wait_for 60 log_has "$log" "Portable : No"
+check_not "a silent upgrade over a running Vanix stops" wine_run "$newer_setup" /S
+check "the installed version is still the old one" reg_is "$uninstall_key" DisplayVersion REG_SZ "$version" /reg:64
+wine_run taskkill /im vanix.exe >/dev/null 2>&1
+check "vanix.exe closed" wait_for 30 bash -c "! kill -0 $running 2>/dev/null"
+wait "$running" 2>/dev/null
+
+echo "== upgrade to $newer, with /PATH"
+check "silent upgrade ends with 0" wine_run "$newer_setup" /S /PATH
+check "uninstall entry names the new version" \
+  reg_is "$uninstall_key" DisplayVersion REG_SZ "$newer" /reg:64
+check "setting kept" reg_is 'HKCU\SOFTWARE\Trelvik\Vanix' LogMode REG_SZ 1
+check "Explorer verb kept" reg_has "$verb_key\\command"
+check "Start-menu shortcut kept" test -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vanix.lnk"
+check "program folder added to the user's PATH, still REG_EXPAND_SZ" \
+  reg_is "$environment" Path REG_EXPAND_SZ "$user_path;C:\Program Files\Trelvik\Vanix"
+check "a second upgrade does not add it twice" wine_run "$newer_setup" /S
+check "PATH entry once, kept by the remembered choice" \
+  reg_is "$environment" Path REG_EXPAND_SZ "$user_path;C:\Program Files\Trelvik\Vanix"
+# The kept LogMode=1 is in effect: the log follows the run again.
+run_until_logged_then_close 'C:\Program Files\Trelvik\Vanix\vanix.exe' "$log" "Portable : No"
+
 echo "== uninstaller"
 check "silent uninstall starts" wine_run "$program_dir/uninstall.exe" /S
 check "program folder removed" wait_for 60 bash -c "[ ! -e '$program_dir' ]"
 check_not "uninstall entry removed" reg_has "$uninstall_key" /reg:64
 check_not "Explorer verb removed" reg_has "$verb_key"
 check_not "Explorer verb for folders removed" reg_has "$folder_verb_key"
+check_not "Explorer verb for the Recycle Bin removed" reg_has "$bin_verb_key"
+check "the user's PATH as it was, REG_EXPAND_SZ" reg_is "$environment" Path REG_EXPAND_SZ "$user_path"
 check "Start-menu shortcut removed" test ! -e "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vanix.lnk"
 
 echo "== portable edition"

@@ -121,5 +121,11 @@ TEST(WidePathTest, FolderAndName) {
   EXPECT_EQ(WideFolderOf(L"\\\\?\\C:\\x"), L"\\\\?\\C:\\");
 }
 
+TEST(WidePathTest, ChildPathHasOneBackslash) {
+  EXPECT_EQ(WideChildPath(L"C:\\a", L"b.txt"), L"C:\\a\\b.txt");
+  EXPECT_EQ(WideChildPath(L"C:\\", L"b.txt"), L"C:\\b.txt");
+  EXPECT_EQ(WideChildPath(L"", L"b.txt"), L"b.txt");
+}
+
 } // namespace
 } // namespace vanix

@@ -1,6 +1,7 @@
 #include "support/FileFixtures.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "shell/WidePath.h"
@@ -90,30 +91,49 @@ std::vector<std::wstring> WideNames(const std::wstring &folder) {
   return names;
 }
 
-bool MakeUnixSymlink(const std::wstring &target, const std::wstring &link) {
-  const std::string unixTarget = UnixPathOf(target);
-  const std::string unixLink = UnixPathOf(link);
-  if (unixTarget.empty() || unixLink.empty())
-    return false;
-  std::wstring commandLine =
-      L"\"/bin/ln\" \"-s\" " + Quoted(Utf8ToWide(unixTarget)) + L" " + Quoted(Utf8ToWide(unixLink));
+namespace {
+
+// Starts a Unix program (Wine gives no handle for it) and waits, with a
+// bound, until `done` says its work shows.
+bool RunUnixProgram(const wchar_t *program, std::wstring commandLine, const std::function<bool()> &done) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(L"Z:\\bin\\ln", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+  if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
     return false;
-  // Wine gives no handle for a Unix process: wait for the link to appear.
   if (process.hProcess)
     ::CloseHandle(process.hProcess);
   if (process.hThread)
     ::CloseHandle(process.hThread);
   for (int i = 0; i < 200; ++i) {
-    if (WideExists(link))
+    if (done())
       return true;
     ::Sleep(25);
   }
   return false;
+}
+
+} // namespace
+
+bool MakeUnixSymlink(const std::wstring &target, const std::wstring &link) {
+  const std::string unixTarget = UnixPathOf(target);
+  const std::string unixLink = UnixPathOf(link);
+  if (unixTarget.empty() || unixLink.empty())
+    return false;
+  return RunUnixProgram(L"Z:\\bin\\ln",
+                        L"\"/bin/ln\" \"-s\" " + Quoted(Utf8ToWide(unixTarget)) + L" " +
+                            Quoted(Utf8ToWide(unixLink)),
+                        [&] { return WideExists(link); });
+}
+
+bool RemoveUnixSymlink(const std::wstring &link) {
+  const std::string unixLink = UnixPathOf(link);
+  if (unixLink.empty())
+    return false;
+  // Wine removes neither a link to a folder nor the folder through it.
+  return RunUnixProgram(L"Z:\\bin\\rm", L"\"/bin/rm\" " + Quoted(Utf8ToWide(unixLink)),
+                        [&] { return !WideExists(link); });
 }
 
 FileHolder::FileHolder(const std::wstring &path, DWORD access, DWORD share) {

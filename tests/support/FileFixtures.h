@@ -26,6 +26,8 @@ std::vector<std::wstring> WideNames(const std::wstring &folder);
 // Makes `link` a Unix symbolic link to `target` (both Windows paths of one
 // Unix file system); false when this is not Wine or the link did not appear.
 bool MakeUnixSymlink(const std::wstring &target, const std::wstring &link);
+// Removes such a link itself (what it points to stays); false when it stays.
+bool RemoveUnixSymlink(const std::wstring &link);
 
 // Another program that holds a file open with the given access and sharing
 // until it is destroyed.

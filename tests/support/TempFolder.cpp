@@ -102,6 +102,12 @@ void RemoveTree(const std::wstring &folder) {
           continue;
         const std::wstring full = base + name;
         const std::wstring exact = Exact(full);
+        // A link goes itself; what it points to is never entered.
+        if (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+          if (!::RemoveDirectoryW(exact.c_str()))
+            ::DeleteFileW(exact.c_str());
+          continue;
+        }
         ::SetFileAttributesW(exact.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
           RemoveTree(full);

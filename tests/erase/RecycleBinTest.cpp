@@ -1,0 +1,259 @@
+// The Recycle Bin under Wine, laid out on C: as Windows lays it out, for the
+// user of the process token and for another user beside it: only the current
+// user's items are listed, with their original names, and erasing the listed
+// files (a folder's through the folder lister) leaves the other user's bin
+// as it was.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "erase/FolderListing.h"
+#include "erase/RecycleBin.h"
+#include "erase/U_Amnesia.h"
+#include "support/FileFixtures.h"
+#include "support/TempFolder.h"
+
+namespace vanix {
+namespace {
+
+using test::CreateWideFolder;
+using test::ReadWideFile;
+using test::WideExists;
+using test::WriteWideFile;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr wchar_t kBin[] = L"C:\\$Recycle.Bin";
+constexpr wchar_t kOtherSid[] = L"S-1-5-21-1111111111-2222222222-3333333333-1001";
+
+void PutUint(Bytes &bytes, std::uint64_t value, int width) {
+  for (int index = 0; index < width; ++index)
+    bytes.push_back(static_cast<std::uint8_t>(value >> (8 * index)));
+}
+
+// A "$I" file as Windows writes it: version 1 with its fixed 260-unit field,
+// version 2 with a count of units that includes the terminator.
+Bytes InfoFile(int version, std::uint64_t size, const std::wstring &path) {
+  Bytes bytes;
+  PutUint(bytes, static_cast<std::uint64_t>(version), 8);
+  PutUint(bytes, size, 8);
+  PutUint(bytes, 0x01DA000000000000ULL, 8);
+  if (version == 2)
+    PutUint(bytes, path.size() + 1, 4);
+  for (wchar_t unit : path)
+    PutUint(bytes, static_cast<std::uint16_t>(unit), 2);
+  PutUint(bytes, 0, 2);
+  if (version == 1)
+    bytes.resize(24 + 520, 0);
+  return bytes;
+}
+
+Bytes Content(char fill, std::size_t size) { return Bytes(size, static_cast<std::uint8_t>(fill)); }
+
+// The user's SID the way an administrator would look it up: by account name.
+std::wstring SidOfAccount() {
+  wchar_t user[256];
+  DWORD userSize = 256;
+  if (!::GetUserNameW(user, &userSize))
+    return L"";
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sid;
+  wchar_t domain[256];
+  DWORD domainSize = 256;
+  SID_NAME_USE use;
+  if (!::LookupAccountNameW(nullptr, user, sid, &sidSize, domain, &domainSize, &use))
+    return L"";
+  wchar_t *text = nullptr;
+  if (!::ConvertSidToStringSidW(sid, &text))
+    return L"";
+  std::wstring result = text;
+  ::LocalFree(text);
+  return result;
+}
+
+// The bin folders of this test on C:, removed at the end. A bin that is there
+// already belongs to someone: the test then stops without touching it.
+class BinOnDriveC {
+public:
+  explicit BinOnDriveC(std::wstring sid) : mine_(std::wstring(kBin) + L"\\" + sid) {}
+  ~BinOnDriveC() {
+    if (made_)
+      test::RemoveTree(kBin);
+  }
+  BinOnDriveC(const BinOnDriveC &) = delete;
+  BinOnDriveC &operator=(const BinOnDriveC &) = delete;
+
+  // The bin and the other user's folder; the current user's too unless it is
+  // to be made another way.
+  bool Make(bool withMine = true) {
+    if (WideExists(kBin))
+      return false;
+    made_ = true;
+    CreateWideFolder(kBin);
+    if (withMine)
+      CreateWideFolder(mine_);
+    CreateWideFolder(Other());
+    return true;
+  }
+  std::wstring Mine(const std::wstring &name = L"") const {
+    return name.empty() ? mine_ : mine_ + L"\\" + name;
+  }
+  std::wstring Other(const std::wstring &name = L"") const {
+    const std::wstring other = std::wstring(kBin) + L"\\" + kOtherSid;
+    return name.empty() ? other : other + L"\\" + name;
+  }
+
+private:
+  std::wstring mine_;
+  bool made_ = false;
+};
+
+std::vector<std::wstring> FilesListedIn(const std::wstring &folder) {
+  TFolderLister lister(nullptr, WM_NULL);
+  lister.List(folder);
+  std::vector<std::wstring> files;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool complete = false;
+  while (!complete && std::chrono::steady_clock::now() < deadline) {
+    bool more = true;
+    while (more)
+      if (std::optional<ListingBatch> batch = lister.TakeBatch(more)) {
+        for (const ListedFile &file : batch->files)
+          files.push_back(file.path);
+        complete = complete || batch->complete;
+      }
+    if (!complete)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(complete) << "the folder listing did not end";
+  return files;
+}
+
+TEST(RecycleBin, CurrentUserSidComesFromTheToken) {
+  const std::wstring sid = CurrentUserSid();
+  EXPECT_EQ(sid.rfind(L"S-1-5-", 0), 0u) << std::string(sid.begin(), sid.end());
+  EXPECT_EQ(sid, SidOfAccount());
+}
+
+TEST(RecycleBin, DriveCIsALocalDrive) {
+  const std::vector<std::wstring> roots = LocalDriveRoots();
+  EXPECT_NE(std::find(roots.begin(), roots.end(), L"C:\\"), roots.end());
+}
+
+TEST(RecycleBin, OnlyTheCurrentUsersItemsAreListedAndErased) {
+  const std::wstring sid = CurrentUserSid();
+  ASSERT_FALSE(sid.empty());
+  BinOnDriveC bin(sid);
+  if (!bin.Make())
+    GTEST_SKIP() << "C:\\$Recycle.Bin exists already: it is left alone";
+
+  // A file (Windows 10's layout), a folder (Vista's layout), a file whose "$I"
+  // is cut short, and a "$I" whose content is gone.
+  const std::wstring fileName = L"C:\\users\\me\\Documents\\r\u00e9sum\u00e9 \u65e5\u672c.txt";
+  const std::wstring folderName = L"C:\\users\\me\\Pictures\\holiday";
+  WriteWideFile(bin.Mine(L"$RA1B2C3.txt"), Content('a', 5000));
+  WriteWideFile(bin.Mine(L"$IA1B2C3.txt"), InfoFile(2, 5000, fileName));
+  CreateWideFolder(bin.Mine(L"$RF00D42"));
+  CreateWideFolder(bin.Mine(L"$RF00D42\\sub"));
+  WriteWideFile(bin.Mine(L"$RF00D42\\x.jpg"), Content('x', 700));
+  WriteWideFile(bin.Mine(L"$RF00D42\\sub\\y.jpg"), Content('y', 300));
+  WriteWideFile(bin.Mine(L"$IF00D42"), InfoFile(1, 1000, folderName));
+  WriteWideFile(bin.Mine(L"$RCUT999.doc"), Content('c', 123));
+  Bytes cut = InfoFile(2, 123, L"C:\\users\\me\\cut.doc");
+  cut.resize(30);
+  WriteWideFile(bin.Mine(L"$ICUT999.doc"), cut);
+  WriteWideFile(bin.Mine(L"$ILONE77.txt"), InfoFile(2, 10, L"C:\\users\\me\\lone.txt"));
+  WriteWideFile(bin.Mine(L"desktop.ini"), Content('d', 20));
+  // The other user's bin, beside it.
+  WriteWideFile(bin.Other(L"$ROTHER1.txt"), Content('o', 4000));
+  WriteWideFile(bin.Other(L"$IOTHER1.txt"), InfoFile(2, 4000, L"C:\\users\\other\\secret.txt"));
+
+  std::vector<RecycleBinItem> items = ListCurrentUserRecycleBin();
+  std::sort(items.begin(), items.end(),
+            [](const RecycleBinItem &a, const RecycleBinItem &b) { return a.displayName < b.displayName; });
+  struct Expected {
+    std::wstring displayName, contentPath, infoPath;
+    bool folder;
+    std::uint64_t size;
+  };
+  const std::vector<Expected> expected = {
+      {bin.Mine(L"$RCUT999.doc") + L" (Recycle Bin)", bin.Mine(L"$RCUT999.doc"), bin.Mine(L"$ICUT999.doc"),
+       false, 0},
+      {fileName + L" (Recycle Bin)", bin.Mine(L"$RA1B2C3.txt"), bin.Mine(L"$IA1B2C3.txt"), false, 5000},
+      {folderName + L" (Recycle Bin)", bin.Mine(L"$RF00D42"), bin.Mine(L"$IF00D42"), true, 1000},
+      {L"C:\\users\\me\\lone.txt (Recycle Bin)", L"", bin.Mine(L"$ILONE77.txt"), false, 10},
+  };
+  ASSERT_EQ(items.size(), expected.size());
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_TRUE(items[index].displayName == expected[index].displayName);
+    EXPECT_TRUE(items[index].contentPath == expected[index].contentPath);
+    EXPECT_TRUE(items[index].infoPath == expected[index].infoPath);
+    EXPECT_EQ(items[index].contentIsFolder, expected[index].folder);
+    EXPECT_EQ(items[index].originalSize, expected[index].size);
+  }
+
+  // Erase what is listed, as a run does: the files of a "$R" folder through
+  // the folder lister.
+  std::vector<std::wstring> files;
+  for (const RecycleBinItem &item : items) {
+    if (item.contentIsFolder) {
+      const std::vector<std::wstring> inside = FilesListedIn(item.contentPath);
+      EXPECT_EQ(inside.size(), 2u);
+      files.insert(files.end(), inside.begin(), inside.end());
+    } else if (!item.contentPath.empty()) {
+      files.push_back(item.contentPath);
+    }
+    files.push_back(item.infoPath);
+  }
+  TAmnesia engine;
+  engine.RenameFirst = true;
+  for (const std::wstring &file : files)
+    EXPECT_TRUE(engine.EraseFile(file, kEraseThreeTimes, true)) << std::string(file.begin(), file.end());
+  NotifyRecycleBinChanged();
+
+  for (const std::wstring &file : files)
+    EXPECT_FALSE(WideExists(file));
+  // Left: the emptied "$R" folders (the run removes them like any added
+  // folder) and desktop.ini, which is no item.
+  EXPECT_EQ(test::WideNames(bin.Mine()), (std::vector<std::wstring>{L"$RF00D42", L"desktop.ini"}));
+  EXPECT_TRUE(::RemoveDirectoryW(bin.Mine(L"$RF00D42\\sub").c_str()));
+  EXPECT_TRUE(::RemoveDirectoryW(bin.Mine(L"$RF00D42").c_str()));
+  EXPECT_EQ(ReadWideFile(bin.Other(L"$ROTHER1.txt")), Content('o', 4000));
+  EXPECT_EQ(ReadWideFile(bin.Other(L"$IOTHER1.txt")), InfoFile(2, 4000, L"C:\\users\\other\\secret.txt"));
+  EXPECT_TRUE(ListCurrentUserRecycleBin().empty());
+}
+
+TEST(RecycleBin, ABinReachedThroughALinkIsNotListed) {
+  const std::wstring sid = CurrentUserSid();
+  ASSERT_FALSE(sid.empty());
+  test::TempFolder elsewhere;
+  const std::wstring target = elsewhere.WidePath() + L"bin";
+  CreateWideFolder(target);
+  WriteWideFile(target + L"\\$RLINK01.txt", Content('l', 10));
+  WriteWideFile(target + L"\\$ILINK01.txt", InfoFile(2, 10, L"C:\\elsewhere.txt"));
+  BinOnDriveC bin(sid);
+  if (!bin.Make(false))
+    GTEST_SKIP() << "C:\\$Recycle.Bin exists already: it is left alone";
+  ASSERT_TRUE(test::MakeUnixSymlink(target, bin.Mine()));
+  EXPECT_TRUE(ListCurrentUserRecycleBin().empty());
+  EXPECT_TRUE(test::RemoveUnixSymlink(bin.Mine()));
+  EXPECT_TRUE(WideExists(target + L"\\$RLINK01.txt"));
+}
+
+TEST(RecycleBin, ASidThatCouldLeaveTheBinIsRefused) {
+  for (const wchar_t *sid : {L"", L"..", L"..\\..\\windows", L"S-1-5/x", L"C:x"})
+    EXPECT_TRUE(RecycleBinFolders({L"C:\\"}, sid).empty()) << std::string(sid, sid + wcslen(sid));
+}
+
+} // namespace
+} // namespace vanix
