@@ -32,7 +32,7 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
   const QueueRow &row = queue_.At(info.item.iItem);
   switch (info.item.iSubItem) {
   case 0:
-    shownText_ = row.file;
+    shownText_ = row.shown.empty() ? row.file : row.shown;
     break;
   case 1:
     // Made when drawn: only the rows in view ever need it.

@@ -15,6 +15,7 @@
 #include "erase/RunProgress.h"
 #include "erase/U_Amnesia.h"
 #include "erase/U_VanyxThd.h"
+#include "erase/RecycleBin.h"
 #include "shell/AccessibleControl.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
@@ -173,6 +174,8 @@ void TMainDlg::EndRun() {
   if (end.stopped)
     ::InvalidateRect(lst_, nullptr, FALSE); // the rows the stop left
   RemoveEmptiedFolders(end.foldersToRemove);
+  if (std::exchange(binChanged_, false))
+    NotifyRecycleBinChanged(); // the desktop's bin shows what is left
   SetStatusText(end.summary);
   ::SetWindowTextW(deleteBtn_, L"Delete");
   ::EnableWindow(deleteBtn_, FALSE);
@@ -198,9 +201,24 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
     return;
   const EraseReport &report = finished->Report;
   // The engine has already seen the file gone under both names.
-  const TEraseRun::JobOutcome outcome =
-      run_.JobEnded(EngineReport{report.Erased, report.Reason, report.RemainingPath, report.OtherNames,
-                                 report.Note, worker_->BytesWritten()});
+  EngineReport ended{report.Erased,     report.Reason, report.RemainingPath,
+                     report.OtherNames, report.Note,   worker_->BytesWritten()};
+  if (const auto info = binInfoFiles_.find(finished->Done.Row); info != binInfoFiles_.end()) {
+    // A Recycle Bin item is OK only when its information file, which names
+    // the original, is erased as well (a few hundred bytes: erased here).
+    if (ended.erased) {
+      TAmnesia engine;
+      engine.RenameFirst = true;
+      const EraseReport infoReport = engine.Erase(info->second, kEraseThreeTimes, true);
+      if (!infoReport.Erased) {
+        ended.erased = false;
+        ended.reason = "its Recycle Bin information " + WideToUtf8(info->second) + " : " + infoReport.Reason;
+      }
+    }
+    if (ended.erased)
+      binInfoFiles_.erase(info); // a failed item keeps it for the next run
+  }
+  const TEraseRun::JobOutcome outcome = run_.JobEnded(ended);
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
     ShowRow(outcome.index);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "erase/EraseQueue.h"
@@ -93,6 +94,9 @@ public:
   void BugreportFeaturerequestKnownissues1Click();
   void Addfiles1Click();
   void Addfolder1Click();
+  // Lists the current user's Recycle Bin items, one row each; the run erases
+  // both files of each item and the shell hears of it afterwards.
+  void EraseRecycleBin1Click();
   void drivers_btnClick();
 
   // Erase run. During a run the Delete button reads "Stop".
@@ -249,6 +253,9 @@ private:
   std::unique_ptr<TVanyxThd> worker_;
   std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;
+  // Rows of Recycle Bin items and the information file each one also erases.
+  std::unordered_map<RowId, std::wstring> binInfoFiles_;
+  bool binChanged_ = false; // a run erased from the Recycle Bin: the shell is told at its end
   std::unique_ptr<TFolderLister> lister_;
   int listingRoots_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;

@@ -22,6 +22,8 @@
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
 #include "shell/U_UnicodeUtils.h"
+#include "erase/RecycleBin.h"
+#include "erase/RecycleBinLayout.h"
 #include "support/FileFixtures.h"
 #include "support/GuiDriver.h"
 #include "support/TempFolder.h"
@@ -678,6 +680,30 @@ TEST_F(MainWindow, TheHeaderTakesTheSystemColours) {
       << "black behind yellow";
   ::SetSysColors(2, elements, before);
   EXPECT_TRUE(PumpUntil([&] { return header() == std::pair(before[0], before[1]); }, 20000)) << "and back";
+}
+
+// File > Erase Recycle Bin: one row per item of the current user's bin, with
+// the original name; a run erases both files of each item and leaves another
+// user's bin alone.
+TEST_F(MainWindow, EraseRecycleBinListsTheUsersItemsAndErasesBothFilesOfEach) {
+  test::BinOnDriveC bin(CurrentUserSid());
+  ASSERT_TRUE(bin.Make()) << "C:\\$Recycle.Bin exists already";
+  test::WriteWideFile(bin.Mine(L"$RAB12CD.docx"), test::Content('r', 3000));
+  test::WriteWideFile(bin.Mine(L"$IAB12CD.docx"), test::InfoFile(2, 3000, L"C:\\Users\\me\\report.docx"));
+  test::WriteWideFile(bin.Other(L"$REF34GH.txt"), test::Content('o', 100));
+  test::WriteWideFile(bin.Other(L"$IEF34GH.txt"), test::InfoFile(2, 100, L"C:\\Users\\other\\x.txt"));
+
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ERASERECYCLEBIN, 0);
+  ASSERT_EQ(dlg_->RowCount(), 1);
+  wchar_t shown[512] = {};
+  ListView_GetItemText(dlg_->List(), 0, 0, shown, 512);
+  EXPECT_EQ(std::wstring(shown), L"C:\\Users\\me\\report.docx (Recycle Bin)");
+  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+
+  RunToDone();
+  EXPECT_EQ(dlg_->RowMessage(0), "OK");
+  EXPECT_TRUE(test::WideNames(bin.Mine()).empty()) << "both files of the item are gone";
+  EXPECT_EQ(test::WideNames(bin.Other()), (std::vector<std::wstring>{L"$IEF34GH.txt", L"$REF34GH.txt"}));
 }
 
 TEST_F(MainWindow, ResizingKeepsAnchorsAndTheMinimumSize) {
