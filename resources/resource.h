@@ -12,10 +12,12 @@
 #define IDM_ADDFILES 40001
 #define IDM_CLOSE 40002
 #define IDM_ADDFOLDER 40003
+#define IDM_ERASERECYCLEBIN 40004
 #define IDM_REMOVEFROMLIST 40010
 #define IDM_EMPTYLIST 40011
 #define IDM_SELECTALL 40012
 #define IDM_SELECTNONE 40013
+#define IDM_TRYFAILEDAGAIN 40014
 #define IDM_OPENLOGFILE 40020
 #define IDM_CLEANLOGFILE 40021
 #define IDM_CHECKFORUPDATE 40022
@@ -24,6 +26,8 @@
 #define IDM_ABOUT 40025
 // Popup menu of the list (PopupMenu1)
 #define IDM_REMOVE1 40030
+// Delete (Stop) from the keyboard: runs only while the button is enabled
+#define IDM_DELETE 40031
 
 // Controls of the main window
 #define IDC_TOP_PNL 1000

@@ -16,6 +16,8 @@
 
 #include "app/OpenFileNames.h"
 #include "app/U_MsgDlg.h"
+#include "erase/RecycleBin.h"
+#include "erase/RunProgress.h"
 #include "log/U_Log.h"
 #include "resource.h"
 #include "shell/EnteringPath.h"
@@ -45,6 +47,9 @@ void TMainDlg::OnCommand(WORD id) {
     break;
   case IDM_ADDFOLDER:
     Addfolder1Click();
+    break;
+  case IDM_ERASERECYCLEBIN:
+    EraseRecycleBin1Click();
     break;
   case IDM_CLOSE:
     Close1Click();
@@ -83,12 +88,28 @@ void TMainDlg::OnCommand(WORD id) {
   case IDC_DELETE_BTN:
     delete_btnClick();
     break;
+  case IDM_DELETE: // Ctrl+D, Alt+D: what the button would do, when it may
+    if (::IsWindowEnabled(deleteBtn_))
+      delete_btnClick();
+    break;
+  case IDOK:
+    PressFocusedButton();
+    break;
+  case IDM_TRYFAILEDAGAIN:
+    Tryfailedagain1Click();
+    break;
   case IDC_DRIVERS_BTN:
     drivers_btnClick();
     break;
   default:
     break;
   }
+}
+
+void TMainDlg::PressFocusedButton() {
+  const HWND focus = ::GetFocus();
+  if ((focus == deleteBtn_ || focus == driversBtn_) && ::IsWindowEnabled(focus))
+    ::SendMessageW(focus, BM_CLICK, 0, 0);
 }
 
 void TMainDlg::Close1Click() { ::PostMessageW(handle_, WM_CLOSE, 0, 0); }
@@ -231,6 +252,35 @@ void TMainDlg::Addfolder1Click() {
     WriteLog(L"Folder selected : " + *path, LogLevel::Info);
     AddPath(*path);
   }
+}
+
+void TMainDlg::EraseRecycleBin1Click() {
+  if (Running())
+    return; // the question before a run must count what it erases
+  const std::vector<RecycleBinItem> items = ListCurrentUserRecycleBin();
+  WriteLog("Recycle Bin : " + CountedText(static_cast<long long>(items.size()), "item", "items"),
+           LogLevel::Info);
+  PurgeErasedRows();
+  binChanged_ = binChanged_ || !items.empty();
+  for (const RecycleBinItem &item : items) {
+    if (item.contentIsFolder) {
+      // The folder's files through the folder listing; its information file
+      // is the row that carries the item's name.
+      AddPath(item.contentPath);
+      if (!item.infoPath.empty())
+        queue_.Append(item.infoPath, SizeOfFile(item.infoPath), item.displayName);
+      continue;
+    }
+    const std::wstring &file = item.contentPath.empty() ? item.infoPath : item.contentPath;
+    const RowId row = queue_.Append(file, SizeOfFile(file), item.displayName);
+    if (row != 0 && !item.contentPath.empty() && !item.infoPath.empty())
+      binInfoFiles_[row] = item.infoPath;
+  }
+  ShowRowCount();
+  SizeColumns();
+  if (queue_.Count() > 0 && !Listing())
+    ::EnableWindow(deleteBtn_, TRUE);
+  EnableSelectionMenu(true);
 }
 
 void TMainDlg::drivers_btnClick() {

@@ -32,7 +32,7 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
   const QueueRow &row = queue_.At(info.item.iItem);
   switch (info.item.iSubItem) {
   case 0:
-    shownText_ = row.file;
+    shownText_ = row.shown.empty() ? row.file : row.shown;
     break;
   case 1:
     // Made when drawn: only the rows in view ever need it.
@@ -66,12 +66,16 @@ void TMainDlg::AppendRows(const std::vector<std::pair<std::wstring, std::int64_t
 }
 
 void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove) {
+  const int focused = ListView_GetNextItem(lst_, -1, LVNI_FOCUSED);
   if (queue_.RemoveIf(remove) == 0)
     return;
   // The removed rows were the selected ones, or rows the user no longer sees
   // as they were: no selection survives a removal.
   ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ShowRowCount();
+  // The keyboard stays where it was, on the row that took the place.
+  if (queue_.Count() > 0 && focused >= 0)
+    ListView_SetItemState(lst_, std::min(focused, queue_.Count() - 1), LVIS_FOCUSED, LVIS_FOCUSED);
   run_.ForgetFoldersWithoutRows();
 }
 
@@ -209,6 +213,30 @@ void TMainDlg::Emptylist1Click() {
 void TMainDlg::SelectAll1Click() { ListView_SetItemState(lst_, -1, LVIS_SELECTED, LVIS_SELECTED); }
 
 void TMainDlg::Selectnone1Click() { ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED); }
+
+void TMainDlg::Tryfailedagain1Click() {
+  if (Running())
+    return; // the rows belong to the run until it ends
+  bool anyFailed = false;
+  for (int row = 0; row < queue_.Count() && !anyFailed; ++row)
+    anyFailed = queue_.At(row).state == RowState::Failed;
+  if (!anyFailed)
+    return;
+  // A file erased is never handed to the engine again: its row goes first.
+  PurgeErasedRows();
+  const int again = queue_.ResetFailed();
+  ::InvalidateRect(lst_, nullptr, FALSE);
+  WriteLog("Try failed again : " + CountedText(again, "file", "files"), LogLevel::Info);
+  SetStatusText(CountedText(again, "file", "files") + " to try again");
+  if (!Listing())
+    ::EnableWindow(deleteBtn_, TRUE);
+}
+
+void TMainDlg::OnListFocus() {
+  // A list reached with Tab shows where the keyboard is.
+  if (queue_.Count() > 0 && ListView_GetNextItem(lst_, -1, LVNI_FOCUSED) < 0)
+    ListView_SetItemState(lst_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+}
 
 void TMainDlg::OnListKeyDown(WORD key) {
   if (key == VK_DELETE)

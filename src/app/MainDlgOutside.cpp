@@ -9,6 +9,7 @@
 #include "app/ExplorerVerb.h"
 #include "app/SingleInstance.h"
 #include "dialogs/U_about.h"
+#include "erase/RecycleBin.h"
 #include "shell/EnteringPath.h"
 #include "wingui/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
@@ -51,6 +52,10 @@ void TMainDlg::ProcessCommandLine() {
   // this process's current folder. Anything else (a missing file, another
   // word) is only in the log header.
   for (const std::wstring &argument : arguments) {
+    if (argument == kRecycleBinParsingName) { // the verb on the desktop's Recycle Bin
+      EraseRecycleBin1Click();
+      continue;
+    }
     const std::optional<std::wstring> path = AbsolutePathHere(argument);
     if (!path) {
       WriteLog(L"Path ignored (command line, cannot be made absolute) : " + argument, LogLevel::Info);
@@ -71,6 +76,10 @@ void TMainDlg::AddArgument(const std::wstring &path, const char *source) {
 
 void TMainDlg::JvAppInstancesCmdLineReceived(const std::vector<std::wstring> &lines) {
   for (const std::wstring &line : lines) {
+    if (line == kRecycleBinParsingName) {
+      EraseRecycleBin1Click();
+      continue;
+    }
     // The sender made its arguments absolute in its own current folder; a
     // relative one would be resolved in ours and name another file.
     const std::optional<std::wstring> path = AbsolutePathOnly(line);

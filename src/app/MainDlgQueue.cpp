@@ -15,10 +15,18 @@
 #include "erase/RunProgress.h"
 #include "erase/U_Amnesia.h"
 #include "erase/U_VanyxThd.h"
+#include "erase/RecycleBin.h"
+#include "wingui/AccessibleControl.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 
 namespace vanix {
+
+namespace {
+
+constexpr std::uint64_t kAnnounceIntervalMs = 3000;
+
+} // namespace
 
 void TMainDlg::SetTimer(bool on) {
   if (on)
@@ -45,7 +53,10 @@ void TMainDlg::SetProgressMax(int value) {
 }
 
 void TMainDlg::SetProgressPosition(int value) {
-  ::SendMessageW(pb_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+  const auto previous = static_cast<int>(::SendMessageW(pb_, PBM_SETPOS, static_cast<WPARAM>(value), 0));
+  // Readers hear of the bar's value when its percent changes.
+  if (previous * 100 / kProgressScale != value * 100 / kProgressScale)
+    ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, pb_, OBJID_CLIENT, CHILDID_SELF);
   if (taskProgress_)
     taskProgress_->SetPosition(value);
 }
@@ -54,8 +65,16 @@ void TMainDlg::SetStatusText(const std::string &text) {
   const std::wstring wide = Utf8ToWide(text);
   wchar_t shown[512] = {};
   ::GetWindowTextW(status_, shown, 512);
-  if (wide != shown) // unchanged text is not drawn again every tick
-    ::SetWindowTextW(status_, wide.c_str());
+  if (wide == shown) // unchanged text is not drawn again every tick
+    return;
+  ::SetWindowTextW(status_, wide.c_str());
+  // Readers hear each change, but during a run not every tick's: a sentence
+  // every few seconds can be followed.
+  const std::uint64_t now = ::GetTickCount64();
+  if (!Running() || now - lastAnnounceMs_ >= kAnnounceIntervalMs) {
+    AnnounceTextChange(status_);
+    lastAnnounceMs_ = now;
+  }
 }
 
 bool TMainDlg::ConfirmFolderRun() {
@@ -154,6 +173,8 @@ void TMainDlg::EndRun() {
   if (end.stopped)
     ::InvalidateRect(lst_, nullptr, FALSE); // the rows the stop left
   RemoveEmptiedFolders(end.foldersToRemove);
+  if (std::exchange(binChanged_, false))
+    NotifyRecycleBinChanged(); // the desktop's bin shows what is left
   SetStatusText(end.summary);
   ::SetWindowTextW(deleteBtn_, L"Delete");
   ::EnableWindow(deleteBtn_, FALSE);
@@ -179,9 +200,24 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
     return;
   const EraseReport &report = finished->Report;
   // The engine has already seen the file gone under both names.
-  const TEraseRun::JobOutcome outcome =
-      run_.JobEnded(EngineReport{report.Erased, report.Reason, report.RemainingPath, report.OtherNames,
-                                 report.Note, worker_->BytesWritten()});
+  EngineReport ended{report.Erased,     report.Reason, report.RemainingPath,
+                     report.OtherNames, report.Note,   worker_->BytesWritten()};
+  if (const auto info = binInfoFiles_.find(finished->Done.Row); info != binInfoFiles_.end()) {
+    // A Recycle Bin item is OK only when its information file, which names
+    // the original, is erased as well (a few hundred bytes: erased here).
+    if (ended.erased) {
+      TAmnesia engine;
+      engine.RenameFirst = true;
+      const EraseReport infoReport = engine.Erase(info->second, kEraseThreeTimes, true);
+      if (!infoReport.Erased) {
+        ended.erased = false;
+        ended.reason = "its Recycle Bin information " + WideToUtf8(info->second) + " : " + infoReport.Reason;
+      }
+    }
+    if (ended.erased)
+      binInfoFiles_.erase(info); // a failed item keeps it for the next run
+  }
+  const TEraseRun::JobOutcome outcome = run_.JobEnded(ended);
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
     ShowRow(outcome.index);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/HandOver.h"
+#include "erase/RecycleBin.h"
 #include "shell/EnteringPath.h"
 
 namespace vanix {
@@ -134,7 +135,9 @@ std::vector<std::wstring> CommandLineArguments() {
 std::vector<std::wstring> AbsoluteCommandLineArguments() {
   std::vector<std::wstring> arguments = CommandLineArguments();
   for (std::wstring &argument : arguments)
-    if (auto absolute = AbsolutePathHere(argument))
+    if (argument == kRecycleBinParsingName)
+      continue; // a name in the shell's namespace, handed over as it is
+    else if (auto absolute = AbsolutePathHere(argument))
       argument = std::move(*absolute);
   return arguments;
 }

@@ -4,6 +4,7 @@
 #include "app/U_MainDlg.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "app/MainLayout.h"
 #include "dialogs/U_about.h"
 #include "erase/FolderListing.h"
+#include "erase/RunProgress.h"
 #include "erase/U_VanyxThd.h"
 #include "log/U_Log.h"
 #include "probes/OrmandProbes.h"
@@ -24,6 +26,7 @@
 #include "resource.h"
 #include "wingui/Dpi.h"
 #include "wingui/U_DragDrop.h"
+#include "wingui/AccessibleControl.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 #include "net/U_HTTP_Custo.h"
@@ -133,7 +136,7 @@ bool TMainDlg::Create(int showCommand) {
 int TMainDlg::Run() {
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (TranslateShortcut(message))
+    if (TranslateShortcut(message) || (handle_ && ::IsDialogMessageW(handle_, &message)))
       continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
@@ -142,6 +145,7 @@ int TMainDlg::Run() {
 }
 
 bool TMainDlg::TranslateShortcut(MSG &message) {
+  // The window's own loop also moves the focus with Tab, as a dialog does.
   // The shortcuts work from every control of the window.
   if (!handle_ || !accelerators_ || (message.hwnd != handle_ && !::IsChild(handle_, message.hwnd)))
     return false;
@@ -161,10 +165,12 @@ LRESULT TMainDlg::HeaderPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM
     owner_.PaintPanel();
     return 0;
   case WM_CTLCOLORSTATIC: {
+    // The system's window colours: white by default, and the user's own in
+    // high contrast.
     const HDC dc = reinterpret_cast<HDC>(wParam);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-    return reinterpret_cast<LRESULT>(owner_.whiteBrush_);
+    return reinterpret_cast<LRESULT>(owner_.headerBrush_.get());
   }
   default:
     return DefaultAnswer(message, wParam, lParam);
@@ -177,7 +183,7 @@ void TMainDlg::PaintPanel() {
   const HDC dc = paint.get();
   RECT client;
   ::GetClientRect(panel, &client);
-  ::FillRect(dc, &client, whiteBrush_);
+  ::FillRect(dc, &client, headerBrush_.get());
   ::DrawEdge(dc, &client, BDR_SUNKENINNER, BF_RECT | BF_FLAT);
   RECT clientOfWindow;
   ::GetClientRect(handle_, &clientOfWindow);
@@ -202,6 +208,26 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_SIZE:
     LayOut();
     return 0;
+  case WM_ACTIVATE:
+    if (LOWORD(wParam) == WA_INACTIVE) {
+      const HWND focus = ::GetFocus();
+      if (focus && ::IsChild(handle_, focus))
+        lastFocus_ = focus;
+    }
+    break;
+  case WM_SETFOCUS:
+    // The keyboard goes to a control: the one that had it, or the list.
+    ::SetFocus(lastFocus_ && ::IsWindow(lastFocus_) && ::IsWindowEnabled(lastFocus_) ? lastFocus_ : lst_);
+    return 0;
+  case WM_SYSCOLORCHANGE:
+  case WM_SETTINGCHANGE:
+    // High contrast switched on or off: the header takes the new colours, and
+    // the common controls hear of them.
+    if (message == WM_SYSCOLORCHANGE)
+      ::SendMessageW(lst_, message, wParam, lParam);
+    headerBrush_.reset(::CreateSolidBrush(::GetSysColor(COLOR_WINDOW)));
+    ::RedrawWindow(topPanel_.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    break;
   case WM_GETMINMAXINFO: {
     auto *info = reinterpret_cast<MINMAXINFO *>(lParam);
     info->ptMinTrackSize.x = ScaleToDpi(kMinOuterWidth, dpi_);
@@ -223,6 +249,8 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto *header = reinterpret_cast<const NMHDR *>(lParam);
     if (header->hwndFrom == lst_ && header->code == LVN_KEYDOWN)
       OnListKeyDown(reinterpret_cast<const NMLVKEYDOWN *>(lParam)->wVKey);
+    if (header->hwndFrom == lst_ && header->code == NM_SETFOCUS)
+      OnListFocus();
     if (header->hwndFrom == lst_ && header->code == LVN_GETDISPINFOW) {
       RowText(*reinterpret_cast<NMLVDISPINFOW *>(lParam));
       return 0;
@@ -268,17 +296,19 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TMainDlg::CreateControls() {
-  whiteBrush_ = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+  headerBrush_.reset(::CreateSolidBrush(::GetSysColor(COLOR_WINDOW)));
   const auto make = [this](DWORD exStyle, const wchar_t *className, const char *text, DWORD style,
                            HWND parent, int id) {
     return ::CreateWindowExW(exStyle, className, AnsiToWide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
                              0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
                              this);
   };
-  // Tab order: panel, list, Delete, progress bar, Clean Disk.
+  // Tab order: the header's Clean Disk, the list, Delete (the panel and the
+  // progress bar take no focus).
   const HWND panel = topPanel_.Create(handle_, IDC_TOP_PNL, instance_);
   label2_ = make(0, L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, panel, IDC_LABEL2);
   label1_ = make(0, L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, panel, IDC_LABEL1);
+  driversBtn_ = make(0, L"BUTTON", "Clean Disk", BS_PUSHBUTTON | WS_TABSTOP, handle_, IDC_DRIVERS_BTN);
   // Virtual: the rows live in the queue, the list view asks for their texts.
   lst_ = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, "", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA | WS_TABSTOP,
               handle_, IDC_LST);
@@ -286,7 +316,21 @@ void TMainDlg::CreateControls() {
       make(0, L"BUTTON", "Delete", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, handle_, IDC_DELETE_BTN);
   status_ = make(0, L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, handle_, IDC_STATUS);
   pb_ = make(0, PROGRESS_CLASSW, "", PBS_SMOOTH, handle_, IDC_PB);
-  driversBtn_ = make(0, L"BUTTON", "Clean Disk", BS_PUSHBUTTON | WS_TABSTOP, handle_, IDC_DRIVERS_BTN);
+
+  // What screen readers hear: the buttons read their own texts; the bar says
+  // what it measures and how far the run is; the status line is read when it
+  // changes.
+  const HWND bar = pb_;
+  AnnotateAccessible(pb_, AccessibleText{L"Erase progress", ROLE_SYSTEM_PROGRESSBAR, [bar] {
+                                           PBRANGE range{};
+                                           ::SendMessageW(bar, PBM_GETRANGE, FALSE,
+                                                          reinterpret_cast<LPARAM>(&range));
+                                           const auto position = ::SendMessageW(bar, PBM_GETPOS, 0, 0);
+                                           return AnsiToWide(PercentText(position, range.iLow, range.iHigh));
+                                         }});
+  MarkLiveRegion(status_);
+  // The focus is always shown, not only once the keyboard has been used.
+  ::SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 
   ListView_SetExtendedListViewStyle(lst_, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   const wchar_t *const titles[] = {L"File", L"Size", L"Message"};

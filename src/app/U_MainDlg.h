@@ -11,6 +11,7 @@
 #include <utility>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/MainWindowClass.h"
@@ -75,6 +76,9 @@ public:
   void Emptylist1Click();
   void SelectAll1Click();
   void Selectnone1Click();
+  // Failed rows wait again with their messages cleared, for a run after the
+  // program that held a file let go.
+  void Tryfailedagain1Click();
   void PopupMenu1Popup();
 
   // Files from outside the window (MainDlgOutside.cpp).
@@ -91,6 +95,9 @@ public:
   void BugreportFeaturerequestKnownissues1Click();
   void Addfiles1Click();
   void Addfolder1Click();
+  // Lists the current user's Recycle Bin items, one row each; the run erases
+  // both files of each item and the shell hears of it afterwards.
+  void EraseRecycleBin1Click();
   void drivers_btnClick();
 
   // Erase run. During a run the Delete button reads "Stop".
@@ -166,6 +173,9 @@ private:
   void OnCommand(WORD id);
   void OnContextMenu(HWND source, LPARAM where);
   void OnListKeyDown(WORD key);
+  void OnListFocus();
+  // Enter on a focused button presses it, as in a dialog.
+  void PressFocusedButton();
 
   // File list rows: the queue holds them, the list view only shows them.
   void AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files);
@@ -224,7 +234,10 @@ private:
   FontHandle font_, boldFont_;
   IconHandle picture_;
   ImageListHandle deleteImages_, driversImages_;
-  HBRUSH whiteBrush_ = nullptr; // a stock object: never deleted
+  // The header's background: the system's window colour, made again when the
+  // system's colours change (high contrast on or off).
+  BrushHandle headerBrush_;
+  HWND lastFocus_ = nullptr; // the control that had the focus when the window lost it
   int dpi_ = 96;
 
   std::wstring exePath_;
@@ -239,10 +252,14 @@ private:
   std::wstring widestSizeText_; // the longest size text listed, for the column's width
   TEraseRun run_{queue_};
   bool timerOn_ = false;
-  bool closeAfterRun_ = false; // the user chose to close once the running file is done
+  std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
+  bool closeAfterRun_ = false;       // the user chose to close once the running file is done
   std::unique_ptr<TVanyxThd> worker_;
   std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;
+  // Rows of Recycle Bin items and the information file each one also erases.
+  std::unordered_map<RowId, std::wstring> binInfoFiles_;
+  bool binChanged_ = false; // a run erased from the Recycle Bin: the shell is told at its end
   std::unique_ptr<TFolderLister> lister_;
   int listingRoots_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;

@@ -26,12 +26,12 @@ const char *RowStateText(RowState state) {
   return "";
 }
 
-RowId TEraseQueue::Append(std::wstring file, std::int64_t size) {
+RowId TEraseQueue::Append(std::wstring file, std::int64_t size, std::wstring shown) {
   int &listed = listed_[pathKey_(file)];
   if (listed > 0)
     return 0;
   ++listed;
-  rows_.push_back(QueueRow{++lastId_, std::move(file), size, RowState::Waiting});
+  rows_.push_back(QueueRow{++lastId_, std::move(file), std::move(shown), size, RowState::Waiting});
   return lastId_;
 }
 
@@ -99,6 +99,16 @@ void TEraseQueue::SetFile(int index, std::wstring file) {
   Forget(row.file);
   ++listed_[pathKey_(file)];
   row.file = std::move(file);
+}
+
+int TEraseQueue::ResetFailed() {
+  int reset = 0;
+  for (QueueRow &row : rows_)
+    if (row.state == RowState::Failed) {
+      row.state = RowState::Waiting;
+      ++reset;
+    }
+  return reset;
 }
 
 TEraseQueue::TickAction TEraseQueue::Tick(Job &job) {

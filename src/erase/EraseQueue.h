@@ -27,6 +27,7 @@ const char *RowStateText(RowState state);
 struct QueueRow {
   RowId id = 0;
   std::wstring file;     // absolute, exactly as the file is named
+  std::wstring shown;    // what the list shows instead, when not the path
   std::int64_t size = 0; // in bytes when it was added
   RowState state = RowState::Waiting;
 };
@@ -43,7 +44,7 @@ public:
 
   // Appends a row unless its file is listed already; answers its identity,
   // or 0 for a file already listed.
-  RowId Append(std::wstring file, std::int64_t size = 0);
+  RowId Append(std::wstring file, std::int64_t size = 0, std::wstring shown = {});
   bool Contains(const std::wstring &file) const;
   void RemoveAt(int index);
   // Removes every row the predicate picks (in one pass); answers how many.
@@ -59,6 +60,9 @@ public:
   // The form under which two names of one file compare equal.
   std::wstring PathKey(const std::wstring &path) const { return pathKey_(path); }
   void SetFile(int index, std::wstring file);
+  // The Failed rows wait again, for a run after the program that held their
+  // files let go; answers how many.
+  int ResetFailed();
 
   // The run.
   struct Job {

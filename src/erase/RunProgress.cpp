@@ -78,4 +78,11 @@ std::string RunStatusText(const RunProgress &progress) {
   return text;
 }
 
+std::string PercentText(long long position, long long low, long long high) {
+  if (high <= low)
+    return "0%";
+  const long long done = std::clamp(position, low, high) - low;
+  return std::to_string(done * 100 / (high - low)) + "%";
+}
+
 } // namespace vanix

@@ -41,5 +41,8 @@ std::string ByteAmountText(std::uint64_t bytes);
 std::string TimeLeftText(double seconds);
 // "3 of 10 files, 1.5 MB of 20 MB, about 3 min left".
 std::string RunStatusText(const RunProgress &progress);
+// A bar's position between low and high as a reader says it: "42%", whole
+// percents rounded down, so that 100% means done.
+std::string PercentText(long long position, long long low, long long high);
 
 } // namespace vanix

@@ -30,6 +30,7 @@ struct ImageListTraits {
 
 using FontHandle = UniqueWinHandle<GdiObjectTraits<HFONT>>;
 using BitmapHandle = UniqueWinHandle<GdiObjectTraits<HBITMAP>>;
+using BrushHandle = UniqueWinHandle<GdiObjectTraits<HBRUSH>>;
 using MemoryDc = UniqueWinHandle<MemoryDcTraits>;
 using ImageListHandle = UniqueWinHandle<ImageListTraits>;
 

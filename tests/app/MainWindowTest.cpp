@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
 #include "shell/U_UnicodeUtils.h"
+#include "erase/RecycleBin.h"
+#include "erase/RecycleBinLayout.h"
 #include "support/FileFixtures.h"
 #include "support/GuiDriver.h"
 #include "support/TempFolder.h"
@@ -124,6 +127,21 @@ public: // the row-removal table reaches in from lambdas
     }
     return rows;
   }
+
+  // The window's shortcut for Ctrl and the key, as its message loop takes it.
+  bool PressWithCtrl(HWND target, WPARAM key) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    MSG message{target, WM_KEYDOWN, key, 0, 0, {}};
+    const bool taken = dlg_->TranslateShortcut(message);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    return taken;
+  }
+
+  std::string StatusText() const { return test::WindowText(dlg_->StatusLine()); }
 
   bool SelectionMenuEnabled() const {
     return !(::GetMenuState(dlg_->MainMenu(), 1, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
@@ -599,6 +617,93 @@ TEST_F(MainWindow, ShortcutsWorkFromAnyControl) {
   keys[VK_CONTROL] = 0;
   ::SetKeyboardState(keys);
   EXPECT_FALSE(press(dlg_->List(), 'E')) << "without Ctrl the key is the control's own";
+}
+
+// A file held by another program fails; once that program lets go, Try
+// failed again (Ctrl+R) and Delete erase it, and each run counts only itself.
+TEST_F(MainWindow, TryFailedAgainAfterTheHolderLetsGo) {
+  const std::wstring held = folder_.WidePath() + L"held.txt";
+  test::WriteWideFile(held, std::vector<std::uint8_t>(2000, 'h'));
+  const std::string plain = MakeFile("plain.txt");
+  auto holder = std::make_unique<test::FileHolder>(held, GENERIC_READ, 0);
+  ASSERT_TRUE(holder->Holding());
+  dlg_->AddFile(held);
+  Add(plain);
+  PressWithCtrl(dlg_->List(), 'R');
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", ""}, {"plain.txt", ""}})) << "nothing failed yet";
+
+  RunToDone();
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", "Failed"}, {"plain.txt", "OK"}}));
+  EXPECT_EQ(StatusText(), "2 files processed, 1 erased");
+  EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton()));
+
+  holder.reset(); // the other program lets go
+  EXPECT_TRUE(PressWithCtrl(dlg_->List(), 'R'));
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", ""}})) << "the OK row goes, the Failed one waits";
+  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+  EXPECT_EQ(StatusText(), "1 file to try again");
+
+  RunToDone();
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", "OK"}}));
+  EXPECT_FALSE(test::WideExists(held));
+  EXPECT_TRUE(folder_.Names().empty());
+  EXPECT_EQ(StatusText(), "1 file processed, 1 erased") << "the second run counts only itself";
+  EXPECT_EQ(boxes_.Seen().back().text, "Done !");
+
+  // Nothing failed: Ctrl+R leaves the OK row and the buttons as they are.
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_TRYFAILEDAGAIN, 0);
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"held.txt", "OK"}}));
+  EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton()));
+}
+
+// In high contrast the system's window colours change; the header follows
+// them, as the list does: its background and its labels' colours are asked
+// from the panel as its labels ask for them.
+TEST_F(MainWindow, TheHeaderTakesTheSystemColours) {
+  const auto header = [&] {
+    const HWND label = ::GetWindow(dlg_->TopPanel(), GW_CHILD);
+    const HDC dc = ::GetDC(label);
+    const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
+        dlg_->TopPanel(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+    LOGBRUSH fill{};
+    ::GetObjectW(brush, sizeof fill, &fill);
+    const COLORREF text = ::GetTextColor(dc);
+    ::ReleaseDC(label, dc);
+    return std::pair{fill.lbColor, text};
+  };
+  const int elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT};
+  const COLORREF before[] = {::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT)};
+  EXPECT_EQ(header(), std::pair(before[0], before[1]));
+  const COLORREF contrast[] = {RGB(0, 0, 0), RGB(255, 255, 0)};
+  ASSERT_TRUE(::SetSysColors(2, elements, contrast));
+  EXPECT_TRUE(PumpUntil([&] { return header() == std::pair(contrast[0], contrast[1]); }, 20000))
+      << "black behind yellow";
+  ::SetSysColors(2, elements, before);
+  EXPECT_TRUE(PumpUntil([&] { return header() == std::pair(before[0], before[1]); }, 20000)) << "and back";
+}
+
+// File > Erase Recycle Bin: one row per item of the current user's bin, with
+// the original name; a run erases both files of each item and leaves another
+// user's bin alone.
+TEST_F(MainWindow, EraseRecycleBinListsTheUsersItemsAndErasesBothFilesOfEach) {
+  test::BinOnDriveC bin(CurrentUserSid());
+  ASSERT_TRUE(bin.Make()) << "C:\\$Recycle.Bin exists already";
+  test::WriteWideFile(bin.Mine(L"$RAB12CD.docx"), test::Content('r', 3000));
+  test::WriteWideFile(bin.Mine(L"$IAB12CD.docx"), test::InfoFile(2, 3000, L"C:\\Users\\me\\report.docx"));
+  test::WriteWideFile(bin.Other(L"$REF34GH.txt"), test::Content('o', 100));
+  test::WriteWideFile(bin.Other(L"$IEF34GH.txt"), test::InfoFile(2, 100, L"C:\\Users\\other\\x.txt"));
+
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ERASERECYCLEBIN, 0);
+  ASSERT_EQ(dlg_->RowCount(), 1);
+  wchar_t shown[512] = {};
+  ListView_GetItemText(dlg_->List(), 0, 0, shown, 512);
+  EXPECT_EQ(std::wstring(shown), L"C:\\Users\\me\\report.docx (Recycle Bin)");
+  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+
+  RunToDone();
+  EXPECT_EQ(dlg_->RowMessage(0), "OK");
+  EXPECT_TRUE(test::WideNames(bin.Mine()).empty()) << "both files of the item are gone";
+  EXPECT_EQ(test::WideNames(bin.Other()), (std::vector<std::wstring>{L"$IEF34GH.txt", L"$REF34GH.txt"}));
 }
 
 TEST_F(MainWindow, ResizingKeepsAnchorsAndTheMinimumSize) {

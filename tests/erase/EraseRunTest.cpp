@@ -219,6 +219,49 @@ TEST(EraseRun, AStopLetsTheRunningJobEndAndLeavesTheRest) {
   EXPECT_TRUE(run.Stop().empty()) << "no run to stop";
 }
 
+// A file held by another program fails; once it is let go, its row is tried
+// again: only the Failed rows wait again, and the second run counts only what
+// it did.
+TEST(EraseRun, FailedRowsTriedAgainAreCountedByTheirOwnRun) {
+  TEraseQueue queue;
+  for (const wchar_t *file : {L"C:\\held", L"C:\\plain", L"C:\\stopped"})
+    queue.Append(file, 10);
+  queue.SetState(2, RowState::Stopped);
+  TEraseRun run(queue);
+  run.Start(0);
+  TEraseRun::Job job;
+  ASSERT_EQ(run.Tick(job), Action::Dispatch);
+  run.JobEnded(Failed("in use by another program"));
+  ASSERT_EQ(run.Tick(job), Action::Dispatch);
+  run.JobEnded(Erased());
+  ASSERT_EQ(run.Tick(job), Action::Dispatch);
+  run.JobEnded(Failed("not found"));
+  ASSERT_EQ(run.Tick(job), Action::End);
+  EXPECT_EQ(run.End().summary, "3 files processed, 1 erased");
+
+  // The window takes the OK rows away first: a file erased is never handed
+  // to the engine again.
+  queue.RemoveIf([](const QueueRow &row) { return row.state == RowState::Erased; });
+  EXPECT_EQ(queue.ResetFailed(), 2);
+  EXPECT_EQ(queue.ResetFailed(), 0) << "nothing failed any more";
+  ASSERT_EQ(queue.Count(), 2);
+  EXPECT_EQ(queue.At(0).state, RowState::Waiting);
+  EXPECT_EQ(queue.At(1).state, RowState::Waiting);
+  EXPECT_STREQ(RowStateText(queue.At(0).state), "") << "the message is cleared";
+
+  run.Start(0);
+  ASSERT_EQ(run.Tick(job), Action::Dispatch);
+  EXPECT_EQ(job.file, L"C:\\held");
+  run.JobEnded(Erased());
+  ASSERT_EQ(run.Tick(job), Action::Dispatch);
+  EXPECT_EQ(job.file, L"C:\\stopped");
+  run.JobEnded(Failed("not found"));
+  ASSERT_EQ(run.Tick(job), Action::End);
+  EXPECT_EQ(run.FilesEnded(), 2);
+  EXPECT_EQ(run.FilesErased(), 1);
+  EXPECT_EQ(run.End().summary, "2 files processed, 1 erased");
+}
+
 TEST(EraseRun, AnEmptyListEndsAtOnce) {
   TEraseQueue queue;
   TEraseRun run(queue);

@@ -24,6 +24,21 @@ TEST(RunProgress, ByteAmountsAndTimesReadAsWords) {
     EXPECT_EQ(TimeLeftText(seconds), text) << seconds;
 }
 
+TEST(RunProgress, PercentTextReadsTheBarAsAReaderSaysIt) {
+  struct Case {
+    long long position, low, high;
+    const char *text;
+  };
+  const Case cases[] = {
+      {0, 0, 1000, "0%"},      {9, 0, 1000, "0%"},      {10, 0, 1000, "1%"}, {999, 0, 1000, "99%"},
+      {1000, 0, 1000, "100%"}, {1500, 0, 1000, "100%"}, {-3, 0, 1000, "0%"}, {15, 10, 20, "50%"},
+      {5, 7, 7, "0%"},         {3, 9, 2, "0%"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(PercentText(c.position, c.low, c.high), c.text)
+        << c.position << " in " << c.low << ".." << c.high;
+}
+
 TEST(RunProgress, PositionAndEstimate) {
   struct Case {
     const char *name;
