@@ -258,7 +258,7 @@ void TMainDlg::EraseRecycleBin1Click() {
   if (Running())
     return; // the question before a run must count what it erases
   const std::vector<RecycleBinItem> items = ListCurrentUserRecycleBin();
-  WriteLog("Recycle Bin : " + CountedText(static_cast<long long>(items.size()), "item", "items"),
+  WriteLog(L"Recycle Bin : " + Utf8ToWide(CountedText(static_cast<long long>(items.size()), "item", "items")),
            LogLevel::Info);
   PurgeErasedRows();
   binChanged_ = binChanged_ || !items.empty();

@@ -226,7 +226,7 @@ void TMainDlg::Tryfailedagain1Click() {
   PurgeErasedRows();
   const int again = queue_.ResetFailed();
   ::InvalidateRect(lst_, nullptr, FALSE);
-  WriteLog("Try failed again : " + CountedText(again, "file", "files"), LogLevel::Info);
+  WriteLog(L"Try failed again : " + Utf8ToWide(CountedText(again, "file", "files")), LogLevel::Info);
   SetStatusText(CountedText(again, "file", "files") + " to try again");
   if (!Listing())
     ::EnableWindow(deleteBtn_, TRUE);

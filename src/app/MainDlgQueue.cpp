@@ -207,7 +207,7 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
     // the original, is erased as well (a few hundred bytes: erased here).
     if (ended.erased) {
       TAmnesia engine;
-      engine.RenameFirst = true;
+      engine.MoveToRandomName = true;
       const EraseReport infoReport = engine.Erase(info->second, kEraseThreeTimes, true);
       if (!infoReport.Erased) {
         ended.erased = false;
