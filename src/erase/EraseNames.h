@@ -9,7 +9,6 @@
 
 namespace vanix {
 
-
 inline constexpr std::string_view kRandomNameAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 inline constexpr std::size_t kRandomNameLength = 20;

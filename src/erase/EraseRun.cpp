@@ -200,9 +200,7 @@ std::vector<RunLine> TEraseRun::FolderTried(const std::wstring &folder, FolderOu
   // What stays is tried again after the next run.
   folders_.push_back(AddedFolder{folder, {folder}});
   return {Error(L"Folder kept : " + folder + L" : " +
-                (outcome == FolderOutcome::NotEmpty
-                     ? std::wstring(L"not empty")
-                     : Utf8ToWide(reason)))};
+                (outcome == FolderOutcome::NotEmpty ? std::wstring(L"not empty") : Utf8ToWide(reason)))};
 }
 
 } // namespace vanix
