@@ -69,10 +69,22 @@ image_attach() { # letter: the image mounted (again) and given the letter
   ln -sfn "$mnt" "$drive_link"
 }
 
-# How often a text occurs on the raw image (grep -o crawls over an image
-# that is one long line).
+# How many stretches of the raw image (between zero bytes) hold the text; -1
+# when the image cannot be read, so that a failed search never counts as
+# "nothing found".
 count_on_image() {
-  perl -0777 -ne 'BEGIN { $n = 0 } $n += () = /\Q'"$1"'\E/g; END { print $n }' "$image"
+  local n
+  [ -r "$image" ] || { echo -1; return; }
+  # grep answers 1 for no line found; tr and grep failing otherwise is -1.
+  if n=$(
+    tr '\0' '\n' <"$image" | grep -a -c -F -- "$1"
+    statuses=("${PIPESTATUS[@]}")
+    [ "${statuses[0]}" -eq 0 ] && [ "${statuses[1]}" -le 1 ]
+  ); then echo "$n"; else echo -1; fi
+}
+  n=$(tr '\0' '\n' <"$image" | grep -a -c -F -- "$1")
+  statuses=("${PIPESTATUS[@]}")
+  if [ "${statuses[0]}" -ne 0 ] || [ "${statuses[1]}" -gt 1 ]; then echo -1; else echo "$n"; fi
 }
 
 free_bytes() { df -B1 --output=avail "$mnt" | tail -n 1; }

@@ -60,7 +60,11 @@ grep -q "^Free space wiped : $letter: : .* in $passes pass" <<<"$out" || { echo 
 after=$(free_bytes)
 echo "free space: $before bytes before, $after after"
 # The file table may have grown by a step for the record files.
-[ $((before - after)) -le $((256 * 1024)) ] && [ $((after - before)) -le 65536 ] || { echo "free space changed"; status=1; }
+if [ "$fs" = fat32 ] && [ "$before" -eq 0 ]; then
+  echo "free space not compared: the FAT driver reports 0 bytes free"
+else
+  [ $((before - after)) -le $((256 * 1024)) ] && [ $((after - before)) -le 65536 ] || { echo "free space changed"; status=1; }
+fi
 now=$(cd "$mnt" && md5sum kept-large.bin kept-small.txt document.txt)
 [ "$now" = "$sums" ] || { echo "a kept file changed"; status=1; }
 image_unmount
