@@ -2,6 +2,7 @@
 
 // Questions about the machine the program runs on, asked afresh on every call.
 #include "probes/ProbeRules.h"
+#include "shell/Wow64Redirection.h" // DisableWow64Redirection, Wow64RedirectionOff
 #include "probes/versionhelpers.h"
 
 #include <string>
@@ -22,20 +23,6 @@ std::string GetWindowsBuildNumber();
 // The groups of the thread's (else the process's) token hold the local
 // Administrators group, not for deny only. Always true on the Windows 95 family.
 bool IsAdministrator();
-
-// off = true turns the WOW64 file-system redirection off for the calling
-// thread, off = false turns it on (never back to an earlier state). Does
-// nothing where the system has no WOW64. Always true.
-bool DisableWow64Redirection(bool off);
-
-// Redirection off for the lifetime of the object, back on at its end.
-class Wow64RedirectionOff {
-public:
-  Wow64RedirectionOff() { DisableWow64Redirection(true); }
-  ~Wow64RedirectionOff() { DisableWow64Redirection(false); }
-  Wow64RedirectionOff(const Wow64RedirectionOff &) = delete;
-  Wow64RedirectionOff &operator=(const Wow64RedirectionOff &) = delete;
-};
 
 // The uninstall entries of the current user and the machine (both views),
 // with a header line per source; unreadable keys go to errors.

@@ -1,6 +1,6 @@
 #include "shell/OrmandFiles.h"
 
-#include "probes/OrmandProbes.h"
+#include "shell/Wow64Redirection.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
