@@ -69,6 +69,26 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMAT
 
 } // namespace
 
+std::string WithCode(const char *what, DWORD error) {
+  return std::string(what) + " (error " + std::to_string(error) + ")";
+}
+
+std::string OpenFailureReason(DWORD error) {
+  switch (error) {
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_NAME:
+    return "not found";
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+    return "in use by another program";
+  case ERROR_ACCESS_DENIED:
+    return "access denied";
+  default:
+    return WithCode("cannot be opened", error);
+  }
+}
+
 // One call when the parts match.
 bool ReadHandleFacts(HANDLE handle, HandleFacts &facts) {
   FILE_BASIC_INFO basic{};

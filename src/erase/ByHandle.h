@@ -38,6 +38,12 @@ bool RenameByHandle(const EraseFileCalls &calls, HANDLE handle, const std::wstri
 // any form of the call: this check costs one read of the folder.
 bool NameGone(const std::wstring &longPath);
 
+// "what (error N)": a step that failed, with the system's code.
+std::string WithCode(const char *what, DWORD error);
+// Why an open of a file or folder failed, in the words the log uses
+// ("not found", "in use by another program", "access denied").
+std::string OpenFailureReason(DWORD error);
+
 // ASCII text (a random name) as wide text.
 std::wstring WidenAscii(const std::string &ascii);
 

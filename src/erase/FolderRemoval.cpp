@@ -11,24 +11,6 @@
 namespace vanix {
 namespace {
 
-std::string WithCode(const char *what, DWORD error) {
-  return std::string(what) + " (error " + std::to_string(error) + ")";
-}
-
-std::string OpenFailureReason(DWORD error) {
-  switch (error) {
-  case ERROR_FILE_NOT_FOUND:
-  case ERROR_PATH_NOT_FOUND:
-    return "not found";
-  case ERROR_SHARING_VIOLATION:
-    return "in use by another program";
-  case ERROR_ACCESS_DENIED:
-    return "access denied";
-  default:
-    return WithCode("cannot be opened", error);
-  }
-}
-
 // True when the folder holds nothing but "." and "..", read through its own
 // handle. Checked before the move, so that a folder that is not empty never
 // leaves its name even where the system would accept the delete first and

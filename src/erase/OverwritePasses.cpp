@@ -2,17 +2,10 @@
 
 #include <vector>
 
+#include "erase/ByHandle.h"
 #include "erase/EraseNames.h"
 
 namespace vanix {
-namespace {
-
-std::string WithCode(const char *what, DWORD error) {
-  return std::string(what) + " (error " + std::to_string(error) + ")";
-}
-
-} // namespace
-
 std::string WriteOverwritePasses(HANDLE file, const OverwritePlan &plan, const EraseFileCalls &calls) {
   if (plan.Passes == 0)
     return {};

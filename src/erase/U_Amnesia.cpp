@@ -21,27 +21,6 @@ void ReseedFromClock(PseudoRandom &random) {
     random.Seed(::GetTickCount());
 }
 
-std::string WithCode(const char *what, DWORD error) {
-  return std::string(what) + " (error " + std::to_string(error) + ")";
-}
-
-// Why an open of the file failed, in the words the log uses.
-std::string OpenFailureReason(DWORD error) {
-  switch (error) {
-  case ERROR_FILE_NOT_FOUND:
-  case ERROR_PATH_NOT_FOUND:
-  case ERROR_INVALID_NAME:
-    return "not found";
-  case ERROR_SHARING_VIOLATION:
-  case ERROR_LOCK_VIOLATION:
-    return "in use by another program";
-  case ERROR_ACCESS_DENIED:
-    return "access denied";
-  default:
-    return WithCode("cannot be opened", error);
-  }
-}
-
 constexpr DWORD kEraseAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
 
 FileHandle OpenExclusively(const std::wstring &longPath) {
