@@ -69,22 +69,21 @@ image_attach() { # letter: the image mounted (again) and given the letter
   ln -sfn "$mnt" "$drive_link"
 }
 
-# How many stretches of the raw image (between zero bytes) hold the text; -1
-# when the image cannot be read, so that a failed search never counts as
-# "nothing found".
+# How often the text is on the raw image, read in 1 MiB pieces that overlap
+# by the text's length less one (no match is cut, none counted twice); -1 when
+# the image cannot be read, so that a failed search never counts as "nothing
+# found".
 count_on_image() {
-  local n
-  [ -r "$image" ] || { echo -1; return; }
-  # grep answers 1 for no line found; tr and grep failing otherwise is -1.
-  if n=$(
-    tr '\0' '\n' <"$image" | grep -a -c -F -- "$1"
-    statuses=("${PIPESTATUS[@]}")
-    [ "${statuses[0]}" -eq 0 ] && [ "${statuses[1]}" -le 1 ]
-  ); then echo "$n"; else echo -1; fi
-}
-  n=$(tr '\0' '\n' <"$image" | grep -a -c -F -- "$1")
-  statuses=("${PIPESTATUS[@]}")
-  if [ "${statuses[0]}" -ne 0 ] || [ "${statuses[1]}" -gt 1 ]; then echo -1; else echo "$n"; fi
+  perl -e '
+    my ($text, $path) = @ARGV;
+    open(my $in, "<:raw", $path) or exit 2;
+    my ($n, $tail, $piece) = (0, "");
+    while (read($in, $piece, 1 << 20)) {
+      my $buffer = $tail . $piece;
+      $n++ while $buffer =~ /\Q$text\E/g;
+      $tail = substr($buffer, -(length($text) - 1));
+    }
+    print "$n\n";' -- "$1" "$image" || echo -1
 }
 
 free_bytes() { df -B1 --output=avail "$mnt" | tail -n 1; }

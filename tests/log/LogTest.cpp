@@ -297,16 +297,19 @@ bool WaitForText(const std::string &path, const std::string &expected) {
   return false;
 }
 
-// Visible top-level windows of every process, as the desktop lists them.
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM found) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window))
+    reinterpret_cast<std::set<HWND> *>(found)->insert(window);
+  return TRUE;
+}
+
+// Visible top-level windows of this process (where the shell shows its
+// dialogs), as the desktop lists them; other tests' windows are theirs.
 std::set<HWND> VisibleWindows() {
   std::set<HWND> windows;
-  ::EnumWindows(
-      [](HWND window, LPARAM found) -> BOOL {
-        if (::IsWindowVisible(window))
-          reinterpret_cast<std::set<HWND> *>(found)->insert(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&windows));
+  ::EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&windows));
   return windows;
 }
 

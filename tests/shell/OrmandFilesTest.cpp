@@ -201,10 +201,13 @@ TEST_P(SearchTree, MissingFolderAddsNothing) {
 }
 
 // A user profile named in another script: the searches name what they find
-// as it is, where the ANSI code page would have made it "?".
-TEST_P(SearchTree, NamesOutsideTheAnsiCodePage) {
-  if (!GetParam())
-    GTEST_SKIP() << "the ANSI road cannot spell these names, by its nature";
+// as it is, where the ANSI code page would have made it "?". Only the wide
+// road can spell such names, so only it is asked.
+class WideSearchTree : public SearchTree {};
+INSTANTIATE_TEST_SUITE_P(Roads, WideSearchTree, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool> &) { return "Wide"; });
+
+TEST_P(WideSearchTree, NamesOutsideTheAnsiCodePage) {
   const std::wstring folder = W(folder_.Path()) + L"\u0414\u043c\u0438\u0442\u0440\u0438\u0439";
   ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
   const std::wstring file = folder + L"\\\u041e\u0442\u0447\u0451\u0442.exe";
