@@ -17,15 +17,9 @@
 #include "erase/U_Amnesia.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
+#include "BenchClock.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER counter, frequency;
-  ::QueryPerformanceCounter(&counter);
-  ::QueryPerformanceFrequency(&frequency);
-  return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 void Report(const char *what, int rounds, const std::function<bool()> &step) {
   bool ok = true;

@@ -12,15 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include "BenchClock.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER counter, frequency;
-  ::QueryPerformanceCounter(&counter);
-  ::QueryPerformanceFrequency(&frequency);
-  return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 struct Candidate {
   const char *name;

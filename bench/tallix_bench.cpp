@@ -18,15 +18,9 @@
 #include "identify/TallixRules.h"
 #include "identify/U_TallixFct.h"
 #include "identify/TallixReaders.h"
+#include "BenchClock.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER now, frequency;
-  ::QueryPerformanceCounter(&now);
-  ::QueryPerformanceFrequency(&frequency);
-  return double(now.QuadPart) / double(frequency.QuadPart);
-}
 
 // A host that finds nothing: what the rule tables cost without the files,
 // registry entries and programs they may look at.

@@ -30,15 +30,9 @@
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 #include "support/GuiDriver.h"
+#include "BenchClock.h"
 
 namespace {
-
-double Now() {
-  LARGE_INTEGER counter, frequency;
-  ::QueryPerformanceCounter(&counter);
-  ::QueryPerformanceFrequency(&frequency);
-  return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 std::string Option(int argc, char **argv, const std::string &name, const std::string &fallback) {
   for (int i = 1; i < argc; ++i)
