@@ -51,6 +51,9 @@ void TMainDlg::OnCommand(WORD id) {
   case IDM_ERASERECYCLEBIN:
     EraseRecycleBin1Click();
     break;
+  case IDM_WIPEFREESPACE:
+    WipeFreeSpace1Click();
+    break;
   case IDM_CLOSE:
     Close1Click();
     break;
@@ -279,7 +282,7 @@ void TMainDlg::EraseRecycleBin1Click() {
   ShowRowCount();
   SizeColumns();
   if (queue_.Count() > 0 && !Listing())
-    ::EnableWindow(deleteBtn_, TRUE);
+    EnableDeleteButton(true);
   EnableSelectionMenu(true);
 }
 

@@ -61,7 +61,7 @@ void TMainDlg::AppendRows(const std::vector<std::pair<std::wstring, std::int64_t
   // Once per batch: measuring the columns per row would cost more than the rows.
   SizeColumns();
   if (!Running() && !Listing())
-    ::EnableWindow(deleteBtn_, TRUE);
+    EnableDeleteButton(true);
   EnableSelectionMenu(true);
 }
 
@@ -130,7 +130,7 @@ bool TMainDlg::AddPath(const std::wstring &path) {
     lister_ = std::make_unique<TFolderLister>(handle_, kMsgFolderListed);
   lister_->List(path);
   ++listingRoots_;
-  ::EnableWindow(deleteBtn_, FALSE);
+  EnableDeleteButton(false);
   SetStatusText("Listing " + WideToUtf8(path) + " ...");
   return true;
 }
@@ -164,7 +164,7 @@ void TMainDlg::FolderBatchesArrived() {
   }
   SetStatusText(CountedText(queue_.Count(), "file", "files"));
   if (queue_.Count() > 0 && !Running())
-    ::EnableWindow(deleteBtn_, TRUE);
+    EnableDeleteButton(true);
 }
 
 void TMainDlg::FilesDropped(std::vector<std::wstring> names) {
@@ -229,7 +229,7 @@ void TMainDlg::Tryfailedagain1Click() {
   WriteLog(L"Try failed again : " + Utf8ToWide(CountedText(again, "file", "files")), LogLevel::Info);
   SetStatusText(CountedText(again, "file", "files") + " to try again");
   if (!Listing())
-    ::EnableWindow(deleteBtn_, TRUE);
+    EnableDeleteButton(true);
 }
 
 void TMainDlg::OnListFocus() {

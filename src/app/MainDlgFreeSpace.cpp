@@ -1,14 +1,135 @@
-// The free-space wipe in the window: a wipe the program could not finish
-// (killed, a power cut) leaves its fill folder behind; the next start
-// removes it and says so in the log.
+// The free-space wipe in the window: the drive list and the question, the
+// wipe on its own thread with its progress on the bar, the taskbar button
+// and the status line, Delete as its Stop, and its result in the status line
+// and the log. A wipe the program could not finish (killed, a power cut)
+// leaves its fill folder behind; the next start removes it and says so.
 #include "app/U_MainDlg.h"
-#include "erase/FreeSpaceWipe.h"
+
+#include "app/DrivePicker.h"
+#include "app/U_MsgDlg.h"
+#include "erase/EraseMethod.h"
+#include "erase/FreeSpaceWipeThread.h"
+#include "erase/RunProgress.h"
+#include "resource.h"
+#include "shell/U_UnicodeUtils.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 
 void TMainDlg::RemoveLeftoverWipes() {
   for (const std::wstring &line : RemoveLeftoverFills(UserFillFolders()))
     WriteLog(line, LogLevel::Info);
+}
+
+void TMainDlg::WipeFreeSpace1Click() {
+  if (Running() || Wiping())
+    return;
+  const std::vector<LocalDrive> drives = ListLocalDrives();
+  if (drives.empty()) {
+    ShowSimpleMessage(handle_, kAppTitle, "There is no local drive whose free space could be wiped.");
+    return;
+  }
+  if (const std::optional<LocalDrive> drive = ChooseDriveToWipe(instance_, handle_, drives))
+    AskAndWipeFreeSpace(*drive);
+}
+
+void TMainDlg::AskAndWipeFreeSpace(const LocalDrive &drive) {
+  if (Running() || Wiping())
+    return;
+  if (::MessageBoxW(handle_, FreeSpaceQuestion(drive.Drive, drive.FreeBytes).c_str(),
+                    AnsiToWide(kAppTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+    StartFreeSpaceWipe(drive.Drive);
+}
+
+void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive) {
+  if (Running() || Wiping())
+    return;
+  FreeSpaceRequest request;
+  request.Drive = drive;
+  request.Method = kEraseThreeTimes; // the window's erase method
+  request.OtherFolders = UserFillFolders();
+  auto wipe = std::make_unique<FreeSpaceWipeThread>(handle_, kMsgWipeEnded);
+  wipe->OnProgress = wipeProgressHook_;
+  WriteLog(L"Free space wipe : " + drive, LogLevel::Info);
+  if (!wipe->Start(std::move(request))) {
+    FreeSpaceResult failed;
+    failed.Drive = drive;
+    failed.Reason = "no thread could be started for it";
+    const std::wstring text = FreeSpaceResultText(failed);
+    WriteLog(text, LogLevel::Error);
+    SetStatusText(WideToUtf8(text));
+    return;
+  }
+  wipe_ = std::move(wipe);
+  wipeDrive_ = drive;
+  wipeStartMs_ = ::GetTickCount64();
+  SetProgressMax(kProgressScale);
+  SetProgressPosition(0);
+  ::SetWindowTextW(deleteBtn_, L"Stop");
+  ::EnableWindow(deleteBtn_, TRUE);
+  EnableWipeItem();
+  SetStatusText("Wiping the free space of " + WideToUtf8(drive) + " ...");
+  ::SetTimer(handle_, kWipeTimerId, kTimerInterval, nullptr);
+}
+
+void TMainDlg::ShowWipeProgress() {
+  if (!wipe_)
+    return;
+  for (const std::wstring &line : wipe_->TakeLogLines())
+    WriteLog(line, LogLevel::Info);
+  if (wipe_->StopAsked())
+    return; // the status line says the fill is being removed
+  const double seconds = static_cast<double>(::GetTickCount64() - wipeStartMs_) / 1000.0;
+  const FreeSpaceProgress progress = wipe_->Progress();
+  SetProgressPosition(FreeSpacePosition(progress));
+  SetStatusText("Wiping the free space of " + WideToUtf8(wipeDrive_) + ": " +
+                FreeSpaceProgressText(progress, seconds));
+}
+
+void TMainDlg::StopFreeSpaceWipe() {
+  if (!wipe_ || wipe_->StopAsked())
+    return;
+  wipe_->Stop();
+  ::EnableWindow(deleteBtn_, FALSE); // until the fill is gone
+  SetStatusText("Stopping: removing the fill of " + WideToUtf8(wipeDrive_) + " ...");
+}
+
+void TMainDlg::FreeSpaceWipeEnded() {
+  if (!wipe_)
+    return;
+  const std::optional<FreeSpaceResult> result = wipe_->TakeResult();
+  if (!result)
+    return;
+  ::KillTimer(handle_, kWipeTimerId);
+  for (const std::wstring &line : wipe_->TakeLogLines())
+    WriteLog(line, LogLevel::Info);
+  const bool stopped = wipe_->StopAsked();
+  wipe_.reset(); // its thread has ended: joined at once
+  const std::wstring text = FreeSpaceResultText(*result);
+  WriteLog(text, result->Wiped || stopped ? LogLevel::Info : LogLevel::Error);
+  if (!result->Note.empty())
+    WriteLog(Utf8ToWide(result->Note), LogLevel::Info);
+  SetProgressPosition(0);
+  ::SetWindowTextW(deleteBtn_, L"Delete");
+  bool rowWaiting = false;
+  for (int row = 0; row < queue_.Count() && !rowWaiting; ++row)
+    rowWaiting = queue_.At(row).state == RowState::Waiting;
+  EnableDeleteButton(rowWaiting && !Listing());
+  EnableWipeItem();
+  SetStatusText(WideToUtf8(text));
+  if (closeAfterRun_)
+    ::PostMessageW(handle_, WM_CLOSE, 0, 0);
+}
+
+void TMainDlg::EnableDeleteButton(bool enabled) {
+  if (wipe_)
+    enabled = !wipe_->StopAsked(); // the button is the wipe's Stop
+  ::EnableWindow(deleteBtn_, enabled ? TRUE : FALSE);
+}
+
+void TMainDlg::EnableWipeItem() {
+  const bool enabled = !Running() && !Wiping();
+  ::EnableMenuItem(mainMenu_, IDM_WIPEFREESPACE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 } // namespace vanix

@@ -71,7 +71,7 @@ void TMainDlg::SetStatusText(const std::string &text) {
   // Readers hear each change, but during a run not every tick's: a sentence
   // every few seconds can be followed.
   const std::uint64_t now = ::GetTickCount64();
-  if (!Running() || now - lastAnnounceMs_ >= kAnnounceIntervalMs) {
+  if ((!Running() && !Wiping()) || now - lastAnnounceMs_ >= kAnnounceIntervalMs) {
     AnnounceTextChange(status_);
     lastAnnounceMs_ = now;
   }
@@ -91,6 +91,10 @@ void TMainDlg::WriteRunLines(const std::vector<RunLine> &lines) {
 }
 
 void TMainDlg::delete_btnClick() {
+  if (Wiping()) {
+    StopFreeSpaceWipe();
+    return;
+  }
   if (Running()) {
     RequestStop();
     return;
@@ -102,6 +106,7 @@ void TMainDlg::delete_btnClick() {
   SetProgressPosition(0);
   ::SetWindowTextW(deleteBtn_, L"Stop");
   EnableSelectionMenu(false);
+  EnableWipeItem();
   SetTimer(true);
   tmrTimer(); // the first file starts now, not a tick later
 }
@@ -179,6 +184,7 @@ void TMainDlg::EndRun() {
   ::SetWindowTextW(deleteBtn_, L"Delete");
   ::EnableWindow(deleteBtn_, FALSE);
   EnableSelectionMenu(true);
+  EnableWipeItem();
   if (closeAfterRun_) {
     SetProgressPosition(0);
     ::PostMessageW(handle_, WM_CLOSE, 0, 0);

@@ -14,6 +14,7 @@
 #include "app/MainLayout.h"
 #include "dialogs/U_about.h"
 #include "erase/FolderListing.h"
+#include "erase/FreeSpaceWipeThread.h"
 #include "erase/RunProgress.h"
 #include "erase/U_VanyxThd.h"
 #include "log/U_Log.h"
@@ -266,6 +267,8 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_TIMER:
     if (wParam == kTimerId)
       tmrTimer();
+    else if (wParam == kWipeTimerId)
+      ShowWipeProgress();
     return 0;
   case kMsgJobTerminated:
     JobTerminated(static_cast<std::uint64_t>(wParam));
@@ -275,6 +278,15 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   case kMsgUpdateChecked:
     UpdateCheckDone(static_cast<UpdateAnswer>(wParam));
+    return 0;
+  case kMsgWipeEnded:
+    FreeSpaceWipeEnded();
+    return 0;
+  case WM_ENDSESSION:
+    // The system ends the session and this process with it: a wipe under way
+    // stops and removes its fill first, so that the drive is not left full.
+    if (wParam)
+      wipe_.reset();
     return 0;
   case WM_CLOSE:
     if (FormCloseQuery()) {
@@ -509,6 +521,21 @@ void TMainDlg::WriteLogHeader() {
 }
 
 bool TMainDlg::FormCloseQuery() {
+  if (Wiping()) {
+    if (closeAfterRun_)
+      return false; // asked already: the close follows the removal of the fill
+    const std::wstring question = L"The free space of " + wipeDrive_ +
+                                  L" is being wiped. Stop the wipe, remove its fill and close Vanix?";
+    const int answer = ::MessageBoxW(handle_, question.c_str(), AnsiToWide(kAppTitle).c_str(),
+                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    if (answer != IDYES)
+      return false;
+    if (!Wiping())
+      return true; // it ended while the question was open
+    closeAfterRun_ = true;
+    StopFreeSpaceWipe();
+    return false;
+  }
   if (!Running())
     return true;
   if (closeAfterRun_)
@@ -554,7 +581,11 @@ void TMainDlg::FormClose() {
 void TMainDlg::FormDestroy() {
   destroying_ = true;
   ::KillTimer(handle_, kTimerId);
+  ::KillTimer(handle_, kWipeTimerId);
   timerOn_ = false;
+  // A window destroyed during a wipe (not by a close request, which waits
+  // for it) stops it and waits until the fill is gone.
+  wipe_.reset();
   // A window destroyed while a job runs (not by a close request, which
   // waits for the job) lets the file being erased finish.
   worker_.reset();

@@ -26,6 +26,9 @@
 
 namespace vanix {
 
+class FreeSpaceWipeThread;
+struct LocalDrive;
+struct FreeSpaceProgress;
 class TAboutDlg;
 class TFolderLister;
 class TTallixLite;
@@ -43,6 +46,7 @@ enum AppMessage : UINT {
   kMsgJobTerminated,  // posted by the worker: a job has ended (wParam: the job's serial)
   kMsgFolderListed,   // posted by the folder lister: batches of listed files wait
   kMsgUpdateChecked,  // posted from the update check's completion (wParam: UpdateAnswer)
+  kMsgWipeEnded,      // posted by the free-space wipe's thread: its result waits
 };
 
 class TMainDlg : public BaseWindow<TMainDlg> {
@@ -50,6 +54,7 @@ public:
   static constexpr const wchar_t *kClassName = kMainWindowClass;
   static constexpr UINT_PTR kTimerId = 1;
   static constexpr UINT kTimerInterval = 100;
+  static constexpr UINT_PTR kWipeTimerId = 2; // the free-space wipe's progress
 
   explicit TMainDlg(HINSTANCE instance);
   ~TMainDlg();
@@ -98,6 +103,14 @@ public:
   // Lists the current user's Recycle Bin items, one row each; the run erases
   // both files of each item and the shell hears of it afterwards.
   void EraseRecycleBin1Click();
+  // File > Wipe free space: the drive list, the question, then the wipe in
+  // the background (MainDlgFreeSpace.cpp). Never during an erase run, and an
+  // erase run never during a wipe: Delete reads "Stop" meanwhile.
+  void WipeFreeSpace1Click();
+  // The question for one drive, then the wipe when answered Yes.
+  void AskAndWipeFreeSpace(const LocalDrive &drive);
+  // The wipe without the question.
+  void StartFreeSpaceWipe(const std::wstring &drive);
   void drivers_btnClick();
 
   // Erase run. During a run the Delete button reads "Stop".
@@ -116,9 +129,10 @@ public:
   HMENU PopupMenu() const; // the popup's item list
   TTaskProgressBar *TaskProgress() const { return taskProgress_.get(); }
   bool SetUpDone() const { return setUpDone_; }
-  bool Busy() const { return queue_.Busy(); }    // a file is being erased
-  bool Running() const { return run_.Active(); } // a run has started and not ended
-  bool Listing() const;                          // folders are being listed
+  bool Busy() const { return queue_.Busy(); }      // a file is being erased
+  bool Running() const { return run_.Active(); }   // a run has started and not ended
+  bool Wiping() const { return wipe_ != nullptr; } // a free-space wipe has started and not ended
+  bool Listing() const;                            // folders are being listed
   bool TimerOn() const { return timerOn_; }
   int Dpi() const { return dpi_; }
   int RowCount() const { return queue_.Count(); }
@@ -135,6 +149,10 @@ public:
   bool SilentCheck() const { return silentCheck_; }
   // For tests: called on the worker thread after each step of an erase.
   void SetEraseStepHook(std::function<void(EraseStep)> hook) { eraseStepHook_ = std::move(hook); }
+  // For tests: called on the wipe's thread with each progress of a wipe.
+  void SetWipeProgressHook(std::function<void(const FreeSpaceProgress &)> hook) {
+    wipeProgressHook_ = std::move(hook);
+  }
 
 private:
   // The white header panel behind the title, the text and the picture.
@@ -203,6 +221,13 @@ private:
 
   // Free-space wipe (MainDlgFreeSpace.cpp).
   void RemoveLeftoverWipes();
+  void ShowWipeProgress();
+  void StopFreeSpaceWipe();
+  void FreeSpaceWipeEnded();
+  // Delete is enabled for the rows, or during a wipe as its Stop.
+  void EnableDeleteButton(bool enabled);
+  // Wipe free space is offered when neither a run nor a wipe is under way.
+  void EnableWipeItem();
 
   void OpenWebPage(const std::string &path, bool withOwner);
   void CreateAboutDialog();
@@ -253,13 +278,17 @@ private:
   TEraseRun run_{queue_};
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
-  bool closeAfterRun_ = false;       // the user chose to close once the running file is done
+  bool closeAfterRun_ = false;       // the user chose to close once the running file (or the wipe) is done
   std::unique_ptr<TVanyxThd> worker_;
   std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;
   // Rows of Recycle Bin items and the information file each one also erases.
   std::unordered_map<RowId, std::wstring> binInfoFiles_;
   bool binChanged_ = false; // a run erased from the Recycle Bin: the shell is told at its end
+  std::unique_ptr<FreeSpaceWipeThread> wipe_;
+  std::wstring wipeDrive_;
+  std::function<void(const FreeSpaceProgress &)> wipeProgressHook_;
+  std::uint64_t wipeStartMs_ = 0;
   std::unique_ptr<TFolderLister> lister_;
   int listingRoots_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;

@@ -9,6 +9,7 @@
 #include "erase/EraseMethod.h"
 #include "erase/EraseNames.h"
 #include "erase/RunProgress.h"
+#include "shell/WidePath.h"
 
 namespace vanix {
 namespace {
@@ -273,16 +274,26 @@ std::string GroupedNumber(std::uint64_t value) {
 std::wstring FreeSpaceResultText(const FreeSpaceResult &result) {
   std::string text;
   if (result.Wiped) {
-    text = "Free space wiped : " + ByteAmountText(result.Bytes) + " in " +
+    text = "Free space wiped : " + DriveAmountText(result.Bytes) + " in " +
            CountedText(result.Passes, "pass", "passes") + ", " + GroupedNumber(result.Records) +
            (result.Records == 1 ? " file record" : " file records");
   } else {
     text = "Free space not wiped : " + result.Reason;
   }
-  // The drive goes in after the first words, as a wide text.
+  // The drive goes in after the first words; the reason may name a path.
   const std::size_t split = text.find(" : ") + 3;
-  return std::wstring(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(split)) + result.Drive +
-         L" : " + std::wstring(text.begin() + static_cast<std::ptrdiff_t>(split), text.end());
+  return Utf8ToWide(std::string_view(text).substr(0, split)) + result.Drive + L" : " +
+         Utf8ToWide(std::string_view(text).substr(split));
+}
+
+std::wstring FreeSpaceQuestion(const std::wstring &drive, std::uint64_t freeBytes) {
+  return L"Overwrite the free space of " + drive + L" (" + Utf8ToWide(DriveAmountText(freeBytes)) +
+         L")? While it runs, " + drive + L" looks full to other programs.";
+}
+
+std::wstring DriveChoiceText(const std::wstring &drive, std::uint64_t freeBytes, std::uint64_t totalBytes) {
+  return drive + L"\t" + Utf8ToWide(DriveAmountText(freeBytes)) + L" free of " +
+         Utf8ToWide(DriveAmountText(totalBytes));
 }
 
 namespace {

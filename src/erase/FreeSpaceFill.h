@@ -67,9 +67,15 @@ struct FreeSpaceResult {
   double Seconds = 0;        // the whole wipe
   double RecordSeconds = 0;  // of which the file records
 };
-// "Free space wiped : D: : 12 GB in 3 passes, 4,096 file records" or
+// "Free space wiped : D: : 12.3 GB in 3 passes, 4,096 file records" or
 // "Free space not wiped : D: : <reason>".
 std::wstring FreeSpaceResultText(const FreeSpaceResult &result);
+
+// The question before a wipe: "Overwrite the free space of D: (12.3 GB)?
+// While it runs, D: looks full to other programs."
+std::wstring FreeSpaceQuestion(const std::wstring &drive, std::uint64_t freeBytes);
+// A drive in the list to choose from: "D:<tab>12.3 GB free of 40 GB".
+std::wstring DriveChoiceText(const std::wstring &drive, std::uint64_t freeBytes, std::uint64_t totalBytes);
 
 // Progress by bytes: every pass writes the free space once; the file records
 // count as one cluster each.

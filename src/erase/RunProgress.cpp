@@ -36,7 +36,11 @@ std::optional<double> SecondsLeft(const RunProgress &progress) {
   return progress.seconds * (1.0 - fraction) / fraction;
 }
 
-std::string ByteAmountText(std::uint64_t bytes) {
+namespace {
+
+// The amount in the largest unit below it, with one decimal while the value
+// stays below `decimalsBelow` (never "10.0" for a limit of 10).
+std::string AmountText(std::uint64_t bytes, double decimalsBelow) {
   if (bytes < 1024)
     return CountedText(static_cast<long long>(bytes), "byte", "bytes");
   const char *const units[] = {"KB", "MB", "GB", "TB", "PB"};
@@ -47,13 +51,18 @@ std::string ByteAmountText(std::uint64_t bytes) {
     ++unit;
   }
   char text[32];
-  // One decimal below 10 ("1.5 MB"), none above ("12 MB"), never "10.0".
-  if (value < 9.95)
+  if (value < decimalsBelow - 0.05)
     std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
   else
     std::snprintf(text, sizeof text, "%.0f %s", value, units[unit]);
   return text;
 }
+
+} // namespace
+
+std::string ByteAmountText(std::uint64_t bytes) { return AmountText(bytes, 10.0); }
+
+std::string DriveAmountText(std::uint64_t bytes) { return AmountText(bytes, 100.0); }
 
 std::string TimeLeftText(double seconds) {
   const long long whole = std::llround(std::max(seconds, 0.0));

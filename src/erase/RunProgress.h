@@ -37,6 +37,9 @@ int ProgressPosition(const RunProgress &progress);
 std::optional<double> SecondsLeft(const RunProgress &progress);
 // "1.5 MB", "12 KB", "512 bytes".
 std::string ByteAmountText(std::uint64_t bytes);
+// "12.3 GB", "512 GB": a drive's space, one decimal below 100 of a unit,
+// where a whole number would hide gigabytes.
+std::string DriveAmountText(std::uint64_t bytes);
 // "about 40 s left", "about 3 min left", "about 2 h 5 min left".
 std::string TimeLeftText(double seconds);
 // "3 of 10 files, 1.5 MB of 20 MB, about 3 min left".

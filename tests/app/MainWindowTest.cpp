@@ -15,6 +15,7 @@
 #include "app/FileSizeText.h"
 #include "app/MainLayout.h"
 #include "app/U_MainDlg.h"
+#include "erase/FreeSpaceWipe.h"
 #include "erase/RunProgress.h"
 #include "log/U_Log.h"
 #include "resource.h"
@@ -406,6 +407,8 @@ TEST_F(MainWindow, StopAndCloseDuringARunLetTheRunningFileFinish) {
     WorkerGate gate(*dlg_, EraseStep::Pass);
     ClickDelete();
     ASSERT_TRUE(gate.WaitUntilHeld());
+    EXPECT_TRUE(::GetMenuState(dlg_->MainMenu(), IDM_WIPEFREESPACE, MF_BYCOMMAND) & MF_GRAYED)
+        << "no free-space wipe during a run";
     const HWND window = dlg_->Handle();
     if (c.act == Act::Stop)
       ClickDelete(); // it reads "Stop" now
@@ -731,6 +734,86 @@ TEST_F(MainWindow, ResizingKeepsAnchorsAndTheMinimumSize) {
   EXPECT_EQ(placed(dlg_->DriversButton()), At(layout, MainControl::DriversBtn));
   const LayoutRect list = placed(dlg_->List());
   EXPECT_EQ(list.x + list.w, client.right - ScaleToDpi(2, dlg_->Dpi())) << "the list keeps its right margin";
+}
+
+// File > Wipe free space: the drive list and the question. Nothing here may
+// wipe a real drive: the list is cancelled, and the question that is
+// answered Yes names a drive letter that does not exist.
+TEST_F(MainWindow, WipeFreeSpaceListsTheLocalDrivesAndCancelWipesNothing) {
+  std::vector<std::wstring> lines;
+  LRESULT chosen = LB_ERR;
+  boxes_.AnswerWith([&](HWND box) {
+    if (const HWND list = ::GetDlgItem(box, IDC_DRIVE_LIST)) {
+      const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int item = 0; item < count; ++item) {
+        std::wstring line(static_cast<std::size_t>(::SendMessageW(list, LB_GETTEXTLEN, item, 0)) + 1, L'\0');
+        line.resize(static_cast<std::size_t>(
+            ::SendMessageW(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(line.data()))));
+        lines.push_back(line);
+      }
+      chosen = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+    }
+    BoxAnswerer::PressButton(box, IDCANCEL);
+  });
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_WIPEFREESPACE, 0);
+  ASSERT_EQ(boxes_.Count(), 1u) << "Cancel: no question follows";
+  const test::SeenBox picker = boxes_.Seen().front();
+  EXPECT_EQ(picker.caption, "Wipe free space");
+  EXPECT_NE(picker.text.find("Overwrites the free space of a drive"), std::string::npos) << picker.text;
+  EXPECT_EQ(picker.buttonIds, (std::vector<int>{IDOK, IDCANCEL}));
+  // The prefix's C: is a fixed drive; each line is a drive and its space.
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front().substr(0, 3), L"C:\t");
+  for (const std::wstring &line : lines) {
+    EXPECT_TRUE(line.size() > 3 && line[1] == L':' && line[2] == L'\t') << WideToUtf8(line);
+    EXPECT_NE(line.find(L" free of "), std::wstring::npos) << WideToUtf8(line);
+  }
+  EXPECT_EQ(chosen, 0) << "the first drive is chosen at the start";
+  EXPECT_FALSE(dlg_->Wiping());
+}
+
+TEST_F(MainWindow, TheWipeQuestionDefaultsToNoAndAMissingDriveSaysWhy) {
+  ASSERT_EQ(::GetDriveTypeW(L"Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR))
+      << "this test needs Q: not to exist";
+  const LocalDrive missing{L"Q:", 13207024435, 42949672960};
+  const std::string question =
+      "Overwrite the free space of Q: (12.3 GB)? While it runs, Q: looks full to other programs.";
+  const auto wipeMenuGrayed = [&] {
+    return (::GetMenuState(dlg_->MainMenu(), IDM_WIPEFREESPACE, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  };
+
+  // No, the default button: nothing starts.
+  std::atomic<int> defaultButton{0};
+  boxes_.AnswerWith([&](HWND box) {
+    for (const int button : {IDYES, IDNO})
+      if ((::GetWindowLongW(::GetDlgItem(box, button), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        defaultButton = button;
+    BoxAnswerer::PressButton(box, IDNO);
+  });
+  dlg_->AskAndWipeFreeSpace(missing);
+  ASSERT_EQ(boxes_.Count(), 1u);
+  EXPECT_EQ(boxes_.Seen().back().text, question);
+  EXPECT_EQ(boxes_.Seen().back().buttonIds, (std::vector<int>{IDYES, IDNO}));
+  EXPECT_EQ(defaultButton, IDNO);
+  EXPECT_FALSE(dlg_->Wiping());
+
+  // Yes: the wipe starts, Delete is its Stop, and the drive's refusal ends it.
+  boxes_.AnswerWith(IDYES);
+  dlg_->AskAndWipeFreeSpace(missing);
+  ASSERT_TRUE(dlg_->Wiping());
+  EXPECT_EQ(test::WindowText(dlg_->DeleteButton()), "Stop");
+  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+  EXPECT_TRUE(wipeMenuGrayed()) << "one wipe at a time";
+  ASSERT_TRUE(PumpUntil([&] { return !dlg_->Wiping(); }));
+  EXPECT_EQ(StatusText(), "Free space not wiped : Q: : no such drive");
+  EXPECT_EQ(test::WindowText(dlg_->DeleteButton()), "Delete");
+  EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton())) << "no row waits";
+  EXPECT_FALSE(wipeMenuGrayed());
+  EXPECT_EQ(Position(), 0);
+  bool logged = false;
+  for (const std::string &line : dlg_->Log()->Lines())
+    logged = logged || line.find("Free space not wiped : Q: : no such drive") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 } // namespace

@@ -353,10 +353,38 @@ TEST(FreeSpaceTexts, ResultLines) {
   wiped.Passes = 1;
   wiped.Records = 1;
   EXPECT_EQ(FreeSpaceResultText(wiped), L"Free space wiped : D: : 5.0 GB in 1 pass, 1 file record");
+  wiped.Bytes = 13207024435; // 12.3 GiB: a drive's space keeps its decimal
+  EXPECT_EQ(FreeSpaceResultText(wiped), L"Free space wiped : D: : 12.3 GB in 1 pass, 1 file record");
   FreeSpaceResult refused;
   refused.Drive = L"Q:";
   refused.Reason = "no such drive";
   EXPECT_EQ(FreeSpaceResultText(refused), L"Free space not wiped : Q: : no such drive");
+  // A reason that names a path in UTF-8 reads as the path.
+  refused.Drive = L"D:";
+  refused.Reason = "the fill could not be removed: D:\\\xD0\x94\xD0\xBC (remove it by hand)";
+  EXPECT_EQ(
+      FreeSpaceResultText(refused),
+      L"Free space not wiped : D: : the fill could not be removed: D:\\\u0414\u043C (remove it by hand)");
+}
+
+TEST(FreeSpaceTexts, TheQuestionAndTheDriveList) {
+  struct Case {
+    std::uint64_t freeBytes, totalBytes;
+    const wchar_t *amount, *total;
+  };
+  const Case cases[] = {
+      {13207024435, 42949672960, L"12.3 GB", L"40.0 GB"},
+      {(1ull << 30) * 99 + (1ull << 29), 1ull << 40, L"99.5 GB", L"1.0 TB"},
+      {(1ull << 30) * 512, 1ull << 41, L"512 GB", L"2.0 TB"},
+      {0, 40ull << 20, L"0 bytes", L"40.0 MB"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(FreeSpaceQuestion(L"D:", c.freeBytes),
+              std::wstring(L"Overwrite the free space of D: (") + c.amount +
+                  L")? While it runs, D: looks full to other programs.");
+    EXPECT_EQ(DriveChoiceText(L"E:", c.freeBytes, c.totalBytes),
+              std::wstring(L"E:\t") + c.amount + L" free of " + c.total);
+  }
 }
 
 TEST(FreeSpaceTexts, ProgressLines) {
