@@ -1,15 +1,18 @@
 // Takes the README's screenshots from the program as a user starts it: runs
 // vanix.exe as a process of its own, lists a few files through its command
-// line, starts an erase run and opens the About window from the menu. Each
-// picture is copied from the screen over the window into a 24-bit BMP file;
-// scripts/screenshots turns them into PNG files in docs/.
-//   window_shots <vanix.exe> <output folder> [name suffix]
+// line, starts an erase run and opens the About window from the menu; given
+// a drive, it wipes that drive's free space from the menu as well (a small
+// image: scripts/screenshots mounts one). Each picture is copied from the
+// screen over the window into a 24-bit BMP file; scripts/screenshots turns
+// them into PNG files in docs/.
+//   window_shots <vanix.exe> <output folder> [name suffix [drive to wipe]]
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "resource.h"
@@ -84,6 +87,69 @@ bool Shoot(HWND window, const std::string &path) {
   return saved;
 }
 
+bool StatusStartsWith(HWND status, const std::wstring &start) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(status, text, 256);
+  return std::wstring(text).rfind(start, 0) == 0;
+}
+
+// File > Wipe free space on `drive`: the drive list, then the wipe under way
+// in its second pass. Only ever a small image's drive.
+bool ShootFreeSpaceWipe(DWORD processId, HWND window, const std::wstring &drive, const std::string &out) {
+  ULARGE_INTEGER available{}, total{}, totalFree{};
+  if (!::GetDiskFreeSpaceExW((drive + L"\\").c_str(), &available, &total, &totalFree) ||
+      totalFree.QuadPart > (1ull << 30)) {
+    std::fprintf(stderr, "refused: the drive to wipe must be a small image with at most 1 GiB free\n");
+    return false;
+  }
+  ::PostMessageW(window, WM_COMMAND, IDM_WIPEFREESPACE, 0);
+  HWND picker = nullptr;
+  if (!WaitFor([&] { return (picker = FindShown(processId, L"#32770")) != nullptr; }))
+    return false;
+  const HWND list = ::GetDlgItem(picker, IDC_DRIVE_LIST);
+  const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+  const std::wstring wanted = drive + L"\t";
+  int row = -1;
+  for (int item = 0; item < count && row < 0; ++item) {
+    wchar_t line[128] = {};
+    if (::SendMessageW(list, LB_GETTEXTLEN, item, 0) < 127)
+      ::SendMessageW(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(line));
+    if (std::wstring_view(line).substr(0, wanted.size()) == wanted)
+      row = item;
+  }
+  if (row < 0) {
+    ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+    return false;
+  }
+  ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  bool ok = Shoot(picker, out + "wipe-drives.bmp");
+  ::PostMessageW(picker, WM_COMMAND, IDOK, 0);
+  // The question names the drive chosen: Yes.
+  HWND question = nullptr;
+  if (!WaitFor([&] {
+        question = FindShown(processId, L"#32770");
+        return question && question != picker && ::GetDlgItem(question, IDYES);
+      }))
+    return false;
+  ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+  const HWND status = ::GetDlgItem(window, IDC_STATUS);
+  const std::wstring wiping = L"Wiping the free space of " + drive + L" ";
+  ok = WaitFor([&] {
+         wchar_t text[256] = {};
+         ::GetWindowTextW(status, text, 256);
+         const std::wstring shown = text;
+         return shown.rfind(wiping, 0) == 0 && shown.find(L"pass 2 of 3") != std::wstring::npos;
+       }) &&
+       Shoot(window, out + "free-space-wipe.bmp") && ok;
+  ok = WaitFor([&] { return StatusStartsWith(status, L"Free space wiped : " + drive); }) && ok;
+  if (!ok) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(status, text, 256);
+    std::fprintf(stderr, "the wipe was not shot; the status line reads: %ls\n", text);
+  }
+  return ok;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
@@ -142,15 +208,15 @@ int wmain(int argc, wchar_t **argv) {
 
   // The run, shot while the large file (the fourth by name) is being erased;
   // the box at its end is answered as it comes.
-  vanix::test::BoxAnswerer boxes(::GetWindowThreadProcessId(window, nullptr));
   const HWND status = ::GetDlgItem(window, IDC_STATUS);
-  ok = WaitFor([&] {
-         wchar_t text[256] = {};
-         ::GetWindowTextW(status, text, 256);
-         return std::wstring(text).rfind(L"3 of 6 files", 0) == 0;
-       }) &&
-       Shoot(window, out + "erase-run" + suffix + ".bmp") && ok;
-  ok = WaitFor([&] { return boxes.Count() > 0; }) && ok;
+  {
+    vanix::test::BoxAnswerer boxes(::GetWindowThreadProcessId(window, nullptr));
+    ok = WaitFor([&] { return StatusStartsWith(status, L"3 of 6 files"); }) &&
+         Shoot(window, out + "erase-run" + suffix + ".bmp") && ok;
+    ok = WaitFor([&] { return boxes.Count() > 0; }) && ok;
+  }
+  if (argc > 4)
+    ok = ShootFreeSpaceWipe(processId, window, argv[4], out) && ok;
 
   ::PostMessageW(window, WM_COMMAND, IDM_ABOUT, 0);
   HWND about = nullptr;

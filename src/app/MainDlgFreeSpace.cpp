@@ -82,8 +82,7 @@ void TMainDlg::ShowWipeProgress() {
   const double seconds = static_cast<double>(::GetTickCount64() - wipeStartMs_) / 1000.0;
   const FreeSpaceProgress progress = wipe_->Progress();
   SetProgressPosition(FreeSpacePosition(progress));
-  SetStatusText("Wiping the free space of " + WideToUtf8(wipeDrive_) + ": " +
-                FreeSpaceProgressText(progress, seconds));
+  SetStatusText(WideToUtf8(FreeSpaceStatusText(wipeDrive_, progress, seconds)));
 }
 
 void TMainDlg::StopFreeSpaceWipe() {

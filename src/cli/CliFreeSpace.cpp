@@ -33,8 +33,7 @@ FreeSpaceResult WipeFreeSpace(const std::wstring &drive, std::uint8_t method, Pr
       return;
     shownMs = now;
     const double seconds = static_cast<double>(now - startMs) / 1000.0;
-    progress.Show(L"Wiping the free space of " + drive + L": " +
-                  Utf8ToWide(FreeSpaceProgressText(done, seconds)));
+    progress.Show(FreeSpaceStatusText(drive, done, seconds));
   };
   FreeSpaceResult result = wipe.Run(request, StopSignal::Flag());
   progress.Clear();

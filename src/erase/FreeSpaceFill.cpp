@@ -327,6 +327,11 @@ std::string FreeSpaceProgressText(const FreeSpaceProgress &progress, double seco
   return text;
 }
 
+std::wstring FreeSpaceStatusText(const std::wstring &drive, const FreeSpaceProgress &progress,
+                                 double seconds) {
+  return L"Wiping the free space of " + drive + L" " + Utf8ToWide(FreeSpaceProgressText(progress, seconds));
+}
+
 int FreeSpacePasses(std::uint8_t method) {
   switch (method) {
   case kEraseThreeTimes:

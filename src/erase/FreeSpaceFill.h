@@ -91,6 +91,10 @@ int FreeSpacePosition(const FreeSpaceProgress &progress);
 // "37%  pass 1 of 3, 1.5 GB of 12 GB, about 3 min left": the progress line
 // and the status line, `seconds` after the wipe started.
 std::string FreeSpaceProgressText(const FreeSpaceProgress &progress, double seconds);
+// "Wiping the free space of D: 37%  pass 1 of 3, ...": the window's status
+// line and the console's progress line during a wipe.
+std::wstring FreeSpaceStatusText(const std::wstring &drive, const FreeSpaceProgress &progress,
+                                 double seconds);
 
 // What the fill asks of the drive. Files are created in the fill folder by
 // index; one is open at a time.

@@ -10,6 +10,7 @@
 #include <ole2.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -193,8 +194,9 @@ TEST_F(WindowWipe, ACloseDuringTheWipeAsksAndClosesOnlyOnceTheFillIsGone) {
     ASSERT_TRUE(gate.WaitUntilHeld());
     // The progress shows while the wipe's thread is held.
     ASSERT_TRUE(PumpUntil([&] { return Position() > 0; }));
-    EXPECT_EQ(StatusText().rfind("Wiping the free space of " + WideToUtf8(drive_) + ": ", 0), 0u)
-        << StatusText();
+    const std::string wiping = "Wiping the free space of " + WideToUtf8(drive_) + " ";
+    ASSERT_EQ(StatusText().rfind(wiping, 0), 0u) << StatusText();
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(StatusText()[wiping.size()]))) << StatusText();
     EXPECT_NE(StatusText().find("pass 1 of 3"), std::string::npos) << StatusText();
     const HWND window = dlg_->Handle();
     const std::size_t before = boxes_.Count();

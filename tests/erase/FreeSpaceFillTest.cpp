@@ -419,6 +419,8 @@ TEST(FreeSpaceTexts, ProgressLines) {
     EXPECT_EQ(FreeSpacePosition(c.progress), c.position);
     EXPECT_EQ(FreeSpaceProgressText(c.progress, c.seconds), c.text);
   }
+  EXPECT_EQ(FreeSpaceStatusText(L"D:", cases[2].progress, cases[2].seconds),
+            L"Wiping the free space of D: 50%  pass 2 of 3, 50 MB of 100 MB, about 1 min left");
 }
 
 } // namespace
