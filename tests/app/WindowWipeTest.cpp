@@ -220,5 +220,19 @@ TEST_F(WindowWipe, ACloseDuringTheWipeAsksAndClosesOnlyOnceTheFillIsGone) {
   }
 }
 
+// The system ends the session and the process with it: the wipe stops and
+// its fill is removed before the window answers, so the drive is not left full.
+TEST_F(WindowWipe, TheEndOfTheSessionStopsTheWipeAndRemovesItsFill) {
+  WipeGate gate(*dlg_);
+  StartFromTheMenu();
+  ASSERT_TRUE(gate.WaitUntilHeld());
+  ASSERT_TRUE(FillFolderExists());
+  gate.Release();
+  ::SendMessageW(dlg_->Handle(), WM_ENDSESSION, TRUE, 0);
+  EXPECT_FALSE(dlg_->Wiping());
+  EXPECT_FALSE(FillFolderExists());
+  EXPECT_EQ(FreeBytes(), freeBefore_);
+}
+
 } // namespace
 } // namespace vanix
