@@ -41,31 +41,22 @@ using test::PumpUntil;
 // released, so that a test can look at a run in the middle of a file.
 class WorkerGate {
 public:
-  WorkerGate(TMainDlg &dlg, EraseStep at) : dlg_(dlg), state_(std::make_shared<State>()) {
-    dlg.SetEraseStepHook([state = state_, at](EraseStep step) {
-      if (step != at || state->used.exchange(true))
-        return;
-      ::SetEvent(state->held.get());
-      ::WaitForSingleObject(state->release.get(), 60000);
+  WorkerGate(TMainDlg &dlg, EraseStep at) : dlg_(dlg) {
+    dlg.SetEraseStepHook([gate = gate_, at](EraseStep step) {
+      if (step == at)
+        gate->HoldOnce();
     });
   }
   ~WorkerGate() {
     Release();
     dlg_.SetEraseStepHook(nullptr);
   }
-  bool WaitUntilHeld() {
-    return PumpUntil([&] { return ::WaitForSingleObject(state_->held.get(), 0) == WAIT_OBJECT_0; });
-  }
-  void Release() { ::SetEvent(state_->release.get()); }
+  bool WaitUntilHeld() { return gate_->WaitUntilHeld(); }
+  void Release() { gate_->Release(); }
 
 private:
-  struct State {
-    KernelHandle held{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    KernelHandle release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    std::atomic<bool> used{false};
-  };
   TMainDlg &dlg_;
-  std::shared_ptr<State> state_;
+  std::shared_ptr<test::ThreadGate> gate_ = std::make_shared<test::ThreadGate>();
 };
 
 struct RowView {

@@ -37,31 +37,22 @@ using test::PumpUntil;
 // released, so that a test acts in the middle of a wipe.
 class WipeGate {
 public:
-  explicit WipeGate(TMainDlg &dlg) : dlg_(dlg), state_(std::make_shared<State>()) {
-    dlg.SetWipeProgressHook([state = state_](const FreeSpaceProgress &progress) {
-      if (progress.BytesDone == 0 || state->used.exchange(true))
-        return;
-      ::SetEvent(state->held.get());
-      ::WaitForSingleObject(state->release.get(), 60000);
+  explicit WipeGate(TMainDlg &dlg) : dlg_(dlg) {
+    dlg.SetWipeProgressHook([gate = gate_](const FreeSpaceProgress &progress) {
+      if (progress.BytesDone > 0)
+        gate->HoldOnce();
     });
   }
   ~WipeGate() {
     Release();
     dlg_.SetWipeProgressHook(nullptr);
   }
-  bool WaitUntilHeld() {
-    return PumpUntil([&] { return ::WaitForSingleObject(state_->held.get(), 0) == WAIT_OBJECT_0; });
-  }
-  void Release() { ::SetEvent(state_->release.get()); }
+  bool WaitUntilHeld() { return gate_->WaitUntilHeld(); }
+  void Release() { gate_->Release(); }
 
 private:
-  struct State {
-    KernelHandle held{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    KernelHandle release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    std::atomic<bool> used{false};
-  };
   TMainDlg &dlg_;
-  std::shared_ptr<State> state_;
+  std::shared_ptr<test::ThreadGate> gate_ = std::make_shared<test::ThreadGate>();
 };
 
 class WindowWipe : public ::testing::Test {

@@ -196,4 +196,17 @@ std::string WindowText(HWND window) {
   return WideToUtf8(text);
 }
 
+void ThreadGate::HoldOnce() {
+  if (used_.exchange(true))
+    return;
+  ::SetEvent(held_.get());
+  ::WaitForSingleObject(release_.get(), 60000);
+}
+
+bool ThreadGate::WaitUntilHeld() {
+  return PumpUntil([&] { return ::WaitForSingleObject(held_.get(), 0) == WAIT_OBJECT_0; });
+}
+
+void ThreadGate::Release() { ::SetEvent(release_.get()); }
+
 } // namespace vanix::test

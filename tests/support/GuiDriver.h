@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "shell/Handles.h"
+
 namespace vanix::test {
 
 // Pumps all messages of the calling thread until `done` holds. A generous
@@ -65,6 +67,24 @@ private:
   Handler handler_;
   std::vector<SeenBox> seen_;
   std::thread watcher_;
+};
+
+// Holds a worker thread once at a point of its choosing (a test hook calls
+// HoldOnce there), until the test releases it, so that a test acts in the
+// middle of the worker's work. Shared by the hook and the test.
+class ThreadGate {
+public:
+  // On the worker: the first call waits until released (bounded), later
+  // calls return at once.
+  void HoldOnce();
+  // On the test thread: pumps its messages until the worker is held.
+  bool WaitUntilHeld();
+  void Release();
+
+private:
+  KernelHandle held_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  KernelHandle release_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<bool> used_{false};
 };
 
 } // namespace vanix::test
