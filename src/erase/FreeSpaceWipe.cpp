@@ -3,11 +3,7 @@
 #include <windows.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <utility>
 
 #include "erase/EraseNames.h"
 #include "erase/RandomGenerator.h"
@@ -110,76 +106,6 @@ struct VirtualFree_ {
 };
 using AlignedBuffer = std::unique_ptr<std::uint8_t, VirtualFree_>;
 
-// A system may keep the writes of an unbuffered, write-through file in its
-// cache all the same (Wine does): then nothing reaches the device until the
-// flush, and the copy into the cache and the device's writing take turns. A
-// flush started on a thread of its own every so often lets the device write
-// while the next chunks are copied. Where the writes go to the device
-// directly (Windows), each such flush has little left to do. The file's own
-// flush at its close stays what makes its data durable; a failed flush here
-// makes that one fail too.
-class BackgroundFlush {
-public:
-  BackgroundFlush() : thread_([this] { Loop(); }) {}
-  ~BackgroundFlush() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  BackgroundFlush(const BackgroundFlush &) = delete;
-  BackgroundFlush &operator=(const BackgroundFlush &) = delete;
-
-  // Starts a flush of `file` unless one is running (that one is enough).
-  void Start(HANDLE file) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (file_)
-        return;
-      file_ = file;
-    }
-    wake_.notify_all();
-  }
-  // Waits until no flush runs: the file may then be closed. ERROR_SUCCESS, or
-  // the error of a flush that failed since the last call.
-  DWORD Finish() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return file_ == nullptr; });
-    return std::exchange(error_, ERROR_SUCCESS);
-  }
-
-private:
-  void Loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return quit_ || file_ != nullptr; });
-      if (quit_)
-        return;
-      const HANDLE file = file_;
-      lock.unlock();
-      const DWORD error = ::FlushFileBuffers(file) ? ERROR_SUCCESS : ::GetLastError();
-      lock.lock();
-      if (error != ERROR_SUCCESS && error_ == ERROR_SUCCESS)
-        error_ = error;
-      file_ = nullptr;
-      idle_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  HANDLE file_ = nullptr; // the file being flushed
-  DWORD error_ = ERROR_SUCCESS;
-  bool quit_ = false;
-  std::thread thread_; // last: starts when the rest is ready
-};
-
-// How much is written between two background flushes.
-constexpr std::uint64_t kBackgroundFlushBytes = 64ull << 20;
-
 // The fill folder of one wipe, as the fill sees it.
 class WindowsFillVolume : public FillVolume {
 public:
@@ -193,11 +119,7 @@ public:
     DWORD took = 0;
     const BOOL ok = ::WriteFile(file_.get(), data, static_cast<DWORD>(bytes), &took, nullptr);
     written = took;
-    unflushed_ += took;
-    if (unflushed_ >= kBackgroundFlushBytes) {
-      unflushed_ = 0;
-      flush_.Start(file_.get());
-    }
+    flush_.Wrote(file_.get(), took);
     if (ok)
       return took == bytes ? FillWrite::Ok : FillWrite::DiskFull; // a full disk took part of it
     return Failed(::GetLastError());
@@ -210,7 +132,6 @@ public:
     if (error != ERROR_SUCCESS)
       failure_ = WithCode("flush failed", error);
     file_.reset();
-    unflushed_ = 0;
     return error == ERROR_SUCCESS;
   }
 
@@ -268,8 +189,10 @@ private:
   std::wstring root_;
   std::wstring folder_;
   FileHandle file_;
-  BackgroundFlush flush_; // after file_: it ends before the file is closed
-  std::uint64_t unflushed_ = 0;
+  // After file_: its thread ends before the file is closed.
+  BackgroundFlush flush_{[](void *file) -> std::uint32_t {
+    return ::FlushFileBuffers(file) ? ERROR_SUCCESS : ::GetLastError();
+  }};
   std::string failure_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
