@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <utility>
 #include <vector>
 
 #include "erase/EraseMethod.h"
@@ -349,6 +350,55 @@ std::uint8_t PassValue(int pass, int passes, std::uint8_t randomValue) {
   if (passes >= 3 && pass == 2)
     return kSecondPatternByte;
   return randomValue;
+}
+
+BackgroundFlush::BackgroundFlush(FlushFile flush) : flush_(std::move(flush)), thread_([this] { Loop(); }) {}
+
+BackgroundFlush::~BackgroundFlush() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void BackgroundFlush::Wrote(void *file, std::uint64_t bytes) {
+  unflushed_ += bytes;
+  if (unflushed_ < kBackgroundFlushBytes)
+    return;
+  unflushed_ = 0;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (file_)
+      return; // the running one is enough
+    file_ = file;
+  }
+  wake_.notify_all();
+}
+
+std::uint32_t BackgroundFlush::Finish() {
+  unflushed_ = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return file_ == nullptr; });
+  return std::exchange(error_, 0u);
+}
+
+void BackgroundFlush::Loop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return quit_ || file_ != nullptr; });
+    if (file_ == nullptr)
+      return; // asked to end, with nothing to flush
+    void *const file = file_;
+    lock.unlock();
+    const std::uint32_t error = flush_(file);
+    lock.lock();
+    if (error_ == 0)
+      error_ = error;
+    file_ = nullptr;
+    idle_.notify_all();
+  }
 }
 
 FillOutcome FillFreeSpace(FillVolume &volume, const FillPlan &plan, std::uint8_t *buffer,

@@ -4,12 +4,15 @@
 // the fill itself over a narrow view of the drive (FillVolume), so that the
 // way it meets a full disk is tested natively against a simulated one.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace vanix {
 
@@ -119,6 +122,45 @@ public:
   // What the last failed call met, for the reason.
   virtual std::string LastFailure() const = 0;
   virtual double Seconds() const = 0; // a clock, for the record bound
+};
+
+// A system may keep the writes of an unbuffered, write-through file in its
+// cache all the same (Wine does): then nothing reaches the device until the
+// file's flush, and the copy into the cache and the device's writing take
+// turns. A flush started on a thread of its own every kBackgroundFlushBytes
+// lets the device write while the next chunks are copied. Where the writes go
+// to the device directly, such a flush has little left to do. The flush at the
+// file's close stays what makes its data durable, and a flush that failed
+// here makes that one fail too (a system may report a write error once only).
+inline constexpr std::uint64_t kBackgroundFlushBytes = 64ull << 20;
+class BackgroundFlush {
+public:
+  // Forces `file` to the device: 0, or the system's error code.
+  using FlushFile = std::function<std::uint32_t(void *file)>;
+  explicit BackgroundFlush(FlushFile flush);
+  ~BackgroundFlush();
+  BackgroundFlush(const BackgroundFlush &) = delete;
+  BackgroundFlush &operator=(const BackgroundFlush &) = delete;
+
+  // `bytes` more written to `file`: a flush starts when kBackgroundFlushBytes
+  // have been written since the last one, unless one is running still.
+  void Wrote(void *file, std::uint64_t bytes);
+  // Waits until no flush runs (the file may then be closed) and starts the
+  // count again. 0, or the error of a flush that failed since the last call.
+  std::uint32_t Finish();
+
+private:
+  void Loop();
+
+  FlushFile flush_;
+  std::uint64_t unflushed_ = 0; // the writer's alone
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  void *file_ = nullptr; // the file being flushed
+  std::uint32_t error_ = 0;
+  bool quit_ = false;
+  std::thread thread_; // last: starts when the rest is ready
 };
 
 struct FillPlan {

@@ -119,17 +119,20 @@ public:
     DWORD took = 0;
     const BOOL ok = ::WriteFile(file_.get(), data, static_cast<DWORD>(bytes), &took, nullptr);
     written = took;
+    flush_.Wrote(file_.get(), took);
     if (ok)
       return took == bytes ? FillWrite::Ok : FillWrite::DiskFull; // a full disk took part of it
     return Failed(::GetLastError());
   }
 
   bool FlushAndClose() override {
-    const bool flushed = ::FlushFileBuffers(file_.get()) != FALSE;
-    if (!flushed)
-      failure_ = WithCode("flush failed", ::GetLastError());
+    DWORD error = flush_.Finish();
+    if (!::FlushFileBuffers(file_.get()) && error == ERROR_SUCCESS)
+      error = ::GetLastError();
+    if (error != ERROR_SUCCESS)
+      failure_ = WithCode("flush failed", error);
     file_.reset();
-    return flushed;
+    return error == ERROR_SUCCESS;
   }
 
   bool Shrink(std::uint32_t index, std::uint64_t size) override {
@@ -168,6 +171,7 @@ private:
     return ::GetDiskFreeSpaceExW(root_.c_str(), &available, &total, &totalFree) ? available.QuadPart : ~0ull;
   }
   FillWrite Open(const std::wstring &name, DWORD disposition) {
+    flush_.Finish(); // idle already: the last FlushAndClose took its error
     file_.reset(
         ::CreateFileW(ExtendedLengthPath(folder_ + name).c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING | FILE_FLAG_WRITE_THROUGH, nullptr));
@@ -185,6 +189,10 @@ private:
   std::wstring root_;
   std::wstring folder_;
   FileHandle file_;
+  // After file_: its thread ends before the file is closed.
+  BackgroundFlush flush_{[](void *file) -> std::uint32_t {
+    return ::FlushFileBuffers(file) ? ERROR_SUCCESS : ::GetLastError();
+  }};
   std::string failure_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

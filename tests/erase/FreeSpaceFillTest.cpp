@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace vanix {
@@ -304,6 +309,109 @@ TEST(FreeSpaceFill, FarLessSpaceThanAtTheStartMeansAnotherProgramTookIt) {
   EXPECT_TRUE(outcome.Complete);
   EXPECT_TRUE(outcome.OtherProgramFilled);
   EXPECT_EQ(outcome.BytesPerPass, 30 * MiB);
+}
+
+// A flush the test holds: each call waits until the test opens the gate.
+class HeldFlush {
+public:
+  std::uint32_t result = 0;
+
+  std::uint32_t Flush(void *file) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    files_.push_back(file);
+    maxRunning_ = std::max(maxRunning_, ++running_);
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+    --running_;
+    return result;
+  }
+  // True once `calls` flushes have started (bounded: a missing one fails).
+  bool Started(std::size_t calls) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return files_.size() >= calls; });
+  }
+  void Open() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  std::vector<void *> Files() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return files_;
+  }
+  int MaxRunning() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return maxRunning_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int running_ = 0;
+  int maxRunning_ = 0;
+  std::vector<void *> files_;
+};
+
+TEST(BackgroundFlush, StartsAfterEnoughBytesAndNeverTwoAtOnce) {
+  HeldFlush held;
+  int file = 0;
+  BackgroundFlush flush([&](void *f) { return held.Flush(f); });
+  flush.Wrote(&file, kBackgroundFlushBytes - 1);
+  EXPECT_EQ(flush.Finish(), 0u);
+  EXPECT_TRUE(held.Files().empty()) << "a flush before enough was written";
+
+  flush.Wrote(&file, kBackgroundFlushBytes - 1);
+  flush.Wrote(&file, 1);
+  ASSERT_TRUE(held.Started(1));
+  flush.Wrote(&file, 2 * kBackgroundFlushBytes); // while the first runs
+  held.Open();
+  EXPECT_EQ(flush.Finish(), 0u);
+  EXPECT_EQ(held.Files(), std::vector<void *>{&file});
+  EXPECT_EQ(held.MaxRunning(), 1);
+}
+
+TEST(BackgroundFlush, TheCountStartsAgainAfterFinish) {
+  HeldFlush held;
+  held.Open();
+  int first = 0, second = 0;
+  BackgroundFlush flush([&](void *f) { return held.Flush(f); });
+  flush.Wrote(&first, kBackgroundFlushBytes - 1);
+  EXPECT_EQ(flush.Finish(), 0u);
+  flush.Wrote(&second, 1);
+  EXPECT_EQ(flush.Finish(), 0u);
+  EXPECT_TRUE(held.Files().empty()) << "the last file's bytes counted for the next";
+  flush.Wrote(&second, kBackgroundFlushBytes);
+  EXPECT_EQ(flush.Finish(), 0u);
+  EXPECT_EQ(held.Files(), std::vector<void *>{&second});
+}
+
+TEST(BackgroundFlush, AFailedFlushIsReportedByTheNextFinishOnce) {
+  HeldFlush held;
+  held.result = 5;
+  held.Open();
+  int file = 0;
+  BackgroundFlush flush([&](void *f) { return held.Flush(f); });
+  flush.Wrote(&file, kBackgroundFlushBytes);
+  EXPECT_EQ(flush.Finish(), 5u);
+  EXPECT_EQ(flush.Finish(), 0u);
+}
+
+TEST(BackgroundFlush, EndsAfterTheFlushThatRuns) {
+  HeldFlush held;
+  int file = 0;
+  std::thread opener;
+  {
+    BackgroundFlush flush([&](void *f) { return held.Flush(f); });
+    flush.Wrote(&file, kBackgroundFlushBytes);
+    if (held.Started(1))
+      opener = std::thread([&] { held.Open(); }); // while the destructor waits
+    else
+      held.Open();
+  }
+  if (opener.joinable())
+    opener.join();
+  EXPECT_EQ(held.Files().size(), 1u);
 }
 
 TEST(FreeSpaceTexts, NamesAndLetters) {
