@@ -27,6 +27,7 @@
 #include "erase/RecycleBinLayout.h"
 #include "support/FileFixtures.h"
 #include "support/GuiDriver.h"
+#include "WindowWorkGate.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -37,27 +38,7 @@ using test::PumpPending;
 using test::PumpSentUntil;
 using test::PumpUntil;
 
-// Holds the erase worker after the first erase step of one kind, until
-// released, so that a test can look at a run in the middle of a file.
-class WorkerGate {
-public:
-  WorkerGate(TMainDlg &dlg, EraseStep at) : dlg_(dlg) {
-    dlg.SetEraseStepHook([gate = gate_, at](EraseStep step) {
-      if (step == at)
-        gate->HoldOnce();
-    });
-  }
-  ~WorkerGate() {
-    Release();
-    dlg_.SetEraseStepHook(nullptr);
-  }
-  bool WaitUntilHeld() { return gate_->WaitUntilHeld(); }
-  void Release() { gate_->Release(); }
-
-private:
-  TMainDlg &dlg_;
-  std::shared_ptr<test::ThreadGate> gate_ = std::make_shared<test::ThreadGate>();
-};
+using WorkerGate = test::WindowWorkGate;
 
 struct RowView {
   std::string name; // file name without its folder

@@ -26,6 +26,7 @@
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 #include "support/GuiDriver.h"
+#include "WindowWorkGate.h"
 
 namespace vanix {
 namespace {
@@ -33,27 +34,7 @@ namespace {
 using test::BoxAnswerer;
 using test::PumpUntil;
 
-// Holds the wipe's thread at its first progress with bytes written, until
-// released, so that a test acts in the middle of a wipe.
-class WipeGate {
-public:
-  explicit WipeGate(TMainDlg &dlg) : dlg_(dlg) {
-    dlg.SetWipeProgressHook([gate = gate_](const FreeSpaceProgress &progress) {
-      if (progress.BytesDone > 0)
-        gate->HoldOnce();
-    });
-  }
-  ~WipeGate() {
-    Release();
-    dlg_.SetWipeProgressHook(nullptr);
-  }
-  bool WaitUntilHeld() { return gate_->WaitUntilHeld(); }
-  void Release() { gate_->Release(); }
-
-private:
-  TMainDlg &dlg_;
-  std::shared_ptr<test::ThreadGate> gate_ = std::make_shared<test::ThreadGate>();
-};
+using WipeGate = test::WindowWorkGate;
 
 class WindowWipe : public ::testing::Test {
 protected:
