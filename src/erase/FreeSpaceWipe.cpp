@@ -66,38 +66,54 @@ bool IsOurFillFolder(const std::wstring &folder) {
          read == text.size() && text == kFillMarkerText;
 }
 
-// Removes the fill folder's own entries (never a subfolder, never another
-// name), then the folder. Returns the number of files removed, or -1 when
-// something of ours stays.
+// One pass over the fill folder: its own entries removed (never a
+// subfolder, never another name). Counts what it removed; `foreign` says that
+// something not ours is inside.
+int RemoveFillEntries(const std::wstring &inside, bool &foreign) {
+  int removed = 0;
+  WIN32_FIND_DATAW found{};
+  const FindHandle search(::FindFirstFileW(ExtendedLengthPath(inside + L"*").c_str(), &found));
+  if (!search)
+    return 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..")
+      continue;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsFillFolderEntry(name)) {
+      foreign = true; // not ours: the folder stays with it
+      continue;
+    }
+    const std::wstring path = ExtendedLengthPath(inside + name);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+      ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (::DeleteFileW(path.c_str()))
+      ++removed;
+  } while (::FindNextFileW(search.get(), &found));
+  return removed;
+}
+
+// Removes the fill folder's own entries, then the folder. Returns the number
+// of files removed, or -1 when something stays. A listing taken while its
+// entries are removed may miss some, and a file system may still hold the
+// folder for a moment after its last file went (seen with FAT through FUSE
+// under load): a few more passes, a little apart, before giving up.
 int RemoveFillFolder(const std::wstring &folder) {
+  constexpr int kPasses = 5;
   const std::wstring inside = WithBackslash(folder);
   int removed = 0;
-  bool left = false;
-  WIN32_FIND_DATAW found{};
-  {
-    const FindHandle search(::FindFirstFileW(ExtendedLengthPath(inside + L"*").c_str(), &found));
-    if (search) {
-      do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-          continue;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsFillFolderEntry(name)) {
-          left = true; // not ours: the folder stays with it
-          continue;
-        }
-        const std::wstring path = ExtendedLengthPath(inside + name);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-          ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (::DeleteFileW(path.c_str()))
-          ++removed;
-        else
-          left = true;
-      } while (::FindNextFileW(search.get(), &found));
-    }
+  for (int pass = 0; pass < kPasses; ++pass) {
+    if (pass > 0)
+      ::Sleep(100 * pass);
+    bool foreign = false;
+    removed += RemoveFillEntries(inside, foreign);
+    if (foreign)
+      return -1;
+    if (::RemoveDirectoryW(ExtendedLengthPath(folder).c_str()))
+      return removed;
+    if (const DWORD error = ::GetLastError(); error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return removed; // gone already: nothing of it stays
   }
-  if (left || !::RemoveDirectoryW(ExtendedLengthPath(folder).c_str()))
-    return -1;
-  return removed;
+  return -1;
 }
 
 // Large aligned memory for unbuffered writes.
