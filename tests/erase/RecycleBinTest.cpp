@@ -175,10 +175,7 @@ TEST(RecycleBin, OnlyTheCurrentUsersItemsAreListedAndErased) {
   EXPECT_TRUE(ListCurrentUserRecycleBin().empty());
 }
 
-// Passed at first; in a later run under load the test program ended with
-// exit code 0 inside this test (after the link was made), which would count
-// as a pass. Off until that is understood.
-TEST(RecycleBin, DISABLED_ABinReachedThroughALinkIsNotListed) {
+TEST(RecycleBin, ABinReachedThroughALinkIsNotListed) {
   const std::wstring sid = CurrentUserSid();
   ASSERT_FALSE(sid.empty());
   test::TempFolder elsewhere;

@@ -96,11 +96,22 @@ namespace {
 // Starts a Unix program (Wine gives no handle for it) and waits, with a
 // bound, until `done` says its work shows.
 bool RunUnixProgram(const wchar_t *program, std::wstring commandLine, const std::function<bool()> &done) {
+  // The program's standard handles are the null device's, not this
+  // process's: a Unix program that Wine starts on this process's standard
+  // output leaves everything this process writes there afterwards lost (the
+  // test program's results after the call went missing, while it ran on and
+  // passed).
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  const FileHandle nowhere(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
+                                         nullptr));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nowhere.get();
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+  if (!nowhere || !::CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                    &startup, &process))
     return false;
   if (process.hProcess)
     ::CloseHandle(process.hProcess);
