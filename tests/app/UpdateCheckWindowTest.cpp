@@ -18,6 +18,7 @@
 #include "settings/AnsiRegistryKey.h"
 #include "settings/SettingsFixture.h"
 #include "MainWindowFixture.h"
+#include "WindowWorkGate.h"
 #include "shell/U_UnicodeUtils.h"
 #include "support/GuiDriver.h"
 #include "net/CheckServer.h"
@@ -228,10 +229,13 @@ TEST_F(UpdateCheckWindow, QuestionDuringAnEraseRunLetsTheRunGoOn) {
     test::WriteFileBytes(folder_ / name, std::vector<std::uint8_t>(5000, 'x'));
     dlg_->AddFile(AnsiToWide(folder_ / name));
   }
-  // The question stays open until the run has ended under it ("Done !" comes
-  // up on top); then both are answered.
+  // The run's first file is held until the question is up, so that the run
+  // goes on under it; the question stays open until the run has ended ("Done
+  // !" comes up on top); then both are answered.
+  test::WindowWorkGate gate(*dlg_, EraseStep::Pass);
   bool doneUnderTheQuestion = false;
   boxes_.AnswerWith([&](HWND question) {
+    gate.Release();
     HWND done = nullptr;
     for (int wait = 0; wait < 6000 && !(done = OtherBoxOfThread(question, "Vanix")); ++wait)
       ::Sleep(10);
@@ -245,6 +249,7 @@ TEST_F(UpdateCheckWindow, QuestionDuringAnEraseRunLetsTheRunGoOn) {
   });
   ::SendMessageW(dlg_->DeleteButton(), BM_CLICK, 0, 0);
   ASSERT_TRUE(dlg_->TimerOn());
+  ASSERT_TRUE(gate.WaitUntilHeld());
   CheckFromTheMenu();
   EXPECT_TRUE(doneUnderTheQuestion);
   ASSERT_EQ(boxes_.Count(), 2u);
