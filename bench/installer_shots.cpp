@@ -12,22 +12,14 @@
 
 #include "shell/CommandLineQuoting.h"
 #include "shell/Handles.h"
-#include "support/ScreenCapture.h"
+#include "ShotSteps.h"
 
 namespace {
 
 // A limit on every wait, so that a run that went wrong ends.
 constexpr ULONGLONG kLimitMs = 120000;
 
-bool WaitFor(const std::function<bool()> &done) {
-  const ULONGLONG start = ::GetTickCount64();
-  while (!done()) {
-    if (::GetTickCount64() - start > kLimitMs)
-      return false;
-    ::Sleep(50);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()> &done) { return vanix::shots::WaitFor(done, kLimitMs); }
 
 std::wstring TextOf(HWND window) {
   wchar_t text[512] = {};
@@ -84,14 +76,7 @@ bool Shows(HWND window, const wchar_t *text) {
   return search.found != nullptr;
 }
 
-bool Shoot(HWND window, const std::string &path) {
-  DWORD_PTR answer = 0;
-  ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &answer);
-  ::Sleep(500); // the display shows what the window drew
-  const bool saved = vanix::test::CaptureWindow(window).SaveBmp(path);
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", path.c_str());
-  return saved;
-}
+using vanix::shots::Shoot;
 
 // Waits for the page that shows `text`, takes its picture and presses the
 // button (IDOK is Next, Install and Finish; IDCANCEL is Cancel).

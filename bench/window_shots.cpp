@@ -20,22 +20,14 @@
 #include "shell/Handles.h"
 #include "support/GuiDriver.h"
 #include "support/RemoteListView.h"
-#include "support/ScreenCapture.h"
+#include "ShotSteps.h"
 
 namespace {
 
 // A limit on every wait, so that a run that went wrong ends.
 constexpr DWORD kLimitMs = 600000;
 
-bool WaitFor(const std::function<bool()> &done) {
-  const ULONGLONG start = ::GetTickCount64();
-  while (!done()) {
-    if (::GetTickCount64() - start > kLimitMs)
-      return false;
-    ::Sleep(50);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()> &done) { return vanix::shots::WaitFor(done, kLimitMs); }
 
 void WriteFileOfSize(const std::wstring &path, std::size_t size) {
   const vanix::FileHandle file(
@@ -72,25 +64,16 @@ HWND FindShown(DWORD processId, const wchar_t *className) {
   return vanix::test::TopLevelWindowOf(processId, className, true);
 }
 
-// Lets the window finish what its last messages asked for, then gives the
-// display a moment to show it.
-void Settle(HWND window) {
-  DWORD_PTR answer = 0;
-  ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, kLimitMs, &answer);
-  ::Sleep(500);
-}
+bool Shoot(HWND window, const std::string &path) { return vanix::shots::Shoot(window, path, kLimitMs); }
 
-bool Shoot(HWND window, const std::string &path) {
-  Settle(window);
-  const bool saved = vanix::test::CaptureWindow(window).SaveBmp(path);
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", path.c_str());
-  return saved;
+std::wstring StatusText(HWND status) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(status, text, 256);
+  return text;
 }
 
 bool StatusStartsWith(HWND status, const std::wstring &start) {
-  wchar_t text[256] = {};
-  ::GetWindowTextW(status, text, 256);
-  return std::wstring(text).rfind(start, 0) == 0;
+  return StatusText(status).rfind(start, 0) == 0;
 }
 
 // File > Wipe free space on `drive`: the drive list, then the wipe under way
@@ -135,18 +118,13 @@ bool ShootFreeSpaceWipe(DWORD processId, HWND window, const std::wstring &drive,
   const HWND status = ::GetDlgItem(window, IDC_STATUS);
   const std::wstring wiping = L"Wiping the free space of " + drive + L" ";
   ok = WaitFor([&] {
-         wchar_t text[256] = {};
-         ::GetWindowTextW(status, text, 256);
-         const std::wstring shown = text;
+         const std::wstring shown = StatusText(status);
          return shown.rfind(wiping, 0) == 0 && shown.find(L"pass 2 of 3") != std::wstring::npos;
        }) &&
        Shoot(window, out + "free-space-wipe.bmp") && ok;
   ok = WaitFor([&] { return StatusStartsWith(status, L"Free space wiped : " + drive); }) && ok;
-  if (!ok) {
-    wchar_t text[256] = {};
-    ::GetWindowTextW(status, text, 256);
-    std::fprintf(stderr, "the wipe was not shot; the status line reads: %ls\n", text);
-  }
+  if (!ok)
+    std::fprintf(stderr, "the wipe was not shot; the status line reads: %ls\n", StatusText(status).c_str());
   return ok;
 }
 

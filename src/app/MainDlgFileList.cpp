@@ -217,10 +217,7 @@ void TMainDlg::Selectnone1Click() { ListView_SetItemState(lst_, -1, 0, LVIS_SELE
 void TMainDlg::Tryfailedagain1Click() {
   if (Running())
     return; // the rows belong to the run until it ends
-  bool anyFailed = false;
-  for (int row = 0; row < queue_.Count() && !anyFailed; ++row)
-    anyFailed = queue_.At(row).state == RowState::Failed;
-  if (!anyFailed)
+  if (!queue_.Any(RowState::Failed))
     return;
   // A file erased is never handed to the engine again: its row goes first.
   PurgeErasedRows();

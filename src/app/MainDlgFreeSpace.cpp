@@ -110,10 +110,7 @@ void TMainDlg::FreeSpaceWipeEnded() {
     WriteLog(Utf8ToWide(result->Note), LogLevel::Info);
   SetProgressPosition(0);
   ::SetWindowTextW(deleteBtn_, L"Delete");
-  bool rowWaiting = false;
-  for (int row = 0; row < queue_.Count() && !rowWaiting; ++row)
-    rowWaiting = queue_.At(row).state == RowState::Waiting;
-  EnableDeleteButton(rowWaiting && !Listing());
+  EnableDeleteButton(queue_.Any(RowState::Waiting) && !Listing());
   EnableWipeItem();
   SetStatusText(WideToUtf8(text));
   if (closeAfterRun_)

@@ -90,6 +90,10 @@ int TEraseQueue::IndexOf(RowId id) const {
   return found == rows_.end() || found->id != id ? -1 : static_cast<int>(found - rows_.begin());
 }
 
+bool TEraseQueue::Any(RowState state) const {
+  return std::any_of(rows_.begin(), rows_.end(), [state](const QueueRow &row) { return row.state == state; });
+}
+
 void TEraseQueue::SetState(int index, RowState state) {
   rows_.at(static_cast<std::size_t>(index)).state = state;
 }

@@ -57,6 +57,8 @@ public:
   // The row's current index, -1 when it is gone.
   int IndexOf(RowId id) const;
   void SetState(int index, RowState state);
+  // Whether a row is in this state.
+  bool Any(RowState state) const;
   // The form under which two names of one file compare equal.
   std::wstring PathKey(const std::wstring &path) const { return pathKey_(path); }
   void SetFile(int index, std::wstring file);

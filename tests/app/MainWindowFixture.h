@@ -17,6 +17,16 @@
 
 namespace vanix::test {
 
+// The main window as a user starts it, its start-up update check going
+// nowhere and ended before the test goes on.
+inline void StartQuietWindow(std::unique_ptr<TMainDlg> &dlg) {
+  AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kProductKey, KEY_SET_VALUE)
+      .WriteString("BaseUrl", kNoUpdateServer);
+  dlg = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
+  ASSERT_TRUE(dlg->Create(SW_SHOWNORMAL));
+  ASSERT_TRUE(PumpUntil([&] { return dlg->SetUpDone() && !dlg->UpdateCheckRunning(); }));
+}
+
 class MainWindowFixture : public MakerDataTest {
 protected:
   void SetUp() override {

@@ -27,6 +27,7 @@
 #include "erase/RecycleBinLayout.h"
 #include "support/FileFixtures.h"
 #include "support/GuiDriver.h"
+#include "MainWindowFixture.h"
 #include "WindowWorkGate.h"
 #include "support/TempFolder.h"
 
@@ -54,12 +55,7 @@ class MainWindow : public ::testing::Test {
 public: // the row-removal table reaches in from lambdas
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-    // The start-up update check goes nowhere and ends before the test.
-    AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, test::kProductKey, KEY_SET_VALUE)
-        .WriteString("BaseUrl", test::kNoUpdateServer);
-    dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
-    ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone() && !dlg_->UpdateCheckRunning(); }));
+    test::StartQuietWindow(dlg_);
   }
 
   void TearDown() override {

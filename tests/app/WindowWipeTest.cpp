@@ -20,12 +20,12 @@
 #include "erase/FreeSpaceFill.h"
 #include "resource.h"
 #include "log/U_Log.h"
-#include "settings/AnsiRegistryKey.h"
 #include "settings/SettingsFixture.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 #include "support/GuiDriver.h"
+#include "MainWindowFixture.h"
 #include "WindowWorkGate.h"
 
 namespace vanix {
@@ -50,11 +50,7 @@ protected:
     freeBefore_ = available.QuadPart;
 
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-    AnsiRegistryKey::OpenOrCreate(HKEY_CURRENT_USER, test::kProductKey, KEY_SET_VALUE)
-        .WriteString("BaseUrl", test::kNoUpdateServer);
-    dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
-    ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone() && !dlg_->UpdateCheckRunning(); }));
+    test::StartQuietWindow(dlg_);
     boxes_.AnswerWith([this](HWND box) { Answer(box); });
   }
 
