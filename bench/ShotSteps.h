@@ -1,17 +1,39 @@
 #pragma once
 
 // The steps both screenshot programs take with another process's windows:
-// waiting for a state (polled, nothing to pump here) and taking a window's
-// picture once it has drawn what it was asked to.
+// starting it, waiting for a state (polled, nothing to pump here) and taking
+// a window's picture once it has drawn what it was asked to.
 #include <windows.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "shell/CommandLineQuoting.h"
+#include "shell/Handles.h"
 #include "support/ScreenCapture.h"
 
 namespace vanix::shots {
+
+// Starts the program with the arguments; `processId`, when given, receives
+// its process's identifier.
+inline KernelHandle Start(const std::wstring &program, const std::vector<std::wstring> &arguments = {},
+                          DWORD *processId = nullptr) {
+  std::wstring commandLine = QuoteCommandLineArgument(program);
+  for (const std::wstring &argument : arguments)
+    commandLine += L" " + QuoteCommandLineArgument(argument);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+    return KernelHandle();
+  ::CloseHandle(info.hThread);
+  if (processId)
+    *processId = info.dwProcessId;
+  return KernelHandle(info.hProcess);
+}
 
 // Polls `done` until it holds; false after `limitMs`.
 inline bool WaitFor(const std::function<bool()> &done, ULONGLONG limitMs) {

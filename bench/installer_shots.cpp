@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 
-#include "shell/CommandLineQuoting.h"
 #include "shell/Handles.h"
 #include "ShotSteps.h"
 
@@ -77,6 +76,7 @@ bool Shows(HWND window, const wchar_t *text) {
 }
 
 using vanix::shots::Shoot;
+using vanix::shots::Start;
 
 // Waits for the page that shows `text`, takes its picture and presses the
 // button (IDOK is Next, Install and Finish; IDCANCEL is Cancel).
@@ -88,18 +88,6 @@ bool Page(HWND window, const wchar_t *text, const std::string &path, int button)
   const bool ok = Shoot(window, path);
   ::PostMessageW(::GetDlgItem(window, button), BM_CLICK, 0, 0);
   return ok;
-}
-
-vanix::KernelHandle Start(const std::wstring &program) {
-  std::wstring commandLine = vanix::QuoteCommandLineArgument(program);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-    return vanix::KernelHandle();
-  ::CloseHandle(info.hThread);
-  return vanix::KernelHandle(info.hProcess);
 }
 
 bool Ended(const vanix::KernelHandle &process) {

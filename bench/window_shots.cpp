@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "resource.h"
-#include "shell/CommandLineQuoting.h"
 #include "shell/Handles.h"
 #include "support/GuiDriver.h"
 #include "support/RemoteListView.h"
@@ -42,29 +41,14 @@ void WriteFileOfSize(const std::wstring &path, std::size_t size) {
   }
 }
 
-vanix::KernelHandle Start(const std::wstring &program, const std::vector<std::wstring> &arguments,
-                          DWORD *processId = nullptr) {
-  std::wstring commandLine = vanix::QuoteCommandLineArgument(program);
-  for (const std::wstring &argument : arguments)
-    commandLine += L" " + vanix::QuoteCommandLineArgument(argument);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-    return vanix::KernelHandle();
-  ::CloseHandle(info.hThread);
-  if (processId)
-    *processId = info.dwProcessId;
-  return vanix::KernelHandle(info.hProcess);
-}
-
 // A visible top-level window of the process, of the class.
 HWND FindShown(DWORD processId, const wchar_t *className) {
   return vanix::test::TopLevelWindowOf(processId, className, true);
 }
 
 bool Shoot(HWND window, const std::string &path) { return vanix::shots::Shoot(window, path, kLimitMs); }
+
+using vanix::shots::Start;
 
 std::wstring StatusText(HWND status) {
   wchar_t text[256] = {};
