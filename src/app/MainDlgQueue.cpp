@@ -236,6 +236,11 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
   }
   const TEraseRun::JobOutcome outcome = run_.JobEnded(ended);
   WriteRunLines(outcome.lines);
+  if (const std::wstring said = Utf8ToWide(outcome.words.Row);
+      !outcome.caveats.empty() && said.size() > widestMessageText_.size()) {
+    widestMessageText_ = said; // the row's caveat is read whole
+    SizeColumns();
+  }
   if (outcome.index >= 0)
     ShowRow(outcome.index);
   if (timerOn_)

@@ -279,9 +279,10 @@ private:
   bool destroying_ = false;
 
   TEraseQueue queue_;
-  std::wstring shownText_;      // the text of the cell the list view asked for last
-  char decimalSeparator_ = '.'; // the user's, for the sizes
-  std::wstring widestSizeText_; // the longest size text listed, for the column's width
+  std::wstring shownText_;         // the text of the cell the list view asked for last
+  char decimalSeparator_ = '.';    // the user's, for the sizes
+  std::wstring widestSizeText_;    // the longest size text listed, for the column's width
+  std::wstring widestMessageText_; // the longest caveat a row has said ("OK, but compressed")
   TEraseRun run_{queue_};
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
