@@ -244,6 +244,7 @@ private:
     std::uint64_t written = 0;
     TAmnesia engine;
     engine.MoveToRandomName = true;
+    engine.Reach = volumes_.Calls();
     engine.OnWritten = [&](std::uint64_t bytes) {
       written += bytes;
       ShowRunProgress(written);
@@ -376,6 +377,7 @@ private:
   TEraseQueue queue_;
   TEraseRun run_;
   DriveMediumCache drives_; // each drive asked once
+  VolumeFactsCache volumes_;
   CliActivityLog *log_ = nullptr;
   FileHandle json_;
   std::uint64_t startMs_ = NowMs();

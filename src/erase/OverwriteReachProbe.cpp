@@ -69,6 +69,22 @@ const ReachCalls &SystemReachCalls() {
   return calls;
 }
 
+ReachCalls VolumeFactsCache::Calls() {
+  ReachCalls calls = SystemReachCalls();
+  calls.ReadVolume = [this](HANDLE file, const std::wstring &path) {
+    const std::wstring drive = DriveOfPath(path);
+    if (drive.empty())
+      return ReadVolumeFacts(file, path);
+    if (const auto known = volumes_.find(drive); known != volumes_.end())
+      return known->second;
+    const VolumeFacts facts = ReadVolumeFacts(file, path);
+    if (facts.Known) // a volume that did not answer is asked again
+      volumes_.emplace(drive, facts);
+    return facts;
+  };
+  return calls;
+}
+
 DriveMedium QueryDriveMedium(const std::wstring &drive) {
   DriveMedium medium;
   if (drive.size() != 2 || drive[1] != L':')

@@ -20,6 +20,19 @@ struct ReachCalls {
 };
 const ReachCalls &SystemReachCalls();
 
+// The volume's answers kept per drive for one run: asking them costs more
+// than a small file's pass (a third of a millisecond under Wine). A path
+// through a folder a volume is mounted on is refused as a link, so a drive's
+// files share its volume. One thread at a time.
+class VolumeFactsCache {
+public:
+  // The system's calls, with ReadVolume answered from the cache.
+  ReachCalls Calls();
+
+private:
+  std::map<std::wstring, VolumeFacts> volumes_;
+};
+
 // Asks the device of a drive ("D:") through its volume, opened with no access
 // rights: seek penalty, TRIM and bus. A network drive is not asked.
 DriveMedium QueryDriveMedium(const std::wstring &drive);
