@@ -1,9 +1,10 @@
 // What each step of one erase costs under this system, per call, in a folder
 // of the size given: the exclusive open, the handle's information, the
 // path the handle reached (the link check), a 4 KiB pass with its flush, the
-// move by handle to a new name, and the lookup of a missing name (the check
-// after the delete). Run in folders of two sizes, it shows which steps grow
-// with the folder.
+// move by handle to a new name, the lookup of a missing name (the check
+// after the delete), and what the file system says of the file before the
+// open and of its volume (where an overwrite cannot reach). Run in folders of two sizes, it shows which steps
+// grow with the folder.
 //   erase_check_costs <folder holding the files> <file in it> <rounds>
 #include <windows.h>
 
@@ -66,5 +67,13 @@ int wmain(int argc, wchar_t **argv) {
   Report("the lookup of a missing name", rounds, [&] {
     return vanix::NameGone(folder + L"\\" + vanix::WidenAscii(vanix::TAmnesia::MakeRandomName()));
   });
+  const vanix::ReachCalls &reach = vanix::SystemReachCalls();
+  Report("the directory entry before the open", rounds, [&] { return reach.ReadPath(file).Known; });
+  Report("the volume's file system and drive type", rounds,
+         [&] { return reach.ReadVolume(handle.get(), std::wstring(argv[2])).Known; });
+  vanix::VolumeFactsCache volumes;
+  const vanix::ReachCalls cached = volumes.Calls();
+  Report("the same, kept for the run", rounds,
+         [&] { return cached.ReadVolume(handle.get(), std::wstring(argv[2])).Known; });
   return 0;
 }

@@ -39,7 +39,7 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
     shownText_ = AnsiToWide(FormatFileSize(row.size, decimalSeparator_));
     break;
   default:
-    shownText_ = AnsiToWide(RowStateText(row.state));
+    shownText_ = Utf8ToWide(vanix::RowText(row));
     break;
   }
   // The text stays valid until the list view asks for the next cell.
@@ -87,7 +87,7 @@ std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }
 std::string TMainDlg::RowSize(int row) const {
   return FormatFileSize(queue_.At(row).size, decimalSeparator_);
 }
-std::string TMainDlg::RowMessage(int row) const { return RowStateText(queue_.At(row).state); }
+std::string TMainDlg::RowMessage(int row) const { return vanix::RowText(queue_.At(row)); }
 
 bool TMainDlg::RowSelected(int row) const {
   return (ListView_GetItemState(lst_, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;

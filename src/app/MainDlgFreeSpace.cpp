@@ -9,6 +9,7 @@
 #include "app/U_MsgDlg.h"
 #include "erase/EraseMethod.h"
 #include "erase/FreeSpaceWipeThread.h"
+#include "erase/OverwriteReachProbe.h"
 #include "erase/RunProgress.h"
 #include "resource.h"
 #include "shell/U_UnicodeUtils.h"
@@ -36,21 +37,37 @@ void TMainDlg::WipeFreeSpace1Click() {
 void TMainDlg::AskAndWipeFreeSpace(const LocalDrive &drive) {
   if (Running() || Wiping())
     return;
-  if (::MessageBoxW(handle_, FreeSpaceQuestion(drive.Drive, drive.FreeBytes).c_str(),
-                    AnsiToWide(kAppTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
-    StartFreeSpaceWipe(drive.Drive);
+  DriveMediumCache cache;
+  if (driveMediumQuery_)
+    cache.Query = driveMediumQuery_;
+  const MediumKind kind = cache.KindOf(drive.Drive);
+  const std::wstring question = FreeSpaceQuestion(drive.Drive, drive.FreeBytes, kind);
+  if (DriveNote(drive.Drive, kind).empty()) {
+    if (::MessageBoxW(handle_, question.c_str(), AnsiToWide(kAppTitle).c_str(),
+                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+      StartFreeSpaceWipe(drive.Drive);
+    return;
+  }
+  // On solid-state and flash drives one pass is offered first; three stay a
+  // choice.
+  const int answer = ::MessageBoxW(handle_, question.c_str(), AnsiToWide(kAppTitle).c_str(),
+                                   MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
+  if (answer == IDYES || answer == IDNO)
+    StartFreeSpaceWipe(drive.Drive, answer == IDYES ? kEraseOnce : kEraseThreeTimes, kind);
 }
 
-void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive) {
+void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive, std::uint8_t method, MediumKind kind) {
   if (Running() || Wiping())
     return;
   FreeSpaceRequest request;
   request.Drive = drive;
-  request.Method = kEraseThreeTimes; // the window's erase method
+  request.Method = method;
   request.OtherFolders = UserFillFolders();
   auto wipe = std::make_unique<FreeSpaceWipeThread>(handle_, kMsgWipeEnded);
   wipe->OnProgress = wipeProgressHook_;
   WriteLog(L"Free space wipe : " + drive, LogLevel::Info);
+  if (const std::wstring note = DriveNote(drive, kind); !note.empty())
+    WriteLog(L"Note : " + note, LogLevel::Info);
   if (!wipe->Start(std::move(request))) {
     FreeSpaceResult failed;
     failed.Drive = drive;

@@ -11,6 +11,7 @@
 
 #include "app/U_MsgDlg.h"
 #include "erase/EmptyFolderRemoval.h"
+#include "erase/OverwriteReachProbe.h"
 #include "erase/EraseRun.h"
 #include "erase/RunProgress.h"
 #include "erase/U_Amnesia.h"
@@ -77,8 +78,17 @@ void TMainDlg::SetStatusText(const std::string &text) {
   }
 }
 
-bool TMainDlg::ConfirmFolderRun() {
-  const std::string question = run_.FolderQuestion();
+bool TMainDlg::ConfirmRun() {
+  // Each drive of the run asked once, before its question; a volume opened
+  // with no access rights answers at once.
+  DriveMediumCache cache;
+  if (driveMediumQuery_)
+    cache.Query = driveMediumQuery_;
+  std::map<std::wstring, MediumKind> kinds;
+  for (const std::wstring &drive : run_.RowDrives())
+    kinds.emplace(drive, cache.KindOf(drive));
+  run_.DrivesKnown(std::move(kinds));
+  const std::string question = run_.RunQuestion();
   if (question.empty())
     return true;
   return ::MessageBoxW(handle_, Utf8ToWide(question).c_str(), AnsiToWide(kAppTitle).c_str(),
@@ -99,9 +109,10 @@ void TMainDlg::delete_btnClick() {
     RequestStop();
     return;
   }
-  if (Listing() || !ConfirmFolderRun())
+  if (Listing() || !ConfirmRun())
     return;
   run_.Start(::GetTickCount64());
+  WriteRunLines(run_.DriveLines());
   SetProgressMax(kProgressScale);
   SetProgressPosition(0);
   ::SetWindowTextW(deleteBtn_, L"Stop");
@@ -206,8 +217,8 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
     return;
   const EraseReport &report = finished->Report;
   // The engine has already seen the file gone under both names.
-  EngineReport ended{report.Erased,     report.Reason, report.RemainingPath,
-                     report.OtherNames, report.Note,   worker_->BytesWritten()};
+  EngineReport ended{report.Erased, report.Reason,           report.RemainingPath, report.OtherNames,
+                     report.Note,   worker_->BytesWritten(), report.Caveats};
   if (const auto info = binInfoFiles_.find(finished->Done.Row); info != binInfoFiles_.end()) {
     // A Recycle Bin item is OK only when its information file, which names
     // the original, is erased as well (a few hundred bytes: erased here).
@@ -225,6 +236,11 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
   }
   const TEraseRun::JobOutcome outcome = run_.JobEnded(ended);
   WriteRunLines(outcome.lines);
+  if (const std::wstring said = Utf8ToWide(outcome.words.Row);
+      !outcome.caveats.empty() && said.size() > widestMessageText_.size()) {
+    widestMessageText_ = said; // the row's caveat is read whole
+    SizeColumns();
+  }
   if (outcome.index >= 0)
     ShowRow(outcome.index);
   if (timerOn_)

@@ -109,8 +109,10 @@ public:
   void WipeFreeSpace1Click();
   // The question for one drive, then the wipe when answered Yes.
   void AskAndWipeFreeSpace(const LocalDrive &drive);
-  // The wipe without the question.
-  void StartFreeSpaceWipe(const std::wstring &drive);
+  // The wipe without the question (the window's method: three passes, unless
+  // the user chose one on a solid-state or flash drive).
+  void StartFreeSpaceWipe(const std::wstring &drive, std::uint8_t method = kEraseThreeTimes,
+                          MediumKind kind = MediumKind::Unknown);
   void drivers_btnClick();
 
   // Erase run. During a run the Delete button reads "Stop".
@@ -149,6 +151,10 @@ public:
   bool SilentCheck() const { return silentCheck_; }
   // For tests: called on the worker thread after each step of an erase.
   void SetEraseStepHook(std::function<void(EraseStep)> hook) { eraseStepHook_ = std::move(hook); }
+  // For tests: what the devices of the drives say (the system's query else).
+  void SetDriveMediumQuery(std::function<DriveMedium(const std::wstring &)> query) {
+    driveMediumQuery_ = std::move(query);
+  }
   // For tests: called on the wipe's thread with each progress of a wipe.
   void SetWipeProgressHook(std::function<void(const FreeSpaceProgress &)> hook) {
     wipeProgressHook_ = std::move(hook);
@@ -204,7 +210,8 @@ private:
   void PurgeErasedRows();
   void FolderBatchesArrived();
   void RemoveEmptiedFolders(const std::vector<std::wstring> &folders);
-  bool ConfirmFolderRun();
+  // The question before a run over folders or on a solid-state or flash drive.
+  bool ConfirmRun();
 
   // Erase run: the run object counts, the window shows and forwards.
   void DispatchJob(const TEraseRun::Job &job);
@@ -272,9 +279,10 @@ private:
   bool destroying_ = false;
 
   TEraseQueue queue_;
-  std::wstring shownText_;      // the text of the cell the list view asked for last
-  char decimalSeparator_ = '.'; // the user's, for the sizes
-  std::wstring widestSizeText_; // the longest size text listed, for the column's width
+  std::wstring shownText_;         // the text of the cell the list view asked for last
+  char decimalSeparator_ = '.';    // the user's, for the sizes
+  std::wstring widestSizeText_;    // the longest size text listed, for the column's width
+  std::wstring widestMessageText_; // the longest caveat a row has said ("OK, but compressed")
   TEraseRun run_{queue_};
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
@@ -282,6 +290,7 @@ private:
   std::unique_ptr<TVanyxThd> worker_;
   std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;
+  std::function<DriveMedium(const std::wstring &)> driveMediumQuery_;
   // Rows of Recycle Bin items and the information file each one also erases.
   std::unordered_map<RowId, std::wstring> binInfoFiles_;
   bool binChanged_ = false; // a run erased from the Recycle Bin: the shell is told at its end

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <optional>
 
 #include "cli/CliActivityLog.h"
@@ -10,6 +11,7 @@
 #include "erase/EraseRun.h"
 #include "erase/EmptyFolderRemoval.h"
 #include "erase/FolderListing.h"
+#include "erase/OverwriteReachProbe.h"
 #include "erase/U_Amnesia.h"
 #include "shell/EnteringPath.h"
 #include "shell/Handles.h"
@@ -97,7 +99,7 @@ private:
     ++failures_;
     progress_.Clear();
     err_.Write(FailureLine(path, reason));
-    Json(JsonRecord{path, kind, "failed", reason, bytes, 0, {}});
+    Json(JsonRecord{path, kind, "failed", reason, bytes, 0, {}, {}});
   }
 
   // The rows of the run: files and links as they are, folders listed.
@@ -179,12 +181,13 @@ private:
       const QueueRow &file = queue_.At(row);
       bytes += static_cast<std::uint64_t>(std::max<std::int64_t>(file.size, 0));
       Say(L"would erase: " + file.file + L"\n");
-      Json(JsonRecord{file.file, "file", "would-erase", "", static_cast<std::uint64_t>(file.size), 0, {}});
+      Json(
+          JsonRecord{file.file, "file", "would-erase", "", static_cast<std::uint64_t>(file.size), 0, {}, {}});
     }
     const std::vector<std::wstring> folders = run_.FolderPaths();
     for (const std::wstring &folder : folders) {
       Say(L"would remove folder: " + folder + L"\n");
-      Json(JsonRecord{folder, "folder", "would-remove", "", 0, 0, {}});
+      Json(JsonRecord{folder, "folder", "would-remove", "", 0, 0, {}, {}});
     }
     if (options_.freeSpaceDrive)
       Say(L"would wipe the free space of " + *options_.freeSpaceDrive + L"\n");
@@ -195,7 +198,15 @@ private:
   // Every row through the run object and the engine; true when stopped.
   bool Erase() {
     const std::uint8_t method = options_.passes.value_or(3) == 1 ? kEraseOnce : kEraseThreeTimes;
+    std::map<std::wstring, MediumKind> kinds;
+    for (const std::wstring &drive : run_.RowDrives())
+      kinds.emplace(drive, drives_.KindOf(drive));
+    run_.DrivesKnown(std::move(kinds));
     run_.Start(NowMs());
+    for (const RunLine &line : run_.DriveLines()) {
+      log_->Write(line);
+      err_.Write(NoteLine(line.text.substr(line.text.find(L" : ") + 3)));
+    }
     for (;;) {
       if (StopSignal::Requested())
         for (const RunLine &line : run_.Stop())
@@ -222,6 +233,7 @@ private:
                           "stopped before this file",
                           static_cast<std::uint64_t>(queue_.At(row).size),
                           0,
+                          {},
                           {}});
         }
     }
@@ -232,23 +244,31 @@ private:
     std::uint64_t written = 0;
     TAmnesia engine;
     engine.MoveToRandomName = true;
+    engine.Reach = volumes_.Calls();
     engine.OnWritten = [&](std::uint64_t bytes) {
       written += bytes;
       ShowRunProgress(written);
     };
     ShowRunProgress(0);
     const EraseReport report = engine.Erase(job.file, method, true);
-    EngineReport engineReport{report.Erased,     report.Reason, report.RemainingPath,
-                              report.OtherNames, report.Note,   written};
+    EngineReport engineReport{report.Erased, report.Reason, report.RemainingPath, report.OtherNames,
+                              report.Note,   written,       report.Caveats};
     const TEraseRun::JobOutcome outcome = run_.JobEnded(engineReport);
     for (const RunLine &line : outcome.lines)
       log_->Write(line);
-    JsonRecord record{job.file,          "file", report.Erased ? "erased" : "failed", "", job.size,
-                      report.OtherNames, {}};
+    JsonRecord record{job.file, "file", report.Erased ? "erased" : "failed", "", job.size, report.OtherNames,
+                      {},       {}};
     if (report.Erased) {
       bytesErased_ += job.size;
+      const bool caveats = !outcome.caveats.empty();
+      if (caveats)
+        record.caveat = outcome.words.Detail;
+      if (outcome.words.OwnDetail) {
+        progress_.Clear();
+        err_.Write(CaveatLine(job.file, outcome.words));
+      }
       if (options_.verbose)
-        Say(L"erased: " + job.file + L"\n");
+        Say(L"erased: " + job.file + (caveats ? L" (" + Utf8ToWide(outcome.words.Row) + L")" : L"") + L"\n");
     } else {
       record.reason = report.Reason.empty() ? "still exists" : report.Reason;
       if (!report.RemainingPath.empty() && report.RemainingPath != job.file)
@@ -281,7 +301,7 @@ private:
       ++foldersRemoved_;
       if (options_.verbose)
         Say(L"removed folder: " + folder + L"\n");
-      Json(JsonRecord{folder, "folder", "removed", "", 0, 0, {}});
+      Json(JsonRecord{folder, "folder", "removed", "", 0, 0, {}, {}});
       break;
     case FolderOutcome::Gone:
       break;
@@ -293,7 +313,7 @@ private:
       ++failures_;
       progress_.Clear();
       err_.Write(FailureLine(folder, reason));
-      Json(JsonRecord{folder, "folder", "kept", reason, 0, 0, {}});
+      Json(JsonRecord{folder, "folder", "kept", reason, 0, 0, {}, {}});
       break;
     }
   }
@@ -302,6 +322,17 @@ private:
   bool FreeSpace(const std::wstring &drive) {
     log_->Write(L"Free space : " + drive, LogLevel::Info);
     const std::uint8_t method = options_.passes.value_or(3) == 1 ? kEraseOnce : kEraseThreeTimes;
+    if (const std::optional<wchar_t> letter = DriveLetterOf(drive)) {
+      const std::wstring name{static_cast<wchar_t>(*letter & ~0x20), L':'};
+      const MediumKind kind = drives_.KindOf(name);
+      if (const std::wstring note = DriveNote(name, kind); !note.empty()) {
+        log_->Write(L"Note : " + note, LogLevel::Info);
+        progress_.Clear();
+        err_.Write(NoteLine(note));
+        if (!options_.passes) // the user's choice stands; the default is offered one pass
+          err_.Write(OnePassHint(kind));
+      }
+    }
     const FreeSpaceResult result = WipeFreeSpace(
         drive, method, progress_, [&](const std::wstring &line) { log_->Write(line, LogLevel::Info); });
     const std::wstring line = FreeSpaceResultText(result);
@@ -310,13 +341,13 @@ private:
     if (result.Wiped) {
       log_->Write(line, LogLevel::Info);
       Say(line + L"\n");
-      Json(JsonRecord{drive, "free-space", "wiped", "", result.Bytes, 0, {}});
+      Json(JsonRecord{drive, "free-space", "wiped", "", result.Bytes, 0, {}, {}});
       return false;
     }
     log_->Write(line, LogLevel::Error);
     if (StopSignal::Requested()) {
       Say(line + L"\n");
-      Json(JsonRecord{drive, "free-space", "stopped", result.Reason, 0, 0, {}});
+      Json(JsonRecord{drive, "free-space", "stopped", result.Reason, 0, 0, {}, {}});
       return true;
     }
     Fail(drive, result.Reason, 0, "free-space");
@@ -326,6 +357,7 @@ private:
   CliExit Finish(bool stopped) {
     CliSummary summary;
     summary.filesErased = run_.FilesErased();
+    summary.filesWithCaveats = run_.FilesWithCaveats();
     summary.filesFailed = failures_ - foldersKept_;
     summary.filesNotRun = notRun_;
     summary.foldersGiven = foldersGiven_;
@@ -344,6 +376,8 @@ private:
   ProgressLine progress_;
   TEraseQueue queue_;
   TEraseRun run_;
+  DriveMediumCache drives_; // each drive asked once
+  VolumeFactsCache volumes_;
   CliActivityLog *log_ = nullptr;
   FileHandle json_;
   std::uint64_t startMs_ = NowMs();

@@ -38,8 +38,13 @@ Options:
       --version       the version
   --                  every later argument is a path, even one starting with -
 
+A file whose old data an overwrite in place cannot reach is still erased but
+never plainly: "OK, but compressed" and what to do are said on stderr and in
+the --log record's "caveat"; a drive that is solid-state or flash is named
+once. A cloud placeholder or an offline file is not fetched: it fails.
+
 Exit codes:
-  0  every item erased (and every folder removed)
+  0  every item erased (and every folder removed), some perhaps with a caveat
   1  at least one item failed; each is named on stderr as
      vanixc: <path>: <reason>
   2  usage error: nothing was touched
@@ -62,6 +67,19 @@ std::wstring FailureLine(std::wstring_view path, std::string_view reason) {
   return std::wstring(kCliName) + L": " + std::wstring(path) + L": " + Utf8ToWide(reason) + L"\n";
 }
 
+std::wstring CaveatLine(std::wstring_view path, const CaveatWords &words) {
+  return FailureLine(path, words.Row + ": " + words.Detail);
+}
+
+std::wstring NoteLine(std::wstring_view note) {
+  return std::wstring(kCliName) + L": " + std::wstring(note) + L"\n";
+}
+
+std::wstring OnePassHint(MediumKind kind) {
+  const std::wstring suggestion = OnePassSuggestion(kind);
+  return suggestion.empty() ? std::wstring() : NoteLine(suggestion + L" -p 1 chooses it.");
+}
+
 std::string DurationText(double seconds) {
   const long long whole = std::llround(std::max(seconds, 0.0));
   if (whole < 60)
@@ -78,8 +96,10 @@ std::string ProgressLineText(const RunProgress &progress) {
 
 std::string SummaryText(const CliSummary &summary) {
   std::string text = summary.stopped ? "Stopped: " : "";
-  text += CountedText(summary.filesErased, "file", "files") + " erased, " +
-          std::to_string(summary.filesFailed) + " failed";
+  text += CountedText(summary.filesErased, "file", "files") + " erased";
+  if (summary.filesWithCaveats > 0)
+    text += " (" + std::to_string(summary.filesWithCaveats) + " with a caveat)";
+  text += ", " + std::to_string(summary.filesFailed) + " failed";
   if (summary.stopped)
     text += ", " + std::to_string(summary.filesNotRun) + " left untouched";
   if (summary.foldersGiven) {
@@ -139,6 +159,8 @@ std::string JsonLine(const JsonRecord &record) {
                      ",\"other_names\":" + std::to_string(record.otherNames);
   if (!record.remainingPath.empty())
     line += ",\"remaining_path\":" + JsonString(record.remainingPath);
+  if (!record.caveat.empty())
+    line += ",\"caveat\":" + quoted(record.caveat);
   return line + "}\n";
 }
 

@@ -7,15 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "erase/OverwriteReach.h"
 #include "erase/RunProgress.h"
 
 namespace vanix {
 
 inline constexpr wchar_t kCliName[] = L"vanixc";
 
-// The exit codes a script reads.
+// The exit codes a script reads. A file erased with a caveat (compressed, on
+// a solid-state drive) is erased: 0, with the caveat on stderr and in the
+// JSON log. A code of its own would make every run on a solid-state drive a
+// failure for the scripts and scheduled tasks that stop at any other code.
 enum class CliExit : int {
-  Ok = 0,      // every item erased, every folder removed
+  Ok = 0,      // every item erased (some perhaps with a caveat), every folder removed
   Failed = 1,  // at least one item failed (each named on stderr)
   Usage = 2,   // the command line is wrong: nothing was touched
   Stopped = 3, // Ctrl+C or Ctrl+Break: the running file finished, the rest untouched
@@ -29,6 +33,13 @@ std::wstring VersionText(std::string_view version);
 std::wstring UsageErrorText(std::string_view error);
 // "vanixc: <path>: <reason>".
 std::wstring FailureLine(std::wstring_view path, std::string_view reason);
+// "vanixc: <path>: OK, but compressed: NTFS-compressed: ...": a file erased
+// with a caveat of its own, on stderr.
+std::wstring CaveatLine(std::wstring_view path, const CaveatWords &words);
+// "vanixc: <note>": a drive's note, once a run, on stderr.
+std::wstring NoteLine(std::wstring_view note);
+// After the note on a solid-state or flash drive, when no -p was given.
+std::wstring OnePassHint(MediumKind kind);
 
 // "9 s", "2 min 5 s", "1 h 4 min".
 std::string DurationText(double seconds);
@@ -38,8 +49,9 @@ std::string ProgressLineText(const RunProgress &progress);
 
 struct CliSummary {
   long long filesErased = 0;
-  long long filesFailed = 0; // failed erases and items that could not be taken
-  long long filesNotRun = 0; // left untouched by a stop
+  long long filesWithCaveats = 0; // of those erased
+  long long filesFailed = 0;      // failed erases and items that could not be taken
+  long long filesNotRun = 0;      // left untouched by a stop
   long long foldersRemoved = 0;
   long long foldersKept = 0;
   bool foldersGiven = false;     // a folder was named: its count is said
@@ -48,6 +60,7 @@ struct CliSummary {
   bool stopped = false;
 };
 // "12 files erased, 1 failed, 2 folders removed, 1.4 GB in 9 s";
+// "12 files erased (2 with a caveat), 0 failed, 1.4 GB in 9 s";
 // "Stopped: 3 files erased, 0 failed, 7 left untouched, 3.0 MB in 2 s".
 std::string SummaryText(const CliSummary &summary);
 // "Dry run: 12 files would be erased (1.4 GB), 2 folders removed; nothing was touched".
@@ -57,7 +70,9 @@ std::string DryRunSummaryText(long long files, std::uint64_t bytes, long long fo
 // "folder"), result ("erased", "failed", "stopped", "would-erase",
 // "removed", "kept", "would-remove"), reason ("" when none), bytes (the
 // file's size), other_names (further hard links whose shared content was
-// erased), and remaining_path when a failed file was left under another name.
+// erased), remaining_path when a failed file was left under another name,
+// and caveat when an erased file had one (what an overwrite could not reach
+// and what to do, the words of the log).
 struct JsonRecord {
   std::wstring path;
   std::string kind = "file";
@@ -66,6 +81,7 @@ struct JsonRecord {
   std::uint64_t bytes = 0;
   std::uint32_t otherNames = 0;
   std::wstring remainingPath;
+  std::string caveat;
 };
 // UTF-8, ending in "\n". Names are kept exactly: a lone surrogate (a name no
 // UTF-8 can carry) is written as its \u escape.

@@ -31,7 +31,7 @@ RowId TEraseQueue::Append(std::wstring file, std::int64_t size, std::wstring sho
   if (listed > 0)
     return 0;
   ++listed;
-  rows_.push_back(QueueRow{++lastId_, std::move(file), std::move(shown), size, RowState::Waiting});
+  rows_.push_back(QueueRow{++lastId_, std::move(file), std::move(shown), size, RowState::Waiting, {}});
   return lastId_;
 }
 
@@ -95,7 +95,20 @@ bool TEraseQueue::Any(RowState state) const {
 }
 
 void TEraseQueue::SetState(int index, RowState state) {
-  rows_.at(static_cast<std::size_t>(index)).state = state;
+  QueueRow &row = rows_.at(static_cast<std::size_t>(index));
+  row.state = state;
+  if (state != RowState::Erased)
+    row.caveat.clear();
+}
+
+void TEraseQueue::SetCaveat(int index, std::string rowText) {
+  rows_.at(static_cast<std::size_t>(index)).caveat = std::move(rowText);
+}
+
+std::string RowText(const QueueRow &row) {
+  if (row.state == RowState::Erased && !row.caveat.empty())
+    return row.caveat;
+  return RowStateText(row.state);
 }
 
 void TEraseQueue::SetFile(int index, std::wstring file) {

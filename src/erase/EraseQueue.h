@@ -23,6 +23,10 @@ using RowId = std::uint64_t;
 enum class RowState : std::uint8_t { Waiting, Running, Erased, Failed, Stopped };
 // The row's words in the list: "OK", "Failed", or nothing.
 const char *RowStateText(RowState state);
+struct QueueRow;
+// What the list shows of a row: its caveat ("OK, but compressed") when it was
+// erased with one, else RowStateText.
+std::string RowText(const QueueRow &row);
 
 struct QueueRow {
   RowId id = 0;
@@ -30,6 +34,7 @@ struct QueueRow {
   std::wstring shown;    // what the list shows instead, when not the path
   std::int64_t size = 0; // in bytes when it was added
   RowState state = RowState::Waiting;
+  std::string caveat; // an erased row's text when the erase had a caveat
 };
 
 // The form of a path under which two names of the same file compare equal
@@ -56,7 +61,9 @@ public:
   RowId IdAt(int index) const { return At(index).id; }
   // The row's current index, -1 when it is gone.
   int IndexOf(RowId id) const;
+  // A new state; a row that waits again has no caveat.
   void SetState(int index, RowState state);
+  void SetCaveat(int index, std::string rowText);
   // Whether a row is in this state.
   bool Any(RowState state) const;
   // The form under which two names of one file compare equal.

@@ -48,6 +48,42 @@ std::string TEraseRun::FolderQuestion() const {
          "? This cannot be undone.";
 }
 
+std::vector<std::wstring> TEraseRun::RowDrives() const {
+  std::vector<std::wstring> drives;
+  std::wstring last;
+  for (int row = 0; row < queue_.Count(); ++row) {
+    std::wstring drive = DriveOfPath(queue_.At(row).file);
+    if (drive.empty() || drive == last)
+      continue; // rows of one folder lie together
+    last = drive;
+    drives.push_back(std::move(drive));
+  }
+  std::sort(drives.begin(), drives.end());
+  drives.erase(std::unique(drives.begin(), drives.end()), drives.end());
+  return drives;
+}
+
+std::string TEraseRun::RunQuestion() const {
+  std::string notes;
+  for (const auto &[drive, kind] : drives_)
+    if (const std::wstring note = DriveNote(drive, kind); !note.empty())
+      notes.append(" ").append(WideToUtf8(note));
+  std::string question = FolderQuestion();
+  if (notes.empty() || queue_.Count() == 0)
+    return question;
+  if (question.empty())
+    question = "Erase " + CountedText(queue_.Count(), "file", "files") + "? This cannot be undone.";
+  return question + notes;
+}
+
+std::vector<RunLine> TEraseRun::DriveLines() const {
+  std::vector<RunLine> lines;
+  for (const auto &[drive, kind] : drives_)
+    if (std::wstring note = DriveNote(drive, kind); !note.empty())
+      lines.push_back(Info(L"Note : " + note));
+  return lines;
+}
+
 void TEraseRun::ForgetFoldersWithoutRows() {
   if (folders_.empty())
     return;
@@ -69,7 +105,7 @@ void TEraseRun::Start(std::uint64_t nowMs) {
   runningRow_ = 0;
   runningFile_.clear();
   runningSize_ = 0;
-  filesEnded_ = filesErased_ = 0;
+  filesEnded_ = filesErased_ = filesWithCaveats_ = 0;
   bytesDone_ = unitsDone_ = 0;
 }
 
@@ -107,8 +143,22 @@ TEraseRun::JobOutcome TEraseRun::EndJob(const EngineReport &report) {
   runningSize_ = 0;
 
   const std::wstring &name = runningFile_;
-  const wchar_t *const word = report.erased ? L"OK" : L"Failed";
-  outcome.lines.push_back(Info(L"Processing : " + name + L" [" + word + L"]"));
+  if (report.erased) {
+    const std::wstring drive = DriveOfPath(name);
+    outcome.caveats = report.caveats;
+    Caveat mediums{};
+    if (const auto known = drives_.find(drive);
+        known != drives_.end() && MediumCaveat(known->second, mediums))
+      outcome.caveats.push_back(mediums);
+    outcome.words = WordsFor(outcome.caveats, drive);
+    filesWithCaveats_ += outcome.caveats.empty() ? 0 : 1;
+  }
+  outcome.lines.push_back(Info(L"Processing : " + name + L" [" +
+                               (report.erased ? Utf8ToWide(outcome.words.Row) : std::wstring(L"Failed")) +
+                               L"]"));
+  // The drive's caveat was said once for the run; the file's own here.
+  if (outcome.words.OwnDetail)
+    outcome.lines.push_back(Info(L"Caveat : " + name + L" : " + Utf8ToWide(outcome.words.Detail)));
   if (!report.erased)
     outcome.lines.push_back(Error(L"Not erased : " + name + L" : " +
                                   (report.reason.empty() ? L"still exists" : Utf8ToWide(report.reason))));
@@ -129,6 +179,8 @@ TEraseRun::JobOutcome TEraseRun::EndJob(const EngineReport &report) {
     if (moved)
       queue_.SetFile(outcome.index, report.remainingPath);
     queue_.SetState(outcome.index, report.erased ? RowState::Erased : RowState::Failed);
+    if (!outcome.caveats.empty())
+      queue_.SetCaveat(outcome.index, outcome.words.Row);
   }
   runningRow_ = 0;
   queue_.FinishJob();
@@ -173,6 +225,8 @@ TEraseRun::RunEnd TEraseRun::End() {
   }
   end.summary = (end.stopped ? "Stopped: " : "") + CountedText(filesEnded_, "file", "files") +
                 " processed, " + std::to_string(filesErased_) + " erased";
+  if (filesWithCaveats_ > 0)
+    end.summary += " (" + std::to_string(filesWithCaveats_) + " with a caveat)";
   if (!end.stopped) {
     // Deepest first, so that a folder's subfolders are gone before it is tried.
     end.foldersToRemove = FolderPaths();

@@ -17,10 +17,12 @@
 //     case End:      end = run.End(); for each end.foldersToRemove: run.FolderTried(...);
 //   }
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "erase/EraseQueue.h"
+#include "erase/OverwriteReach.h"
 #include "erase/RunProgress.h"
 
 namespace vanix {
@@ -39,6 +41,8 @@ struct EngineReport {
   std::string note;
   // What the passes wrote, all passes counted.
   std::uint64_t bytesWritten = 0;
+  // What the overwrite could not reach for this file (its drive's medium aside).
+  std::vector<Caveat> caveats;
 };
 
 enum class RunLineLevel { Info, Error };
@@ -81,6 +85,20 @@ public:
   // question before a run always counts what it erases.
   void ListAfterRun(std::wstring folder) { foldersAfterRun_.push_back(std::move(folder)); }
 
+  // --- The drives of the rows ---
+  // Each drive the rows lie on, once ("D:", "\\server\share"), sorted.
+  std::vector<std::wstring> RowDrives() const;
+  // What each drive's device is (asked once a run, before its question):
+  // files on a solid-state or flash drive carry its caveat.
+  void DrivesKnown(std::map<std::wstring, MediumKind> kinds) { drives_ = std::move(kinds); }
+  // The question before a run: FolderQuestion, and on a solid-state or flash
+  // drive one sentence per such drive, then also for files added one by one
+  // ("Erase 2 files? This cannot be undone. D: is a solid-state drive: ...").
+  // Empty when the run needs no question.
+  std::string RunQuestion() const;
+  // The drive notes for the log, once a run: "Note : D: is a solid-state drive: ...".
+  std::vector<RunLine> DriveLines() const;
+
   // --- The run ---
   struct Job {
     RowId row = 0;
@@ -102,6 +120,9 @@ public:
     int index = -1; // the row's index now, -1 when the user removed it meanwhile
     bool erased = false;
     std::vector<RunLine> lines;
+    // For an erased file: its caveats, the drive's among them, and their words.
+    std::vector<Caveat> caveats;
+    CaveatWords words;
   };
   // The running job ended with the engine's report.
   JobOutcome JobEnded(const EngineReport &report);
@@ -116,10 +137,12 @@ public:
   int FilesEnded() const { return filesEnded_; }
   int FilesErased() const { return filesErased_; }
   int FilesFailed() const { return filesEnded_ - filesErased_; }
+  int FilesWithCaveats() const { return filesWithCaveats_; }
 
   struct RunEnd {
     bool stopped = false;
-    // "3 files processed, 2 erased", "Stopped: 1 file processed, 1 erased".
+    // "3 files processed, 2 erased", "Stopped: 1 file processed, 1 erased",
+    // "3 files processed, 3 erased (1 with a caveat)".
     std::string summary;
     // After a complete run: every folder that came in as a folder, deepest
     // first. Remove each and tell FolderTried how it went.
@@ -146,6 +169,8 @@ private:
   std::uint64_t runningSize_ = 0; // the listed size of the file being erased
   int filesEnded_ = 0;
   int filesErased_ = 0;
+  int filesWithCaveats_ = 0;
+  std::map<std::wstring, MediumKind> drives_;
   std::uint64_t bytesDone_ = 0; // listed sizes of the ended files
   std::uint64_t unitsDone_ = 0; // and the work they stood for
   struct AddedFolder {

@@ -278,6 +278,8 @@ std::wstring FreeSpaceResultText(const FreeSpaceResult &result) {
     text = "Free space wiped : " + DriveAmountText(result.Bytes) + " in " +
            CountedText(result.Passes, "pass", "passes") + ", " + GroupedNumber(result.Records) +
            (result.Records == 1 ? " file record" : " file records");
+    if (result.HeldBackBytes > 0)
+      text += "; " + ByteAmountText(result.HeldBackBytes) + " the drive holds back from files left unwiped";
   } else {
     text = "Free space not wiped : " + result.Reason;
   }
@@ -287,9 +289,15 @@ std::wstring FreeSpaceResultText(const FreeSpaceResult &result) {
          Utf8ToWide(std::string_view(text).substr(split));
 }
 
-std::wstring FreeSpaceQuestion(const std::wstring &drive, std::uint64_t freeBytes) {
-  return L"Overwrite the free space of " + drive + L" (" + Utf8ToWide(DriveAmountText(freeBytes)) +
-         L")? While it runs, " + drive + L" looks full to other programs.";
+std::wstring FreeSpaceQuestion(const std::wstring &drive, std::uint64_t freeBytes, MediumKind kind) {
+  std::wstring question = L"Overwrite the free space of " + drive + L" (" +
+                          Utf8ToWide(DriveAmountText(freeBytes)) + L")? While it runs, " + drive +
+                          L" looks full to other programs.";
+  const std::wstring note = DriveNote(drive, kind);
+  if (note.empty())
+    return question;
+  return question + L" " + note + L" " + OnePassSuggestion(kind) +
+         L" Yes wipes with one pass, No with three.";
 }
 
 std::wstring DriveChoiceText(const std::wstring &drive, std::uint64_t freeBytes, std::uint64_t totalBytes) {
@@ -436,6 +444,10 @@ FillOutcome FillFreeSpace(FillVolume &volume, const FillPlan &plan, std::uint8_t
   }
   outcome.SweptBytes = outcome.BytesPerPass - before;
   outcome.Complete = true;
+  // The disk is full for the fill now: what the drive still calls free no
+  // file of ours could take.
+  const std::uint64_t heldBack = volume.HeldBackBytes();
+  outcome.HeldBackBytes = heldBack >= plan.ClusterBytes ? heldBack : 0;
   return outcome;
 }
 

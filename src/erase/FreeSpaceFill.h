@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "erase/OverwriteReach.h"
+
 namespace vanix {
 
 // The folder that holds the fill, at the drive's root (or in another folder of
@@ -69,14 +71,22 @@ struct FreeSpaceResult {
   std::string Note;          // said in the log besides the result line
   double Seconds = 0;        // the whole wipe
   double RecordSeconds = 0;  // of which the file records
+  // Free space the drive still reported when the fill met a full disk, which
+  // no file of the user may take (a quota, space the file system holds back):
+  // left unwiped, and said in the result line.
+  std::uint64_t HeldBackBytes = 0;
 };
-// "Free space wiped : D: : 12.3 GB in 3 passes, 4,096 file records" or
+// "Free space wiped : D: : 12.3 GB in 3 passes, 4,096 file records" (and
+// "; 3.8 MB the drive holds back from files left unwiped") or
 // "Free space not wiped : D: : <reason>".
 std::wstring FreeSpaceResultText(const FreeSpaceResult &result);
 
 // The question before a wipe: "Overwrite the free space of D: (12.3 GB)?
 // While it runs, D: looks full to other programs."
-std::wstring FreeSpaceQuestion(const std::wstring &drive, std::uint64_t freeBytes);
+// On a solid-state or flash drive it adds the drive's note, that one pass
+// reaches as far as three, and what Yes (one pass) and No (three) do.
+std::wstring FreeSpaceQuestion(const std::wstring &drive, std::uint64_t freeBytes,
+                               MediumKind kind = MediumKind::Unknown);
 // A drive in the list to choose from: "D:<tab>12.3 GB free of 40 GB".
 std::wstring DriveChoiceText(const std::wstring &drive, std::uint64_t freeBytes, std::uint64_t totalBytes);
 
@@ -122,6 +132,9 @@ public:
   // What the last failed call met, for the reason.
   virtual std::string LastFailure() const = 0;
   virtual double Seconds() const = 0; // a clock, for the record bound
+  // Free space the drive reports that no file of the user may take (a quota,
+  // space the file system keeps for itself), asked once the fill is complete.
+  virtual std::uint64_t HeldBackBytes() const { return 0; }
 };
 
 // A system may keep the writes of an unbuffered, write-through file in its
@@ -183,6 +196,7 @@ struct FillOutcome {
   bool OtherProgramFilled = false; // far less space was found than was free at the start
   bool RecordsBounded = false;     // the record files stopped at their count or time bound
   double RecordSeconds = 0;
+  std::uint64_t HeldBackBytes = 0; // free by the drive's word once full, at least a cluster: unwiped
 };
 
 // The passes of an erase method: 3, 1, or 0 for the method that overwrites

@@ -181,6 +181,13 @@ public:
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
 
+  std::uint64_t HeldBackBytes() const override {
+    ULARGE_INTEGER available{}, total{}, totalFree{};
+    if (!::GetDiskFreeSpaceExW(root_.c_str(), &available, &total, &totalFree))
+      return 0;
+    return totalFree.QuadPart > available.QuadPart ? totalFree.QuadPart - available.QuadPart : 0;
+  }
+
 private:
   std::uint64_t FreeBytesNow() const {
     ULARGE_INTEGER available{}, total{}, totalFree{};
@@ -383,6 +390,7 @@ FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, const std::a
   result.Passes = passes;
   result.Bytes = outcome.BytesPerPass;
   result.Records = outcome.Records;
+  result.HeldBackBytes = outcome.HeldBackBytes;
   if (!removed)
     return refuse("the fill could not be removed: " + WideToUtf8(folder.Path) + " (remove it by hand)");
   if (outcome.Stopped)

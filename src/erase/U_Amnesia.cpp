@@ -83,6 +83,12 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     return report;
   }
   const std::wstring longPath = ExtendedLengthPath(path);
+  // Read before the open: opening a cloud placeholder fetches it.
+  const PathFacts entry = Reach.ReadPath ? Reach.ReadPath(longPath) : PathFacts{};
+  if (std::string refusal = NotOpenedReason(entry); !refusal.empty()) {
+    report.Reason = std::move(refusal);
+    return report;
+  }
   DWORD error = ERROR_SUCCESS;
   FileHandle file = OpenForErase(longPath, error);
   if (!file) {
@@ -114,6 +120,7 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     return report;
   }
   const std::uint64_t length = facts.Size;
+  const VolumeFacts volume = Reach.ReadVolume ? Reach.ReadVolume(file.get(), path) : VolumeFacts{};
 
   auto step = [this](EraseStep done, const std::wstring &where) {
     if (OnStep)
@@ -185,6 +192,9 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
   }
   report.Erased = true;
   report.RemainingPath.clear();
+  // The entry's attributes are the file's own as well (the handle's may miss
+  // some where a system reports them only in the directory).
+  report.Caveats = FileCaveats(facts.Attributes | entry.Attributes, volume);
   return report;
 }
 

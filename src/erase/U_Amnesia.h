@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "erase/EraseFileCalls.h"
 #include "erase/EraseMethod.h"
+#include "erase/OverwriteReachProbe.h"
 
 namespace vanix {
 
@@ -27,6 +29,9 @@ struct EraseReport {
   // A step that failed without making the erase fail (the move to a random
   // name): said in the log.
   std::string Note;
+  // What the overwrite in place could not reach for this file (compressed,
+  // encrypted, on a share): an erased file with caveats is not plainly OK.
+  std::vector<Caveat> Caveats;
 };
 
 // Destroys one file, given by its absolute wide path, on one handle: the file
@@ -38,7 +43,8 @@ struct EraseReport {
 // handle, so nothing can swap the file between the steps. Overwriting comes
 // before the move on purpose: the move can relocate a small file's data
 // inside the file table, and the old copy would be left unwritten. If the file
-// cannot be opened as required, nothing is touched.
+// cannot be opened as required, nothing is touched. A cloud placeholder or an
+// offline file is not even opened (an open or a write would fetch its data).
 class TAmnesia {
 public:
   // After the passes, move the file to a random name in its folder before it
@@ -46,6 +52,8 @@ public:
   bool MoveToRandomName = false;
   // The calls made on the open handle; tests replace single entries.
   EraseFileCalls Calls = SystemEraseFileCalls();
+  // What the file system says of the file and its volume; tests replace them.
+  ReachCalls Reach = SystemReachCalls();
   // Called after each step, with the file's path at that moment.
   std::function<void(EraseStep, const std::wstring &)> OnStep;
   // Called after each block an overwrite pass has written, with its size: a

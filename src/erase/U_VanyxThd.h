@@ -56,6 +56,7 @@ public:
 
 private:
   EraseReport Erase(const std::wstring &path);
+  VolumeFactsCache volumes_; // the run's, on the worker thread alone
   void Loop();
 
   HWND notifyWindow_;

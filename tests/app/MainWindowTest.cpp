@@ -29,6 +29,7 @@
 #include "support/GuiDriver.h"
 #include "MainWindowFixture.h"
 #include "WindowWorkGate.h"
+#include "support/ScreenCapture.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -782,6 +783,120 @@ TEST_F(MainWindow, TheWipeQuestionDefaultsToNoAndAMissingDriveSaysWhy) {
   for (const std::string &line : dlg_->Log()->Lines())
     logged = logged || line.find("Free space not wiped : Q: : no such drive") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+// The pictures of the README, when asked for: VANIX_SHOT_DIR names the folder
+// (scripts/screenshots converts them).
+void ShootWhenAsked(HWND window, const char *name) {
+  char folder[MAX_PATH] = {};
+  if (::GetEnvironmentVariableA("VANIX_SHOT_DIR", folder, MAX_PATH) == 0)
+    return;
+  // Drawn now: a box's window belongs to its own thread, the main window to
+  // this one, which pumps nothing while it shoots.
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::Sleep(500); // the display shows what the window drew
+  EXPECT_TRUE(test::CaptureWindow(window).SaveBmp(std::string(folder) + "\\" + name + ".bmp"));
+}
+
+// A drive whose device says it is solid-state (through the window's seam:
+// Wine's drives answer neither seek penalty nor TRIM): the question before a
+// run of files added one by one says what an overwrite cannot reach there,
+// the log says it once, and each row is OK with its caveat.
+TEST_F(MainWindow, OnASolidStateDriveTheQuestionTheLogAndTheRowsSayWhatAnOverwriteCannotReach) {
+  const std::wstring first = AnsiToWide(MakeFile("budget.xlsx", 3000));
+  const std::wstring second = AnsiToWide(MakeFile("letter.docx", 5000));
+  const std::wstring drive = DriveOfPath(first);
+  ASSERT_EQ(drive.size(), 2u);
+  std::atomic<int> asked{0};
+  dlg_->SetDriveMediumQuery([&](const std::wstring &) {
+    ++asked;
+    return DriveMedium{Answer::No, Answer::Yes, StorageBus::Other};
+  });
+  dlg_->AddFile(first);
+  dlg_->AddFile(second);
+  const std::string question =
+      "Erase 2 files? This cannot be undone. " + WideToUtf8(drive) +
+      " is a solid-state drive: an overwrite cannot reach the old copies its "
+      "controller keeps; the drive's own secure erase, or encryption from the start, "
+      "does.";
+  std::atomic<int> defaultButton{0};
+  boxes_.AnswerWith([&](HWND box) {
+    for (const int button : {IDYES, IDNO})
+      if ((::GetWindowLongW(::GetDlgItem(box, button), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        defaultButton = button;
+    ShootWhenAsked(box, "confirm-solid-state");
+    BoxAnswerer::PressButton(box, IDNO);
+  });
+  ClickDelete();
+  ASSERT_EQ(boxes_.Count(), 1u);
+  EXPECT_EQ(boxes_.Seen().back().text, question);
+  EXPECT_EQ(boxes_.Seen().back().buttonIds, (std::vector<int>{IDYES, IDNO}));
+  EXPECT_EQ(defaultButton, IDNO);
+  EXPECT_FALSE(dlg_->Running());
+  EXPECT_TRUE(test::WideExists(first));
+  EXPECT_EQ(asked, 1) << "the drive is asked once";
+
+  boxes_.AnswerWith([](HWND box) { BoxAnswerer::PressButton(box, ::GetDlgItem(box, IDYES) ? IDYES : IDOK); });
+  RunToDone();
+  ASSERT_EQ(boxes_.Count(), 3u);
+  EXPECT_EQ(boxes_.Seen()[1].text, question);
+  EXPECT_EQ(boxes_.Seen()[2].text, "Done !");
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"budget.xlsx", "OK, but solid-state"},
+                                          {"letter.docx", "OK, but solid-state"}}));
+  EXPECT_FALSE(test::WideExists(first));
+  EXPECT_FALSE(test::WideExists(second));
+  EXPECT_EQ(StatusText(), "2 files processed, 2 erased (2 with a caveat)");
+  int notes = 0;
+  int processed = 0;
+  for (const std::string &line : dlg_->Log()->Lines()) {
+    notes += line.find("Note : " + WideToUtf8(drive) +
+                       " is a solid-state drive: an overwrite cannot reach") != std::string::npos
+                 ? 1
+                 : 0;
+    processed += line.find("[OK, but solid-state]") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(notes, 1) << "said once for the run";
+  EXPECT_EQ(processed, 2);
+  ShootWhenAsked(dlg_->Handle(), "row-caveat");
+}
+
+// On a solid-state drive the wipe offers one pass first (Yes), three stay
+// a choice (No), and Cancel is the default.
+TEST_F(MainWindow, OnASolidStateDriveTheWipeOffersOnePass) {
+  ASSERT_EQ(::GetDriveTypeW(L"Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR))
+      << "this test needs Q: not to exist";
+  dlg_->SetDriveMediumQuery([](const std::wstring &) {
+    return DriveMedium{Answer::Unknown, Answer::Unknown, StorageBus::Usb};
+  });
+  const LocalDrive missing{L"Q:", 13207024435, 42949672960};
+  std::atomic<int> defaultButton{0};
+  boxes_.AnswerWith([&](HWND box) {
+    for (const int button : {IDYES, IDNO, IDCANCEL})
+      if ((::GetWindowLongW(::GetDlgItem(box, button), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        defaultButton = button;
+    BoxAnswerer::PressButton(box, IDCANCEL);
+  });
+  dlg_->AskAndWipeFreeSpace(missing);
+  ASSERT_EQ(boxes_.Count(), 1u);
+  EXPECT_EQ(
+      boxes_.Seen().back().text,
+      "Overwrite the free space of Q: (12.3 GB)? While it runs, Q: looks full to other programs. Q: is "
+      "flash memory (a USB stick or a memory card): an overwrite cannot reach the old copies its controller "
+      "keeps; the drive's own secure erase, or encryption from the start, does. One pass reaches as far "
+      "there as three, with less wear. Yes wipes with one pass, No with three.");
+  EXPECT_EQ(boxes_.Seen().back().buttonIds, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+  EXPECT_EQ(defaultButton, IDCANCEL);
+  EXPECT_FALSE(dlg_->Wiping());
+
+  boxes_.AnswerWith(IDYES);
+  dlg_->AskAndWipeFreeSpace(missing);
+  ASSERT_TRUE(dlg_->Wiping());
+  ASSERT_TRUE(PumpUntil([&] { return !dlg_->Wiping(); }));
+  EXPECT_EQ(StatusText(), "Free space not wiped : Q: : no such drive");
+  bool noted = false;
+  for (const std::string &line : dlg_->Log()->Lines())
+    noted = noted || line.find("Note : Q: is flash memory") != std::string::npos;
+  EXPECT_TRUE(noted);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ using test::TempFolder;
 using test::WideExists;
 using test::WideNames;
 using test::WriteWideFile;
+using test::WriteWideFileText;
 using Names = std::vector<std::wstring>;
 
 std::vector<std::uint8_t> Pattern(std::size_t size) {
@@ -532,6 +533,104 @@ TEST(OverwritePasses, EachPassIsFlushedBeforeTheNext) {
   const auto left = ReadWideFile(path);
   ASSERT_EQ(left.size(), length);
   EXPECT_TRUE(AllBytesEqual(left, 0x11));
+}
+
+} // namespace
+} // namespace vanix
+
+namespace vanix {
+namespace {
+
+// What the file system says of a file reaches the report; Wine reports no
+// compression, encryption or cloud attribute and calls every drive a local
+// NTFS one, so those answers come through the engine's seam. What the real
+// calls answer here is checked too: a plain file on a plain drive.
+TEST(Amnesia, WhatTheFileSystemSaysBecomesTheCaveatsOrARefusal) {
+  {
+    TempFolder folder;
+    const std::wstring path = folder.WidePath() + L"plain.txt";
+    WriteWideFileText(path, "plain");
+    const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
+    EXPECT_TRUE(report.Erased) << report.Reason;
+    EXPECT_TRUE(report.Caveats.empty()) << "Wine's drives are local NTFS ones with no such attribute";
+  }
+  const VolumeFacts localNtfs{true, L"NTFS", 0, VolumeLocation::Local};
+  VolumeFacts share = localNtfs;
+  share.Location = VolumeLocation::Network;
+  const struct {
+    const char *name;
+    std::uint32_t entryAttributes;
+    std::uint32_t reparseTag;
+    VolumeFacts volume;
+    bool erased;
+    std::vector<Caveat> caveats;
+    const char *reasonStart;
+  } cases[] = {
+      {"compressed", 0x820, 0, localNtfs, true, {Caveat::Compressed}, ""},
+      {"encrypted and compressed", 0x4820, 0, localNtfs, true, {Caveat::Compressed, Caveat::Encrypted}, ""},
+      {"on a share", 0x20, 0, share, true, {Caveat::Network}, ""},
+      {"on ReFS",
+       0x20,
+       0,
+       VolumeFacts{true, L"ReFS", 0, VolumeLocation::Local},
+       true,
+       {Caveat::NewPlaces},
+       ""},
+      {"a cloud placeholder", 0x400420, 0x9000101A, localNtfs, false, {}, "is a cloud file"},
+      {"recalled on open", 0x40020, 0, localNtfs, false, {}, "is a cloud file"},
+      {"offline", 0x1020, 0, localNtfs, false, {}, "is offline"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::wstring path = folder.WidePath() + L"report.docx";
+    WriteWideFileText(path, "the user's words");
+    TAmnesia engine = RenamingEngine();
+    int opened = 0;
+    engine.Reach.ReadPath = [&](const std::wstring &longPath) {
+      EXPECT_EQ(longPath, ExtendedLengthPath(path));
+      PathFacts facts = SystemReachCalls().ReadPath(longPath);
+      EXPECT_TRUE(facts.Known) << "the real entry is read";
+      facts.Attributes |= c.entryAttributes;
+      facts.ReparseTag = c.reparseTag;
+      return facts;
+    };
+    engine.Reach.ReadVolume = [&](HANDLE, const std::wstring &) {
+      ++opened;
+      return c.volume;
+    };
+    const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
+    EXPECT_EQ(report.Erased, c.erased) << report.Reason;
+    EXPECT_EQ(report.Caveats, c.caveats);
+    EXPECT_TRUE(report.Reason.starts_with(c.reasonStart)) << report.Reason;
+    if (!c.erased) {
+      // Not opened at all, so nothing could fetch it; the file is as it was.
+      EXPECT_EQ(opened, 0);
+      const std::string words = "the user's words";
+      EXPECT_EQ(ReadWideFile(path), std::vector<std::uint8_t>(words.begin(), words.end()));
+      EXPECT_EQ(WideNames(folder.WidePath()), Names{L"report.docx"});
+    } else {
+      EXPECT_EQ(opened, 1);
+      EXPECT_TRUE(WideNames(folder.WidePath()).empty());
+    }
+  }
+}
+
+// What Wine answers for a drive of its own: no seek penalty and no TRIM
+// answer, so "unknown", never a hard disk.
+TEST(Amnesia, TheDeviceOfADriveIsAskedOnceAndWhatItDoesNotSayStaysUnknown) {
+  const DriveMedium medium = QueryDriveMedium(L"C:");
+  EXPECT_NE(KindOfMedium(medium), MediumKind::HardDisk);
+  DriveMediumCache cache;
+  int asked = 0;
+  cache.Query = [&](const std::wstring &drive) {
+    ++asked;
+    return QueryDriveMedium(drive);
+  };
+  const MediumKind first = cache.KindOf(L"C:");
+  EXPECT_EQ(cache.KindOf(L"C:"), first);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(KindOfMedium(QueryDriveMedium(L"\\\\server\\share")), MediumKind::Unknown);
 }
 
 } // namespace

@@ -25,6 +25,7 @@ public:
   bool shortWrites = false;             // a full disk takes part of a write and says Ok (as Wine does)
   std::uint64_t failAfterBytes = ~0ull; // a write fails for another reason from here on
   double secondsPerRecord = 0.0;
+  std::uint64_t heldBack = 0; // reported free, but no file may take it (a quota, a reserve)
 
   std::map<std::uint32_t, std::uint64_t> sizes; // file -> length
   std::map<std::uint32_t, std::uint64_t> allocated;
@@ -115,6 +116,7 @@ public:
   }
   std::string LastFailure() const override { return "simulated failure"; }
   double Seconds() const override { return clock_; }
+  std::uint64_t HeldBackBytes() const override { return heldBack; }
 
   std::uint64_t Filled() const {
     std::uint64_t total = 0;
@@ -189,6 +191,34 @@ TEST(FreeSpaceFill, TakesEveryFreeClusterDownToTheLast) {
     for (const auto &entry : volume.sizes)
       EXPECT_LE(entry.second, kMaxFillFileBytes) << "fill file " << entry.first;
     EXPECT_EQ(volume.flushes, volume.sizes.size()) << "every file flushed";
+  }
+}
+
+TEST(FreeSpaceFill, SpaceTheDriveHoldsBackIsNamedOnceTheFillIsComplete) {
+  struct HeldCase {
+    const char *name;
+    std::uint64_t heldBack;
+    bool stopped;
+    std::uint64_t named;
+  };
+  const HeldCase cases[] = {
+      {"a quota or a reserve", 3 * MiB + 4096, false, 3 * MiB + 4096},
+      {"less than a cluster is no space a file could take", 4095, false, 0},
+      {"nothing held back", 0, false, 0},
+      {"a stopped fill did not meet a full disk", 3 * MiB, true, 0},
+  };
+  for (const HeldCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    SimulatedVolume volume;
+    volume.freeBytes = 10 * MiB;
+    volume.heldBack = c.heldBack;
+    const std::atomic<bool> stop{c.stopped};
+    FillPlan plan;
+    plan.FreeBytes = volume.freeBytes;
+    plan.Passes = 1;
+    const FillOutcome outcome = Fill(volume, plan, stop);
+    EXPECT_EQ(outcome.Complete, !c.stopped);
+    EXPECT_EQ(outcome.HeldBackBytes, c.named);
   }
 }
 
@@ -463,6 +493,11 @@ TEST(FreeSpaceTexts, ResultLines) {
   EXPECT_EQ(FreeSpaceResultText(wiped), L"Free space wiped : D: : 5.0 GB in 1 pass, 1 file record");
   wiped.Bytes = 13207024435; // 12.3 GiB: a drive's space keeps its decimal
   EXPECT_EQ(FreeSpaceResultText(wiped), L"Free space wiped : D: : 12.3 GB in 1 pass, 1 file record");
+  // What the fill met as a full disk while the drive still called it free.
+  wiped.HeldBackBytes = 4026368;
+  EXPECT_EQ(FreeSpaceResultText(wiped),
+            L"Free space wiped : D: : 12.3 GB in 1 pass, 1 file record; 3.8 MB the "
+            L"drive holds back from files left unwiped");
   FreeSpaceResult refused;
   refused.Drive = L"Q:";
   refused.Reason = "no such drive";
@@ -493,6 +528,14 @@ TEST(FreeSpaceTexts, TheQuestionAndTheDriveList) {
     EXPECT_EQ(DriveChoiceText(L"E:", c.freeBytes, c.totalBytes),
               std::wstring(L"E:\t") + c.amount + L" free of " + c.total);
   }
+  // A drive that does not say what it is, and a hard disk, are asked as before.
+  const std::wstring plain = FreeSpaceQuestion(L"D:", 1000000000);
+  EXPECT_EQ(FreeSpaceQuestion(L"D:", 1000000000, MediumKind::HardDisk), plain);
+  EXPECT_EQ(FreeSpaceQuestion(L"D:", 1000000000, MediumKind::SolidState),
+            plain +
+                L" D: is a solid-state drive: an overwrite cannot reach the old copies its controller keeps; "
+                L"the drive's own secure erase, or encryption from the start, does. One pass reaches as far "
+                L"there as three, with less wear. Yes wipes with one pass, No with three.");
 }
 
 TEST(FreeSpaceTexts, ProgressLines) {

@@ -56,7 +56,7 @@ std::vector<std::wstring> RunAll(TEraseRun &run) {
     TAmnesia engine;
     const EraseReport report = engine.Erase(job.file, kEraseThreeTimes, true);
     keep(run.JobEnded(EngineReport{report.Erased, report.Reason, report.RemainingPath, report.OtherNames,
-                                   report.Note, 0})
+                                   report.Note, 0, report.Caveats})
              .lines);
   }
   for (const std::wstring &folder : run.End().foldersToRemove) {

@@ -53,8 +53,16 @@ image_attach() { # letter: the image mounted (again) and given the letter
   ext4)
     mount -o loop "$image" "$mnt" 2>/dev/null || skip "cannot mount an ext4 image here (no mount rights)"
     # The kernel holds back clusters that no file write may take (for its own
-    # metadata when the disk is full); at 0 the test sees the fill's reach.
-    echo 0 >"/sys/fs/ext4/$(basename "$(findmnt -n -o SOURCE "$mnt")")/reserved_clusters" 2>/dev/null || true
+    # metadata when the disk is full), and Wine reports them to no Windows
+    # program. A witness that left them would pass or fail by where the
+    # deleted blocks happen to lie: at 0 it sees the fill's own reach.
+    local reserved
+    reserved="/sys/fs/ext4/$(basename "$(findmnt -n -o SOURCE "$mnt")")/reserved_clusters"
+    echo 0 >"$reserved" 2>/dev/null
+    if [ "$(cat "$reserved" 2>/dev/null)" != 0 ]; then
+      echo "refused: the image's reserved clusters ($reserved) cannot be set to 0: the test would show nothing"
+      exit 1
+    fi
     ;;
   ntfs) ntfs-3g "$image" "$mnt" 2>/dev/null || skip "cannot mount an NTFS image here (no mount rights)" ;;
   fat32) fusefat -o rw+ "$image" "$mnt" >/dev/null 2>&1 || skip "cannot mount a FAT32 image here (no FUSE rights)" ;;
