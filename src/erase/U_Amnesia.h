@@ -6,6 +6,7 @@
 
 #include "erase/EraseFileCalls.h"
 #include "erase/EraseMethod.h"
+#include "erase/HolderQuery.h"
 
 namespace vanix {
 
@@ -46,6 +47,9 @@ public:
   bool MoveToRandomName = false;
   // The calls made on the open handle; tests replace single entries.
   EraseFileCalls Calls = SystemEraseFileCalls();
+  // Who holds a file that another program has open, for the reason of its
+  // row ("in use by Notepad (1234)"); tests give answers of their own.
+  HoldingProgramsQuery Holders = SystemHoldingProgramsQuery();
   // Called after each step, with the file's path at that moment.
   std::function<void(EraseStep, const std::wstring &)> OnStep;
   // Called after each block an overwrite pass has written, with its size: a
