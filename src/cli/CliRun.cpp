@@ -34,9 +34,10 @@ using MessageWindow = UniqueWinHandle<MessageWindowTraits>;
 
 class ConsoleRun {
 public:
-  ConsoleRun(const CliOptions &options, ConsoleStream &out, ConsoleStream &err)
-      : options_(options), out_(out), err_(err), progress_(err, !options.quiet), queue_(FileSystemPathKey),
-        run_(queue_) {}
+  ConsoleRun(const CliOptions &options, ConsoleStream &out, ConsoleStream &err,
+             const RecordObserver &onRecord)
+      : options_(options), out_(out), err_(err), onRecord_(onRecord), progress_(err, !options.quiet),
+        queue_(FileSystemPathKey), run_(queue_) {}
 
   CliExit Run() {
     CliItems gathered = GatherCliItems(options_.paths, options_.recursive);
@@ -80,6 +81,8 @@ private:
   }
 
   void Json(const JsonRecord &record) {
+    if (onRecord_)
+      onRecord_(record);
     if (!json_)
       return;
     const std::string line = JsonLine(record);
@@ -341,6 +344,7 @@ private:
   const CliOptions &options_;
   ConsoleStream &out_;
   ConsoleStream &err_;
+  const RecordObserver &onRecord_;
   ProgressLine progress_;
   TEraseQueue queue_;
   TEraseRun run_;
@@ -358,8 +362,9 @@ private:
 
 } // namespace
 
-CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err) {
-  return ConsoleRun(options, out, err).Run();
+CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err,
+               const RecordObserver &onRecord) {
+  return ConsoleRun(options, out, err, onRecord).Run();
 }
 
 } // namespace vanix

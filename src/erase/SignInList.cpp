@@ -1,7 +1,6 @@
 #include "erase/SignInList.h"
 
 #include "erase/RunProgress.h"
-#include "shell/CommandLineQuoting.h"
 #include "shell/WidePath.h"
 
 namespace vanix {
@@ -193,7 +192,9 @@ std::string SignInStatusText(const std::vector<SignInResult> &results) {
 }
 
 std::wstring SignInCommandLine(const std::wstring &vanixcPath, const std::string &listSha256) {
-  return QuoteCommandLineArgument(vanixcPath) + L" --sign-in-run " + Utf8ToWide(listSha256);
+  // The program always in quotes, as a Run key wants it: a path with a blank
+  // would otherwise name another program in a folder above it.
+  return L"\"" + vanixcPath + L"\" --sign-in-run " + Utf8ToWide(listSha256);
 }
 
 bool IsSha256Hex(std::string_view text) {
