@@ -84,6 +84,10 @@ public:
   // Failed rows wait again with their messages cleared, for a run after the
   // program that held a file let go.
   void Tryfailedagain1Click();
+  // The rows that failed because another program holds their files (the
+  // selected ones, else all) are listed for the next sign-in, after a
+  // question (MainDlgSignIn.cpp).
+  void OnEraseAtNextSignIn();
   void PopupMenu1Popup();
 
   // Files from outside the window (MainDlgOutside.cpp).
@@ -221,6 +225,8 @@ private:
 
   // Free-space wipe (MainDlgFreeSpace.cpp).
   void RemoveLeftoverWipes();
+  // What the last sign-in did with the files listed for it: a row each.
+  void ShowSignInResults();
   void ShowWipeProgress();
   void StopFreeSpaceWipe();
   void FreeSpaceWipeEnded();

@@ -52,6 +52,10 @@ std::string HolderText(const HoldingProgram &holder) {
 
 } // namespace
 
+bool IsInUseReason(std::string_view reason) { return reason.starts_with("in use by "); }
+
+bool NamesHolders(std::string_view reason) { return IsInUseReason(reason) && reason != InUseReason({}); }
+
 std::string InUseReason(const std::vector<HoldingProgram> &holders) {
   if (holders.empty())
     return "in use by another program";

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vanix {
@@ -24,6 +25,10 @@ struct HoldingProgram {
 // come from other processes: control characters become '?' and a long name is
 // cut, so that a name cannot forge a log line or flood a row.
 std::string InUseReason(const std::vector<HoldingProgram> &holders);
+// Whether a reason is one of those: another program held the file.
+bool IsInUseReason(std::string_view reason);
+// Whether it also names who.
+bool NamesHolders(std::string_view reason);
 
 // Runs `query` on a thread of its own and waits at most `bound` for its
 // answer; nothing when it takes longer (the thread then ends on its own), when

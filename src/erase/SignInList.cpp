@@ -1,5 +1,6 @@
 #include "erase/SignInList.h"
 
+#include "erase/FileHolders.h"
 #include "erase/RunProgress.h"
 #include "shell/WidePath.h"
 
