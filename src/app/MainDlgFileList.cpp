@@ -26,6 +26,15 @@ void TMainDlg::ShowRowCount() {
 
 void TMainDlg::ShowRow(int index) { ListView_RedrawItems(lst_, index, index); }
 
+void TMainDlg::ShowRowMessage(int index) {
+  const std::wstring message = Utf8ToWide(RowMessageText(queue_.At(index)));
+  if (message.size() > widestMessageText_.size()) {
+    widestMessageText_ = message;
+    SizeColumns();
+  }
+  ShowRow(index);
+}
+
 void TMainDlg::RowText(NMLVDISPINFOW &info) {
   if (!(info.item.mask & LVIF_TEXT) || info.item.iItem < 0 || info.item.iItem >= queue_.Count())
     return;

@@ -125,6 +125,7 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   if (!worker_) {
     worker_ = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated);
     worker_->OnStep = eraseStepHook_;
+    worker_->Holders = holderQuery_;
     if (!worker_->Start())
       worker_.reset();
   }
@@ -226,7 +227,7 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
   const TEraseRun::JobOutcome outcome = run_.JobEnded(ended);
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
-    ShowRow(outcome.index);
+    ShowRowMessage(outcome.index);
   if (timerOn_)
     tmrTimer(); // the next file starts at once
 }

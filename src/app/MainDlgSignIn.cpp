@@ -48,7 +48,7 @@ void TMainDlg::OnEraseAtNextSignIn() {
   for (int row : rows) {
     WriteLog(L"Erase at next sign-in : " + queue_.At(row).file, LogLevel::Info);
     queue_.SetOutcome(row, RowState::Failed, queue_.At(row).reason, "To be erased at the next sign-in");
-    ShowRow(row);
+    ShowRowMessage(row);
   }
   SetStatusText(files + " to be erased at the next sign-in");
 }
@@ -66,8 +66,10 @@ void TMainDlg::ShowSignInResults() {
     const RowId id = queue_.Append(result.path, erased ? 0 : SizeOfFile(result.path));
     if (id == 0)
       continue; // listed already, from the command line
-    queue_.SetOutcome(queue_.IndexOf(id), erased ? RowState::Erased : RowState::Failed, result.reason,
+    const int index = queue_.IndexOf(id);
+    queue_.SetOutcome(index, erased ? RowState::Erased : RowState::Failed, result.reason,
                       SignInRowMessage(result));
+    ShowRowMessage(index);
   }
   ShowRowCount();
   SizeColumns();

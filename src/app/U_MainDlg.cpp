@@ -409,7 +409,8 @@ void TMainDlg::SizeColumns() {
                         ScaleToDpi(16, dpi_);
   ListView_SetColumnWidth(lst_, 1, sizeWidth);
   const int messageWidth =
-      std::max(ListView_GetStringWidth(lst_, L"Message"), ListView_GetStringWidth(lst_, L"Failed")) +
+      std::max({ListView_GetStringWidth(lst_, L"Message"), ListView_GetStringWidth(lst_, L"Failed"),
+                ListView_GetStringWidth(lst_, widestMessageText_.c_str())}) +
       ScaleToDpi(16, dpi_);
   ListView_SetColumnWidth(lst_, 2, messageWidth);
   RECT client;

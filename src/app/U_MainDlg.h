@@ -153,6 +153,8 @@ public:
   bool SilentCheck() const { return silentCheck_; }
   // For tests: called on the worker thread after each step of an erase.
   void SetEraseStepHook(std::function<void(EraseStep)> hook) { eraseStepHook_ = std::move(hook); }
+  // For tests and pictures: who holds a file, where Wine cannot tell.
+  void SetHolderQuery(HoldingProgramsQuery query) { holderQuery_ = std::move(query); }
   // For tests: called on the wipe's thread with each progress of a wipe.
   void SetWipeProgressHook(std::function<void(const FreeSpaceProgress &)> hook) {
     wipeProgressHook_ = std::move(hook);
@@ -204,6 +206,9 @@ private:
   void RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove);
   void ShowRowCount();
   void ShowRow(int index);
+  // A row whose message changed: drawn again, and the Message column made
+  // wide enough for it.
+  void ShowRowMessage(int index);
   void RowText(NMLVDISPINFOW &info);
   void PurgeErasedRows();
   void FolderBatchesArrived();
@@ -278,9 +283,10 @@ private:
   bool destroying_ = false;
 
   TEraseQueue queue_;
-  std::wstring shownText_;      // the text of the cell the list view asked for last
-  char decimalSeparator_ = '.'; // the user's, for the sizes
-  std::wstring widestSizeText_; // the longest size text listed, for the column's width
+  std::wstring shownText_;         // the text of the cell the list view asked for last
+  char decimalSeparator_ = '.';    // the user's, for the sizes
+  std::wstring widestSizeText_;    // the longest size text listed, for the column's width
+  std::wstring widestMessageText_; // the longest row message shown, likewise
   TEraseRun run_{queue_};
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
@@ -288,6 +294,7 @@ private:
   std::unique_ptr<TVanyxThd> worker_;
   std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;
+  HoldingProgramsQuery holderQuery_;
   // Rows of Recycle Bin items and the information file each one also erases.
   std::unordered_map<RowId, std::wstring> binInfoFiles_;
   bool binChanged_ = false; // a run erased from the Recycle Bin: the shell is told at its end

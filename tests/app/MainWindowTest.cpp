@@ -7,8 +7,10 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "support/GuiDriver.h"
 #include "MainWindowFixture.h"
 #include "WindowWorkGate.h"
+#include "support/ScreenCapture.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -280,6 +283,40 @@ TEST_F(MainWindow, RowsLogAndDiskAgreeForHeldFilesLinksAndLookAlikes) {
   };
   EXPECT_TRUE(logged("Not erased : " + WideToUtf8(held) + " : in use by another program"));
   EXPECT_TRUE(logged("Processing : " + WideToUtf8(cyrillic) + " [OK]")) << "the true name, in UTF-8";
+}
+
+// Where the system names who holds a file (Wine's Restart Manager cannot:
+// the seam answers as Windows would), the row says so, and so does the log.
+// With VANIX_PICTURES set, the window is also kept as a picture for the README.
+TEST_F(MainWindow, AHeldRowNamesItsHolder) {
+  const std::wstring held = folder_.WidePath() + L"quarterly report.xlsx";
+  const std::wstring free = folder_.WidePath() + L"draft.docx";
+  test::WriteWideFile(held, std::vector<std::uint8_t>(20000, 'q'));
+  test::WriteWideFile(free, std::vector<std::uint8_t>(3000, 'd'));
+  test::FileHolder viewer(held, GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_TRUE(viewer.Holding());
+  std::vector<std::wstring> asked;
+  dlg_->SetHolderQuery([&](const std::wstring &path) {
+    asked.push_back(path);
+    return std::optional<std::vector<HoldingProgram>>({{L"Spreadsheet Viewer", 4242, false}});
+  });
+  dlg_->AddFile(held);
+  dlg_->AddFile(free);
+  RunToDone();
+  EXPECT_EQ(Rows(),
+            (std::vector<RowView>{{"quarterly report.xlsx", "Failed: in use by Spreadsheet Viewer (4242)"},
+                                  {"draft.docx", "OK"}}));
+  EXPECT_EQ(asked, std::vector<std::wstring>{held}) << "asked for the held file only";
+  bool logged = false;
+  for (const std::string &line : dlg_->Log()->Lines())
+    logged = logged || line.find("Not erased : " + WideToUtf8(held) +
+                                 " : in use by Spreadsheet Viewer (4242)") != std::string::npos;
+  EXPECT_TRUE(logged);
+  if (const char *pictures = std::getenv("VANIX_PICTURES")) {
+    ::RedrawWindow(dlg_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpPending();
+    EXPECT_TRUE(test::CaptureWindow(dlg_->Handle()).SaveBmp(std::string(pictures) + "\\held-row.bmp"));
+  }
 }
 
 TEST_F(MainWindow, RunOverManySmallFilesDispatchesEachOnce) {
