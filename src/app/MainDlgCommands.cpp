@@ -101,6 +101,9 @@ void TMainDlg::OnCommand(WORD id) {
   case IDM_TRYFAILEDAGAIN:
     Tryfailedagain1Click();
     break;
+  case IDM_ERASEATSIGNIN:
+    OnEraseAtNextSignIn();
+    break;
   case IDC_DRIVERS_BTN:
     drivers_btnClick();
     break;

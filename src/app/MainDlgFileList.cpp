@@ -26,6 +26,15 @@ void TMainDlg::ShowRowCount() {
 
 void TMainDlg::ShowRow(int index) { ListView_RedrawItems(lst_, index, index); }
 
+void TMainDlg::ShowRowMessage(int index) {
+  const std::wstring message = Utf8ToWide(RowMessageText(queue_.At(index)));
+  if (message.size() > widestMessageText_.size()) {
+    widestMessageText_ = message;
+    SizeColumns();
+  }
+  ShowRow(index);
+}
+
 void TMainDlg::RowText(NMLVDISPINFOW &info) {
   if (!(info.item.mask & LVIF_TEXT) || info.item.iItem < 0 || info.item.iItem >= queue_.Count())
     return;
@@ -39,7 +48,7 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
     shownText_ = AnsiToWide(FormatFileSize(row.size, decimalSeparator_));
     break;
   default:
-    shownText_ = Utf8ToWide(vanix::RowText(row));
+    shownText_ = Utf8ToWide(RowMessageText(row));
     break;
   }
   // The text stays valid until the list view asks for the next cell.
@@ -87,7 +96,7 @@ std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }
 std::string TMainDlg::RowSize(int row) const {
   return FormatFileSize(queue_.At(row).size, decimalSeparator_);
 }
-std::string TMainDlg::RowMessage(int row) const { return vanix::RowText(queue_.At(row)); }
+std::string TMainDlg::RowMessage(int row) const { return RowMessageText(queue_.At(row)); }
 
 bool TMainDlg::RowSelected(int row) const {
   return (ListView_GetItemState(lst_, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
@@ -245,6 +254,10 @@ HMENU TMainDlg::PopupMenu() const { return popupMenu_ ? ::GetSubMenu(popupMenu_.
 void TMainDlg::PopupMenu1Popup() {
   const bool anySelected = ListView_GetSelectedCount(lst_) > 0;
   ::EnableMenuItem(PopupMenu(), IDM_REMOVE1, MF_BYCOMMAND | (anySelected ? MF_ENABLED : MF_GRAYED));
+  bool anyHeld = false;
+  for (int row = 0; row < queue_.Count() && !anyHeld && !Running(); ++row)
+    anyHeld = RowSelected(row) && FailedInUse(queue_.At(row));
+  ::EnableMenuItem(PopupMenu(), IDM_ERASEATSIGNIN, MF_BYCOMMAND | (anyHeld ? MF_ENABLED : MF_GRAYED));
 }
 
 void TMainDlg::OnContextMenu(HWND source, LPARAM where) {

@@ -136,6 +136,7 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   if (!worker_) {
     worker_ = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated);
     worker_->OnStep = eraseStepHook_;
+    worker_->Holders = holderQuery_;
     if (!worker_->Start())
       worker_.reset();
   }
@@ -236,13 +237,8 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
   }
   const TEraseRun::JobOutcome outcome = run_.JobEnded(ended);
   WriteRunLines(outcome.lines);
-  if (const std::wstring said = Utf8ToWide(outcome.words.Row);
-      !outcome.caveats.empty() && said.size() > widestMessageText_.size()) {
-    widestMessageText_ = said; // the row's caveat is read whole
-    SizeColumns();
-  }
   if (outcome.index >= 0)
-    ShowRow(outcome.index);
+    ShowRowMessage(outcome.index); // a row's caveat or holder is read whole
   if (timerOn_)
     tmrTimer(); // the next file starts at once
 }

@@ -480,6 +480,8 @@ void TMainDlg::AppEvtActivate() {
   ProcessCommandLine();
   commandLineDone_ = true;
   JvAppInstancesCmdLineReceived(std::exchange(pendingHandOver_, {}));
+  // After the command line: its files would purge these rows' OK ones.
+  ShowSignInResults();
   // 14. The update client, which logs under the application title.
   updater_ = std::make_unique<TTallixLite>(log_.get(), kAppTitle);
   updater_->SetBaseUrl(BaseUrl());

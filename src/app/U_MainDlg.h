@@ -84,6 +84,10 @@ public:
   // Failed rows wait again with their messages cleared, for a run after the
   // program that held a file let go.
   void Tryfailedagain1Click();
+  // The rows that failed because another program holds their files (the
+  // selected ones, else all) are listed for the next sign-in, after a
+  // question (MainDlgSignIn.cpp).
+  void OnEraseAtNextSignIn();
   void PopupMenu1Popup();
 
   // Files from outside the window (MainDlgOutside.cpp).
@@ -155,6 +159,8 @@ public:
   void SetDriveMediumQuery(std::function<DriveMedium(const std::wstring &)> query) {
     driveMediumQuery_ = std::move(query);
   }
+  // For tests and pictures: who holds a file, where Wine cannot tell.
+  void SetHolderQuery(HoldingProgramsQuery query) { holderQuery_ = std::move(query); }
   // For tests: called on the wipe's thread with each progress of a wipe.
   void SetWipeProgressHook(std::function<void(const FreeSpaceProgress &)> hook) {
     wipeProgressHook_ = std::move(hook);
@@ -206,6 +212,9 @@ private:
   void RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove);
   void ShowRowCount();
   void ShowRow(int index);
+  // A row whose message changed: drawn again, and the Message column made
+  // wide enough for it.
+  void ShowRowMessage(int index);
   void RowText(NMLVDISPINFOW &info);
   void PurgeErasedRows();
   void FolderBatchesArrived();
@@ -228,6 +237,8 @@ private:
 
   // Free-space wipe (MainDlgFreeSpace.cpp).
   void RemoveLeftoverWipes();
+  // What the last sign-in did with the files listed for it: a row each.
+  void ShowSignInResults();
   void ShowWipeProgress();
   void StopFreeSpaceWipe();
   void FreeSpaceWipeEnded();
@@ -282,7 +293,7 @@ private:
   std::wstring shownText_;         // the text of the cell the list view asked for last
   char decimalSeparator_ = '.';    // the user's, for the sizes
   std::wstring widestSizeText_;    // the longest size text listed, for the column's width
-  std::wstring widestMessageText_; // the longest caveat a row has said ("OK, but compressed")
+  std::wstring widestMessageText_; // the longest row message shown ("OK, but compressed")
   TEraseRun run_{queue_};
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
@@ -291,6 +302,7 @@ private:
   std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;
   std::function<DriveMedium(const std::wstring &)> driveMediumQuery_;
+  HoldingProgramsQuery holderQuery_;
   // Rows of Recycle Bin items and the information file each one also erases.
   std::unordered_map<RowId, std::wstring> binInfoFiles_;
   bool binChanged_ = false; // a run erased from the Recycle Bin: the shell is told at its end

@@ -29,6 +29,8 @@ public:
   void Write(const RunLine &line);
   // False while a window runs: the file is not ours then.
   bool WritesFile() const { return !fileName_.empty(); }
+  // A portable copy (no installed Vanix): it never writes the registry.
+  bool Portable() const { return portable_; }
 
 private:
   bool portable_ = false;

@@ -1,5 +1,6 @@
 #include "cli/CliArguments.h"
 
+#include "erase/SignInList.h"
 #include "shell/WidePath.h"
 
 namespace vanix {
@@ -100,7 +101,8 @@ private:
     if (equals != std::wstring::npos)
       attached = text.substr(equals + 1);
     CliOptions &options = result_.options;
-    const bool takesValue = name == L"passes" || name == L"log" || name == L"free-space";
+    const bool takesValue =
+        name == L"passes" || name == L"log" || name == L"free-space" || name == L"sign-in-run";
     if (attached && !takesValue) {
       Fail("--" + WideToUtf8(name) + " takes no value");
       return;
@@ -117,7 +119,15 @@ private:
       options.help = true;
     else if (name == L"version")
       options.version = true;
-    else if (name == L"passes") {
+    else if (name == L"at-next-sign-in")
+      options.atNextSignIn = true;
+    else if (name == L"sign-in-run") {
+      if (auto value = Value("--sign-in-run", attached)) {
+        options.signInRun = WideToUtf8(*value);
+        if (!IsSha256Hex(*options.signInRun))
+          Fail("--sign-in-run takes the SHA-256 of the list that Vanix wrote");
+      }
+    } else if (name == L"passes") {
       if (auto value = Value("--passes", attached))
         Passes(*value);
     } else if (name == L"log") {
@@ -175,9 +185,17 @@ private:
     const CliOptions &options = result_.options;
     if (options.help || options.version)
       return;
+    const bool otherWork = options.recursive || options.dryRun || options.passes || options.freeSpaceDrive ||
+                           options.logFile || options.atNextSignIn;
     if (options.quiet && options.verbose)
       Fail("-q and -v cannot be used together");
-    else if (options.paths.empty() && !options.freeSpaceDrive)
+    else if (options.signInRun && (otherWork || !options.paths.empty()))
+      Fail("--sign-in-run takes no path and no other option");
+    else if (options.atNextSignIn &&
+             (options.recursive || options.dryRun || options.passes || options.freeSpaceDrive))
+      Fail("--at-next-sign-in takes files only, erased as Vanix always erases them (no -r, -n, -p or "
+           "--free-space)");
+    else if (options.paths.empty() && !options.freeSpaceDrive && !options.signInRun)
       Fail("no path given");
   }
 

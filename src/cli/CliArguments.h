@@ -18,6 +18,8 @@ struct CliOptions {
   bool verbose = false;      // -v: one line per file
   std::optional<std::wstring> freeSpaceDrive; // --free-space D: as "D:"
   std::optional<std::wstring> logFile;        // --log FILE: JSON lines
+  bool atNextSignIn = false;                  // --at-next-sign-in: the files are erased at the next sign-in
+  std::optional<std::string> signInRun;       // --sign-in-run SHA256: the run Vanix registers for the sign-in
   bool help = false;
   bool version = false;
   std::vector<std::wstring> paths;

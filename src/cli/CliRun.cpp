@@ -36,9 +36,10 @@ using MessageWindow = UniqueWinHandle<MessageWindowTraits>;
 
 class ConsoleRun {
 public:
-  ConsoleRun(const CliOptions &options, ConsoleStream &out, ConsoleStream &err)
-      : options_(options), out_(out), err_(err), progress_(err, !options.quiet), queue_(FileSystemPathKey),
-        run_(queue_) {}
+  ConsoleRun(const CliOptions &options, ConsoleStream &out, ConsoleStream &err,
+             const RecordObserver &onRecord)
+      : options_(options), out_(out), err_(err), onRecord_(onRecord), progress_(err, !options.quiet),
+        queue_(FileSystemPathKey), run_(queue_) {}
 
   CliExit Run() {
     CliItems gathered = GatherCliItems(options_.paths, options_.recursive);
@@ -82,6 +83,8 @@ private:
   }
 
   void Json(const JsonRecord &record) {
+    if (onRecord_)
+      onRecord_(record);
     if (!json_)
       return;
     const std::string line = JsonLine(record);
@@ -373,6 +376,7 @@ private:
   const CliOptions &options_;
   ConsoleStream &out_;
   ConsoleStream &err_;
+  const RecordObserver &onRecord_;
   ProgressLine progress_;
   TEraseQueue queue_;
   TEraseRun run_;
@@ -392,8 +396,9 @@ private:
 
 } // namespace
 
-CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err) {
-  return ConsoleRun(options, out, err).Run();
+CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err,
+               const RecordObserver &onRecord) {
+  return ConsoleRun(options, out, err, onRecord).Run();
 }
 
 } // namespace vanix

@@ -13,7 +13,11 @@
 
 namespace vanix {
 
-CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err);
+// Each item's outcome, as --log records it, also goes to `onRecord` when
+// one is given.
+using RecordObserver = std::function<void(const JsonRecord &)>;
+CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err,
+               const RecordObserver &onRecord = {});
 
 // The free-space wipe of a drive ("D:") with the passes of `method`: its
 // progress on `progress`, where the fill goes to `log`; ends soon after a

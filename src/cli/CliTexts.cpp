@@ -34,6 +34,10 @@ Options:
   -v, --verbose       one line per file
       --free-space D: overwrite the free space of drive D:
       --log FILE      write one JSON object per line per item to FILE
+      --at-next-sign-in
+                      erase the files at your next sign-in instead (for files
+                      another program holds now); what is still held then is
+                      left untouched and reported when Vanix starts next
   -h, --help          this text
       --version       the version
   --                  every later argument is a path, even one starting with -

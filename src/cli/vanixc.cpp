@@ -10,6 +10,7 @@
 #include "cli/CliRun.h"
 #include "cli/CliTexts.h"
 #include "cli/ConsoleOutput.h"
+#include "cli/SignInCommands.h"
 #include "shell/DllSearchPath.h"
 #include "shell/WidePath.h"
 #include "version.h"
@@ -33,6 +34,10 @@ int wmain(int argc, wchar_t **argv) {
       out.Write(vanix::VersionText(VANIX_VERSION_TEXT));
       return static_cast<int>(vanix::CliExit::Ok);
     }
+    if (parse.options.signInRun)
+      return static_cast<int>(vanix::RunAtSignIn(*parse.options.signInRun, out, err));
+    if (parse.options.atNextSignIn)
+      return static_cast<int>(vanix::ScheduleAtNextSignIn(parse.options, out, err));
     return static_cast<int>(vanix::RunCli(parse.options, out, err));
   } catch (const std::exception &error) {
     // Nothing is reported as done that was not: the run ends as failed.

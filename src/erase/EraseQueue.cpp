@@ -1,5 +1,7 @@
 #include "erase/EraseQueue.h"
 
+#include "erase/FileHolders.h"
+
 #include <algorithm>
 
 namespace vanix {
@@ -31,7 +33,7 @@ RowId TEraseQueue::Append(std::wstring file, std::int64_t size, std::wstring sho
   if (listed > 0)
     return 0;
   ++listed;
-  rows_.push_back(QueueRow{++lastId_, std::move(file), std::move(shown), size, RowState::Waiting, {}});
+  rows_.push_back(QueueRow{++lastId_, std::move(file), std::move(shown), size, RowState::Waiting, {}, {}});
   return lastId_;
 }
 
@@ -94,21 +96,19 @@ bool TEraseQueue::Any(RowState state) const {
   return std::any_of(rows_.begin(), rows_.end(), [state](const QueueRow &row) { return row.state == state; });
 }
 
-void TEraseQueue::SetState(int index, RowState state) {
+std::string RowMessageText(const QueueRow &row) {
+  return row.message.empty() ? std::string(RowStateText(row.state)) : row.message;
+}
+
+bool FailedInUse(const QueueRow &row) { return row.state == RowState::Failed && IsInUseReason(row.reason); }
+
+void TEraseQueue::SetState(int index, RowState state) { SetOutcome(index, state, {}, {}); }
+
+void TEraseQueue::SetOutcome(int index, RowState state, std::string reason, std::string message) {
   QueueRow &row = rows_.at(static_cast<std::size_t>(index));
   row.state = state;
-  if (state != RowState::Erased)
-    row.caveat.clear();
-}
-
-void TEraseQueue::SetCaveat(int index, std::string rowText) {
-  rows_.at(static_cast<std::size_t>(index)).caveat = std::move(rowText);
-}
-
-std::string RowText(const QueueRow &row) {
-  if (row.state == RowState::Erased && !row.caveat.empty())
-    return row.caveat;
-  return RowStateText(row.state);
+  row.reason = std::move(reason);
+  row.message = std::move(message);
 }
 
 void TEraseQueue::SetFile(int index, std::wstring file) {
@@ -123,6 +123,8 @@ int TEraseQueue::ResetFailed() {
   for (QueueRow &row : rows_)
     if (row.state == RowState::Failed) {
       row.state = RowState::Waiting;
+      row.reason.clear();
+      row.message.clear();
       ++reset;
     }
   return reset;

@@ -23,10 +23,6 @@ using RowId = std::uint64_t;
 enum class RowState : std::uint8_t { Waiting, Running, Erased, Failed, Stopped };
 // The row's words in the list: "OK", "Failed", or nothing.
 const char *RowStateText(RowState state);
-struct QueueRow;
-// What the list shows of a row: its caveat ("OK, but compressed") when it was
-// erased with one, else RowStateText.
-std::string RowText(const QueueRow &row);
 
 struct QueueRow {
   RowId id = 0;
@@ -34,8 +30,17 @@ struct QueueRow {
   std::wstring shown;    // what the list shows instead, when not the path
   std::int64_t size = 0; // in bytes when it was added
   RowState state = RowState::Waiting;
-  std::string caveat; // an erased row's text when the erase had a caveat
+  // Why its last erase failed, in the log's words (UTF-8); empty otherwise.
+  std::string reason;
+  // What the Message column says instead of the state's word, when there is
+  // more to say (UTF-8): "OK, but compressed", "Failed: in use by Notepad
+  // (1234)", "Erased at sign-in". A new state clears it.
+  std::string message;
 };
+// The row's Message column: its message, else the state's word.
+std::string RowMessageText(const QueueRow &row);
+// Whether the row failed because another program held its file.
+bool FailedInUse(const QueueRow &row);
 
 // The form of a path under which two names of the same file compare equal
 // (the file system ignores letter case).
@@ -61,9 +66,9 @@ public:
   RowId IdAt(int index) const { return At(index).id; }
   // The row's current index, -1 when it is gone.
   int IndexOf(RowId id) const;
-  // A new state; a row that waits again has no caveat.
+  // A new state; its reason and message go.
   void SetState(int index, RowState state);
-  void SetCaveat(int index, std::string rowText);
+  void SetOutcome(int index, RowState state, std::string reason, std::string message);
   // Whether a row is in this state.
   bool Any(RowState state) const;
   // The form under which two names of one file compare equal.

@@ -1,5 +1,7 @@
 #include "erase/EraseRun.h"
 
+#include "erase/FileHolders.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -178,9 +180,16 @@ TEraseRun::JobOutcome TEraseRun::EndJob(const EngineReport &report) {
   if (outcome.index >= 0) {
     if (moved)
       queue_.SetFile(outcome.index, report.remainingPath);
-    queue_.SetState(outcome.index, report.erased ? RowState::Erased : RowState::Failed);
-    if (!outcome.caveats.empty())
-      queue_.SetCaveat(outcome.index, outcome.words.Row);
+    if (report.erased) {
+      queue_.SetOutcome(outcome.index, RowState::Erased, {},
+                        outcome.caveats.empty() ? "" : outcome.words.Row);
+    } else {
+      const std::string reason = report.reason.empty() ? "still exists" : report.reason;
+      // Who holds the file is worth a look in the list itself: the user can
+      // close that program and try again.
+      queue_.SetOutcome(outcome.index, RowState::Failed, reason,
+                        NamesHolders(reason) ? "Failed: " + reason : "");
+    }
   }
   runningRow_ = 0;
   queue_.FinishJob();

@@ -99,6 +99,9 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
       report.Reason = "is a folder";
     else
       report.Reason = OpenFailureReason(error);
+    if ((error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) && Holders)
+      if (const auto holders = Holders(path); holders && !holders->empty())
+        report.Reason = InUseReason(*holders);
     return report;
   }
   HandleFacts facts;

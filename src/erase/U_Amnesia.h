@@ -8,6 +8,7 @@
 #include "erase/EraseFileCalls.h"
 #include "erase/EraseMethod.h"
 #include "erase/OverwriteReachProbe.h"
+#include "erase/HolderQuery.h"
 
 namespace vanix {
 
@@ -54,6 +55,9 @@ public:
   EraseFileCalls Calls = SystemEraseFileCalls();
   // What the file system says of the file and its volume; tests replace them.
   ReachCalls Reach = SystemReachCalls();
+  // Who holds a file that another program has open, for the reason of its
+  // row ("in use by Notepad (1234)"); tests give answers of their own.
+  HoldingProgramsQuery Holders = SystemHoldingProgramsQuery();
   // Called after each step, with the file's path at that moment.
   std::function<void(EraseStep, const std::wstring &)> OnStep;
   // Called after each block an overwrite pass has written, with its size: a

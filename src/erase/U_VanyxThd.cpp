@@ -57,6 +57,8 @@ EraseReport TVanyxThd::Erase(const std::wstring &path) {
   };
   if (OnStep)
     engine.OnStep = [this](EraseStep step, const std::wstring &) { OnStep(step); };
+  if (Holders)
+    engine.Holders = Holders;
   return engine.Erase(path, kEraseThreeTimes, true);
 }
 

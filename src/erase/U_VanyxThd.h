@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "erase/EraseQueue.h"
+#include "erase/HolderQuery.h"
 #include "erase/U_Amnesia.h"
 
 namespace vanix {
@@ -53,6 +54,8 @@ public:
 
   // For tests: called on the worker thread after each step of an erase.
   std::function<void(EraseStep)> OnStep;
+  // For tests and pictures: who holds a file, instead of the system's answer.
+  HoldingProgramsQuery Holders;
 
 private:
   EraseReport Erase(const std::wstring &path);

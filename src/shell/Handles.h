@@ -115,6 +115,14 @@ struct AcceleratorTableTraits {
   static void Close(Handle handle) { ::DestroyAcceleratorTable(handle); }
 };
 
+// Memory the system gave out with LocalAlloc (security descriptors,
+// FormatMessage buffers).
+struct LocalMemoryTraits {
+  using Handle = HLOCAL;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::LocalFree(handle); }
+};
+
 using FileHandle = UniqueWinHandle<FileHandleTraits>;
 using KernelHandle = UniqueWinHandle<KernelHandleTraits>;
 using FindHandle = UniqueWinHandle<FindHandleTraits>;
@@ -127,5 +135,6 @@ using HeldMutex = UniqueWinHandle<HeldMutexTraits>;
 using MenuHandle = UniqueWinHandle<MenuTraits>;
 using IconHandle = UniqueWinHandle<IconTraits>;
 using AcceleratorTable = UniqueWinHandle<AcceleratorTableTraits>;
+using LocalMemory = UniqueWinHandle<LocalMemoryTraits>;
 
 } // namespace vanix

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "app/U_MainDlg.h"
+#include "erase/SignInStore.h"
+#include "support/FileFixtures.h"
+#include "support/GuiDriver.h"
+#include "support/TempFolder.h"
 #include "log/U_Log.h"
 #include "settings/SettingsStore.h"
 #include "shell/Handles.h"
@@ -159,6 +163,69 @@ TEST_F(MainWindowLife, InstalledCloseLeavesAnEmptyLogAndTheRegistry) {
   EXPECT_EQ(StringOf(test::kProductKey, "LogMode"), "1");
   EXPECT_FALSE(StringOf(kMakerKeyPath, "Vanix").empty());
   EXPECT_FALSE(test::FileExistsA(iniPath_));
+}
+
+// A file another program holds: its Failed row is listed for the next
+// sign-in after a question, and what the sign-in did shows at the next start.
+TEST_F(MainWindowLife, HeldRowsGoToTheNextSignInAndItsOutcomeShowsAtTheNextStart) {
+  SetString(kUninstallKey, "DisplayName", "Trelvik Vanix 0.9");
+  SetString(test::kProductKey, "LogMode", "1");
+  test::TempFolder folder;
+  const std::wstring held = folder.WidePath() + L"held.txt";
+  const std::wstring gone = folder.WidePath() + L"gone.txt";
+  test::WriteWideFileText(held, "secret");
+  test::WriteWideFileText(gone, "secret");
+  Start();
+  test::BoxAnswerer boxes;
+  {
+    test::FileHolder holder(held, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(holder.Holding());
+    dlg_->AddFile(held);
+    dlg_->AddFile(gone);
+    ::SendMessageW(dlg_->DeleteButton(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 1 && !dlg_->TimerOn(); }))
+        << "the run ends with Done !";
+    ASSERT_EQ(dlg_->RowMessage(0), "Failed");
+    ASSERT_EQ(dlg_->RowMessage(1), "OK");
+
+    boxes.AnswerWith(IDYES);
+    ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ERASEATSIGNIN, 0);
+    ASSERT_EQ(boxes.Count(), 2u) << test::WindowText(dlg_->StatusLine());
+    EXPECT_NE(boxes.Seen()[1].text.find("Erase 1 file at your next sign-in?"), std::string::npos)
+        << boxes.Seen()[1].text;
+    EXPECT_EQ(dlg_->RowMessage(0), "To be erased at the next sign-in");
+    EXPECT_EQ(test::WindowText(dlg_->StatusLine()), "1 file to be erased at the next sign-in");
+    const std::wstring program = dlg_->ExecutablePath();
+    const std::wstring command = SignInStore::RegisteredCommand();
+    EXPECT_EQ(command.rfind(L"\"" + program.substr(0, program.find_last_of(L'\\') + 1) +
+                                L"vanixc.exe\" --sign-in-run ",
+                            0),
+              0u)
+        << WideToUtf8(command);
+    EXPECT_EQ(test::ReadWideFile(held), std::vector<std::uint8_t>({'s', 'e', 'c', 'r', 'e', 't'}));
+  }
+  Close();
+
+  // The sign-in (vanixc's test runs it for real) erased one file and found
+  // another still held.
+  const SignInStore store(test::W(DataFolder()));
+  std::string ignored;
+  store.TakeList("", ignored);
+  ASSERT_TRUE(store.WriteResults({SignInResultOf(folder.WidePath() + L"done.txt", true, ""),
+                                  SignInResultOf(held, false, "in use by another program")}));
+  Start();
+  ASSERT_EQ(dlg_->RowCount(), 2);
+  EXPECT_EQ(dlg_->RowFile(0), folder.WidePath() + L"done.txt");
+  EXPECT_EQ(dlg_->RowMessage(0), "Erased at sign-in");
+  EXPECT_EQ(dlg_->RowFile(1), held);
+  EXPECT_EQ(dlg_->RowMessage(1), "Still in use by another program");
+  EXPECT_EQ(test::WindowText(dlg_->StatusLine()), "At sign-in: 1 file erased, 1 still in use");
+  EXPECT_FALSE(WideFileThere(store.ResultsPath())) << "shown once";
+  bool logged = false;
+  for (const std::string &line : dlg_->Log()->Lines())
+    logged = logged || line.find("Not erased at sign-in : " + WideToUtf8(held) +
+                                 " : in use by another program") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(MainWindowLife, CleanLogFileWipesTheFileButKeepsTheLines) {

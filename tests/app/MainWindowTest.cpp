@@ -7,8 +7,10 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,49 @@ TEST_F(MainWindow, RowsLogAndDiskAgreeForHeldFilesLinksAndLookAlikes) {
   };
   EXPECT_TRUE(logged("Not erased : " + WideToUtf8(held) + " : in use by another program"));
   EXPECT_TRUE(logged("Processing : " + WideToUtf8(cyrillic) + " [OK]")) << "the true name, in UTF-8";
+}
+
+// The pictures of the README, when asked for: VANIX_SHOT_DIR names the folder
+// (scripts/screenshots converts them).
+void ShootWhenAsked(HWND window, const char *name) {
+  char folder[MAX_PATH] = {};
+  if (::GetEnvironmentVariableA("VANIX_SHOT_DIR", folder, MAX_PATH) == 0)
+    return;
+  // Drawn now: a box's window belongs to its own thread, the main window to
+  // this one, which pumps nothing while it shoots.
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::Sleep(500); // the display shows what the window drew
+  EXPECT_TRUE(test::CaptureWindow(window).SaveBmp(std::string(folder) + "\\" + name + ".bmp"));
+}
+
+// Where the system names who holds a file (Wine's Restart Manager cannot:
+// the seam answers as Windows would), the row says so, and so does the log.
+// It is also a picture of the README.
+TEST_F(MainWindow, AHeldRowNamesItsHolder) {
+  const std::wstring held = folder_.WidePath() + L"quarterly report.xlsx";
+  const std::wstring free = folder_.WidePath() + L"draft.docx";
+  test::WriteWideFile(held, std::vector<std::uint8_t>(20000, 'q'));
+  test::WriteWideFile(free, std::vector<std::uint8_t>(3000, 'd'));
+  test::FileHolder viewer(held, GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_TRUE(viewer.Holding());
+  std::vector<std::wstring> asked;
+  dlg_->SetHolderQuery([&](const std::wstring &path) {
+    asked.push_back(path);
+    return std::optional<std::vector<HoldingProgram>>({{L"Spreadsheet Viewer", 4242, false}});
+  });
+  dlg_->AddFile(held);
+  dlg_->AddFile(free);
+  RunToDone();
+  EXPECT_EQ(Rows(),
+            (std::vector<RowView>{{"quarterly report.xlsx", "Failed: in use by Spreadsheet Viewer (4242)"},
+                                  {"draft.docx", "OK"}}));
+  EXPECT_EQ(asked, std::vector<std::wstring>{held}) << "asked for the held file only";
+  bool logged = false;
+  for (const std::string &line : dlg_->Log()->Lines())
+    logged = logged || line.find("Not erased : " + WideToUtf8(held) +
+                                 " : in use by Spreadsheet Viewer (4242)") != std::string::npos;
+  EXPECT_TRUE(logged);
+  ShootWhenAsked(dlg_->Handle(), "held-row");
 }
 
 TEST_F(MainWindow, RunOverManySmallFilesDispatchesEachOnce) {
@@ -783,19 +828,6 @@ TEST_F(MainWindow, TheWipeQuestionDefaultsToNoAndAMissingDriveSaysWhy) {
   for (const std::string &line : dlg_->Log()->Lines())
     logged = logged || line.find("Free space not wiped : Q: : no such drive") != std::string::npos;
   EXPECT_TRUE(logged);
-}
-
-// The pictures of the README, when asked for: VANIX_SHOT_DIR names the folder
-// (scripts/screenshots converts them).
-void ShootWhenAsked(HWND window, const char *name) {
-  char folder[MAX_PATH] = {};
-  if (::GetEnvironmentVariableA("VANIX_SHOT_DIR", folder, MAX_PATH) == 0)
-    return;
-  // Drawn now: a box's window belongs to its own thread, the main window to
-  // this one, which pumps nothing while it shoots.
-  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  ::Sleep(500); // the display shows what the window drew
-  EXPECT_TRUE(test::CaptureWindow(window).SaveBmp(std::string(folder) + "\\" + name + ".bmp"));
 }
 
 // A drive whose device says it is solid-state (through the window's seam:

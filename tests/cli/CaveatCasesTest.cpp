@@ -263,7 +263,7 @@ TEST(CaveatCases, EachCaseSaysTheSameEverywhere) {
     ASSERT_EQ(run.Tick(job), TEraseQueue::TickAction::Dispatch);
     const TEraseRun::JobOutcome outcome = run.JobEnded(EngineWith(c));
     // The window's row.
-    EXPECT_EQ(RowText(queue.At(0)), c.row);
+    EXPECT_EQ(RowMessageText(queue.At(0)), c.row);
     // The log.
     std::vector<std::wstring> lines;
     for (const RunLine &line : outcome.lines)

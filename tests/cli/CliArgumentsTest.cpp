@@ -81,6 +81,22 @@ TEST(CliArguments, HelpAndVersionNeedNoPath) {
   EXPECT_TRUE(parse.options.version);
 }
 
+constexpr char kSignInFilesOnly[] =
+    "--at-next-sign-in takes files only, erased as Vanix always erases them (no -r, -n, -p or --free-space)";
+constexpr char kNotASeal[] = "--sign-in-run takes the SHA-256 of the list that Vanix wrote";
+
+TEST(CliArguments, TheSignInOptions) {
+  CliParse parse = ParseCliArguments({L"--at-next-sign-in", L"a.txt", L"b.txt"});
+  ASSERT_TRUE(parse.ok()) << parse.error;
+  EXPECT_TRUE(parse.options.atNextSignIn);
+  EXPECT_EQ(parse.options.paths.size(), 2u);
+  const std::string seal(64, 'c');
+  parse = ParseCliArguments({L"--sign-in-run=" + std::wstring(64, L'c')});
+  ASSERT_TRUE(parse.ok()) << parse.error;
+  EXPECT_EQ(parse.options.signInRun, seal);
+  EXPECT_TRUE(parse.options.paths.empty());
+}
+
 TEST(CliArguments, UsageErrors) {
   const std::vector<std::pair<std::vector<std::wstring>, std::string>> cases = {
       {{}, "no path given"},
@@ -97,6 +113,17 @@ TEST(CliArguments, UsageErrors) {
       {{L"--free-space", L"D:\\x"}, "--free-space takes a drive letter such as D:, not 'D:\\x'"},
       {{L"--free-space", L"DD:"}, "--free-space takes a drive letter such as D:, not 'DD:'"},
       {{L"-q", L"-v", L"a"}, "-q and -v cannot be used together"},
+      {{L"--at-next-sign-in"}, "no path given"},
+      {{L"--at-next-sign-in", L"-r", L"d"}, kSignInFilesOnly},
+      {{L"--at-next-sign-in", L"-p", L"1", L"a"}, kSignInFilesOnly},
+      {{L"--at-next-sign-in", L"-n", L"a"}, kSignInFilesOnly},
+      {{L"--at-next-sign-in", L"--free-space", L"D:", L"a"}, kSignInFilesOnly},
+      {{L"--sign-in-run"}, "--sign-in-run needs a value"},
+      {{L"--sign-in-run", L"abc"}, kNotASeal},
+      {{L"--sign-in-run", std::wstring(64, L'A')}, kNotASeal},
+      {{L"--sign-in-run", std::wstring(64, L'a'), L"C:\\x.txt"},
+       "--sign-in-run takes no path and no other option"},
+      {{L"--sign-in-run", std::wstring(64, L'a'), L"-r"}, "--sign-in-run takes no path and no other option"},
   };
   for (const auto &[arguments, error] : cases) {
     const CliParse parse = ParseCliArguments(arguments);

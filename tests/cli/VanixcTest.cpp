@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "erase/SignInStore.h"
+#include "settings/SettingsStore.h"
 #include "shell/Handles.h"
+#include "shell/RegistryKey.h"
 #include "shell/WidePath.h"
 #include "support/FileFixtures.h"
 #include "support/TempFolder.h"
@@ -51,10 +54,10 @@ private:
   FileHandle handle_;
 };
 
-// Runs vanixc with the arguments in `folder`; `during` is called once the
-// process runs (for a Ctrl+Break). Fails the test when it does not end.
-Outcome RunVanixc(const std::wstring &arguments, const std::wstring &folder, DWORD flags = 0,
-                  const std::function<void(const PROCESS_INFORMATION &)> &during = {}) {
+// Runs a command line in `folder`; `during` is called once the process runs
+// (for a Ctrl+Break). Fails the test when it does not end.
+Outcome RunCommandLine(std::wstring commandLine, const std::wstring &folder, DWORD flags = 0,
+                       const std::function<void(const PROCESS_INFORMATION &)> &during = {}) {
   static test::TempFolder outputs;
   const OutputFile out(outputs.WidePath() + L"stdout.txt");
   const OutputFile err(outputs.WidePath() + L"stderr.txt");
@@ -64,7 +67,6 @@ Outcome RunVanixc(const std::wstring &arguments, const std::wstring &folder, DWO
   startup.hStdInput = nullptr;
   startup.hStdOutput = out.Handle();
   startup.hStdError = err.Handle();
-  std::wstring commandLine = L"\"" + VanixcPath() + L"\" " + arguments;
   PROCESS_INFORMATION process{};
   Outcome outcome;
   if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, folder.c_str(),
@@ -83,6 +85,11 @@ Outcome RunVanixc(const std::wstring &arguments, const std::wstring &folder, DWO
   outcome.out = out.Text();
   outcome.err = err.Text();
   return outcome;
+}
+
+Outcome RunVanixc(const std::wstring &arguments, const std::wstring &folder, DWORD flags = 0,
+                  const std::function<void(const PROCESS_INFORMATION &)> &during = {}) {
+  return RunCommandLine(L"\"" + VanixcPath() + L"\" " + arguments, folder, flags, during);
 }
 
 bool Contains(const std::string &text, const std::string &part) {
@@ -358,6 +365,115 @@ TEST_F(Vanixc, CtrlBreakLetsTheRunningFileFinishAndLeavesTheRest) {
   EXPECT_GT(left, 0);
   EXPECT_LT(left, kFiles);
   EXPECT_TRUE(WideExists(Path(L"many"))); // a stopped run removes no folder
+}
+
+// Files another program holds, erased at the next sign-in. Wine runs no
+// RunOnce command of the user's: the test reads the registered one back and
+// runs it as the sign-in would.
+class VanixcAtSignIn : public Vanixc {
+protected:
+  void SetUp() override {
+    // An installed Vanix: a portable copy writes nothing to the registry.
+    const RegistryKey key = RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kUninstallKey, KEY_SET_VALUE);
+    ASSERT_TRUE(key.WriteString(L"DisplayName", L"Trelvik Vanix 0.9"));
+    store_ = SignInStore(GetDataFolder(VanixcPath(), kProductName));
+  }
+  void TearDown() override {
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, kUninstallKey);
+    std::string ignored;
+    store_.TakeList("", ignored);
+    store_.TakeResults();
+  }
+  static constexpr wchar_t kUninstallKey[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TrelvikVanixcTest";
+  SignInStore store_{L""};
+};
+
+TEST_F(VanixcAtSignIn, HeldFilesAreErasedAtTheSignInOnceTheirHolderLetsGo) {
+  File(L"held.txt");
+  File(L"released.txt");
+  auto keeps = std::make_unique<test::FileHolder>(Path(L"held.txt"), GENERIC_READ, FILE_SHARE_READ);
+  auto letsGo = std::make_unique<test::FileHolder>(Path(L"released.txt"), GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_TRUE(keeps->Holding() && letsGo->Holding());
+
+  Outcome outcome = Run(L"--at-next-sign-in held.txt released.txt");
+  ASSERT_EQ(outcome.exit, 0u) << outcome.err;
+  EXPECT_TRUE(Contains(outcome.out, "2 files will be erased at the next sign-in (2 listed in all)"))
+      << outcome.out;
+  EXPECT_EQ(Text(L"held.txt"), "secret contents") << "nothing is touched before the sign-in";
+  const std::wstring command = SignInStore::RegisteredCommand();
+  ASSERT_EQ(command.rfind(L"\"" + VanixcPath() + L"\" --sign-in-run ", 0), 0u) << WideToUtf8(command);
+
+  letsGo.reset();
+  outcome = RunCommandLine(command, dir_.WidePath());
+  EXPECT_EQ(outcome.exit, 1u) << outcome.err;
+  EXPECT_FALSE(WideExists(Path(L"released.txt"))) << "erased once its holder let go";
+  EXPECT_EQ(Text(L"held.txt"), "secret contents") << "still held: untouched";
+  EXPECT_TRUE(Contains(outcome.err, Utf8Path(L"held.txt") + ": in use by another program")) << outcome.err;
+  EXPECT_TRUE(SignInStore::RegisteredCommand().empty()) << "one run";
+  EXPECT_FALSE(WideExists(store_.ListPath()));
+
+  const auto results = store_.TakeResults();
+  ASSERT_TRUE(results.has_value());
+  ASSERT_EQ(results->size(), 2u);
+  EXPECT_EQ((*results)[0].path, Path(L"held.txt"));
+  EXPECT_EQ((*results)[0].outcome, SignInOutcome::StillInUse);
+  EXPECT_EQ((*results)[1].path, Path(L"released.txt"));
+  EXPECT_EQ((*results)[1].outcome, SignInOutcome::Erased);
+
+  // A second run of the same command finds nothing to do and touches nothing.
+  outcome = RunCommandLine(command, dir_.WidePath());
+  EXPECT_EQ(outcome.exit, 1u);
+  EXPECT_TRUE(Contains(outcome.err, "were not erased: the list is gone")) << outcome.err;
+  EXPECT_EQ(Text(L"held.txt"), "secret contents");
+}
+
+TEST_F(VanixcAtSignIn, AListChangedSinceVanixWroteItErasesNothing) {
+  File(L"held.txt");
+  File(L"thesis.docx", "years of work");
+  test::FileHolder holder(Path(L"held.txt"), GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_EQ(Run(L"--at-next-sign-in held.txt").exit, 0u);
+  const std::wstring command = SignInStore::RegisteredCommand();
+  // Another program slips a file of the user's into the list.
+  const std::vector<std::uint8_t> list = test::ReadWideFile(store_.ListPath());
+  test::WriteWideFileText(store_.ListPath(),
+                          std::string(list.begin(), list.end()) + Utf8Path(L"thesis.docx") + "\n");
+  const Outcome outcome = RunCommandLine(command, dir_.WidePath());
+  EXPECT_EQ(outcome.exit, 1u);
+  EXPECT_TRUE(Contains(outcome.err, "were not erased: the list was changed since Vanix wrote it"))
+      << outcome.err;
+  EXPECT_EQ(Text(L"thesis.docx"), "years of work");
+  EXPECT_EQ(Text(L"held.txt"), "secret contents");
+  EXPECT_FALSE(WideExists(store_.ListPath()));
+  EXPECT_TRUE(SignInStore::RegisteredCommand().empty());
+}
+
+TEST_F(VanixcAtSignIn, WhatCannotBeListedIsSaid) {
+  File(L"a.txt");
+  ASSERT_TRUE(::CreateDirectoryW(Path(L"sub").c_str(), nullptr));
+  const struct {
+    const char *what;
+    std::wstring arguments;
+    DWORD exit;
+    std::string err;
+  } cases[] = {
+      {"a folder", L"--at-next-sign-in sub", 2, "sub: is a folder"},
+      {"nothing there", L"--at-next-sign-in missing.txt", 1, Utf8Path(L"missing.txt") + ": not found"},
+      {"with -r", L"--at-next-sign-in -r sub", 2, "takes files only"},
+  };
+  for (const auto &c : cases) {
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exit, c.exit) << c.what;
+    EXPECT_TRUE(Contains(outcome.err, c.err)) << c.what << ": " << outcome.err;
+    EXPECT_TRUE(SignInStore::RegisteredCommand().empty()) << c.what;
+  }
+  // A portable copy (no installed Vanix) leaves the registry alone.
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, kUninstallKey);
+  const Outcome outcome = Run(L"--at-next-sign-in a.txt");
+  EXPECT_EQ(outcome.exit, 2u);
+  EXPECT_TRUE(Contains(outcome.err, "needs an installed Vanix")) << outcome.err;
+  EXPECT_TRUE(SignInStore::RegisteredCommand().empty());
+  EXPECT_EQ(Text(L"a.txt"), "secret contents");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "erase/EraseNames.h"
@@ -188,6 +189,48 @@ TEST(Amnesia, FileHeldByAnotherProgramIsNotTouched) {
     EXPECT_TRUE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY)
         << "attribute put back, " << h.what;
   }
+}
+
+// The row names the holder when the system can tell (under Wine the
+// Restart Manager is not there: the test above shows the plain reason then),
+// and the query is asked only for a file that another program holds.
+TEST(Amnesia, AHeldFileNamesItsHolder) {
+  TempFolder folder;
+  const std::wstring held = folder.WidePath() + L"held.txt";
+  const std::wstring absent = folder.WidePath() + L"absent.txt";
+  const auto original = Pattern(3000);
+  WriteWideFile(held, original);
+  std::vector<std::wstring> asked;
+  TAmnesia engine = RenamingEngine();
+  const struct {
+    const char *what;
+    std::optional<std::vector<HoldingProgram>> answer;
+    std::string reason;
+  } cases[] = {
+      {"one holder", std::vector<HoldingProgram>{{L"Notepad", 1234, false}}, "in use by Notepad (1234)"},
+      {"a service and a program",
+       std::vector<HoldingProgram>{{L"Search Indexer", 640, true}, {L"Viewer", 99, false}},
+       "in use by the service Search Indexer (640) and Viewer (99)"},
+      {"the query failed", std::nullopt, "in use by another program"},
+      {"nobody found", std::vector<HoldingProgram>{}, "in use by another program"},
+  };
+  FileHolder holder(held, GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_TRUE(holder.Holding());
+  for (const auto &c : cases) {
+    asked.clear();
+    engine.Holders = [&](const std::wstring &path) {
+      asked.push_back(path);
+      return c.answer;
+    };
+    const EraseReport report = engine.Erase(held, kEraseThreeTimes, true);
+    EXPECT_FALSE(report.Erased) << c.what;
+    EXPECT_EQ(report.Reason, c.reason) << c.what;
+    EXPECT_EQ(asked, std::vector<std::wstring>{held}) << c.what;
+  }
+  EXPECT_EQ(ReadWideFile(held), original);
+  asked.clear();
+  EXPECT_EQ(engine.Erase(absent, kEraseThreeTimes, true).Reason, "not found");
+  EXPECT_TRUE(asked.empty()) << "asked for a file nobody holds";
 }
 
 TEST(Amnesia, WhatCannotBeErasedIsSaidAndNothingIsCreated) {

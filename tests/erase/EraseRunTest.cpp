@@ -51,6 +51,7 @@ TEST(EraseRun, AJobsReportBecomesItsRowStateAndItsLogLines) {
     RowState state;
     std::wstring fileAfter;
     std::vector<RunLine> lines;
+    std::string message; // the Message column, when not the state's word
   };
   EngineReport withNote = Erased();
   withNote.note = "was not moved to a random name";
@@ -60,37 +61,49 @@ TEST(EraseRun, AJobsReportBecomesItsRowStateAndItsLogLines) {
   EngineReport notMoved = Failed("in use by another program");
   notMoved.remainingPath = L"C:\\d\\f\x0416.txt";
   const Case cases[] = {
+      {"held by a program the system names",
+       Failed("in use by Notepad (1234)"),
+       RowState::Failed,
+       L"C:\\d\\f\x0416.txt",
+       {Info(L"Processing : C:\\d\\f\x0416.txt [Failed]"),
+        Error(L"Not erased : C:\\d\\f\x0416.txt : in use by Notepad (1234)")},
+       "Failed: in use by Notepad (1234)"},
       {"erased",
        Erased(),
        RowState::Erased,
        L"C:\\d\\f\x0416.txt",
-       {Info(L"Processing : C:\\d\\f\x0416.txt [OK]")}},
+       {Info(L"Processing : C:\\d\\f\x0416.txt [OK]")},
+       {}},
       {"failed without a reason",
        Failed(""),
        RowState::Failed,
        L"C:\\d\\f\x0416.txt",
        {Info(L"Processing : C:\\d\\f\x0416.txt [Failed]"),
-        Error(L"Not erased : C:\\d\\f\x0416.txt : still exists")}},
+        Error(L"Not erased : C:\\d\\f\x0416.txt : still exists")},
+       {}},
       {"failed in place",
        notMoved,
        RowState::Failed,
        L"C:\\d\\f\x0416.txt",
        {Info(L"Processing : C:\\d\\f\x0416.txt [Failed]"),
-        Error(L"Not erased : C:\\d\\f\x0416.txt : in use by another program")}},
+        Error(L"Not erased : C:\\d\\f\x0416.txt : in use by another program")},
+       {}},
       {"left under the random name",
        moved,
        RowState::Failed,
        L"C:\\d\\RANDOMNAME",
        {Info(L"Processing : C:\\d\\f\x0416.txt [Failed]"),
         Error(L"Not erased : C:\\d\\f\x0416.txt : could not be deleted"),
-        Error(L"The file is now : C:\\d\\RANDOMNAME")}},
+        Error(L"The file is now : C:\\d\\RANDOMNAME")},
+       {}},
       {"erased with a note and other names",
        withNote,
        RowState::Erased,
        L"C:\\d\\f\x0416.txt",
        {Info(L"Processing : C:\\d\\f\x0416.txt [OK]"),
         Info(L"Note : C:\\d\\f\x0416.txt was not moved to a random name"),
-        Info(L"Note : C:\\d\\f\x0416.txt had 2 other name(s); they shared its content, which is erased")}},
+        Info(L"Note : C:\\d\\f\x0416.txt had 2 other name(s); they shared its content, which is erased")},
+       {}},
   };
   for (const Case &c : cases) {
     TEraseQueue queue;
@@ -106,6 +119,10 @@ TEST(EraseRun, AJobsReportBecomesItsRowStateAndItsLogLines) {
     EXPECT_EQ(outcome.lines, c.lines) << c.name;
     EXPECT_EQ(queue.At(0).state, c.state) << c.name;
     EXPECT_EQ(queue.At(0).file, c.fileAfter) << c.name;
+    EXPECT_EQ(RowMessageText(queue.At(0)), c.message.empty() ? RowStateText(c.state) : c.message) << c.name;
+    EXPECT_EQ(queue.At(0).reason,
+              c.state == RowState::Failed ? (c.report.reason.empty() ? "still exists" : c.report.reason) : "")
+        << c.name;
     EXPECT_FALSE(run.Busy()) << c.name;
   }
 }
