@@ -139,6 +139,9 @@ std::string JsonLine(const JsonRecord &record) {
                      ",\"other_names\":" + std::to_string(record.otherNames);
   if (!record.remainingPath.empty())
     line += ",\"remaining_path\":" + JsonString(record.remainingPath);
+  if (record.streams > 0)
+    line += ",\"streams\":" + std::to_string(record.streams) +
+            ",\"stream_bytes\":" + std::to_string(record.streamBytes);
   return line + "}\n";
 }
 

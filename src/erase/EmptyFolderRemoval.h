@@ -13,6 +13,9 @@ struct FolderTry {
   FolderOutcome outcome = FolderOutcome::Failed;
   // Why it stays, for Failed ("is a link", "could not be deleted (error 5)").
   std::string reason;
+  // Its own named streams erased before it (also when it stays).
+  std::uint32_t streamsErased = 0;
+  std::uint64_t streamBytes = 0;
 };
 
 FolderTry RemoveEmptyFolder(const std::wstring &folder);

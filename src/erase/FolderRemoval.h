@@ -5,6 +5,7 @@
 #include <string>
 
 #include "erase/EraseFileCalls.h"
+#include "erase/NamedStreams.h"
 
 namespace vanix {
 
@@ -18,6 +19,9 @@ struct FolderRemovalResult {
   // A step that failed without stopping the removal (the move to a random
   // name): said in the log.
   std::string Note;
+  // The folder's own named data streams that were erased before it.
+  std::uint32_t StreamsErased = 0;
+  std::uint64_t StreamBytes = 0;
 };
 
 // Removes the empty folder `path` (absolute). It is opened without following
@@ -25,9 +29,11 @@ struct FolderRemovalResult {
 // the handle reached differs from `path` in any part (a link on the way).
 // Then, through that handle, it is moved to a random name in its parent (so
 // that its name leaves the parent's listing first) and deleted; a folder that
-// cannot be deleted (not empty) goes back to its own name. Nothing outside
-// the folder itself is ever touched.
+// cannot be deleted (not empty) goes back to its own name. The folder's own
+// named data streams are erased first, as a file's are; one that fails keeps
+// the folder. Nothing outside the folder itself is ever touched.
 FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path,
-                                        const EraseFileCalls &calls = SystemEraseFileCalls());
+                                        const EraseFileCalls &calls = SystemEraseFileCalls(),
+                                        const StreamLister &lister = ProcessStreamLister());
 
 } // namespace vanix

@@ -6,6 +6,7 @@
 
 #include "erase/EraseFileCalls.h"
 #include "erase/EraseMethod.h"
+#include "erase/NamedStreams.h"
 
 namespace vanix {
 
@@ -27,6 +28,10 @@ struct EraseReport {
   // A step that failed without making the erase fail (the move to a random
   // name): said in the log.
   std::string Note;
+  // Named data streams of the file overwritten and cut before it (each
+  // through its own exclusive handle), and their bytes, once each.
+  std::uint32_t StreamsErased = 0;
+  std::uint64_t StreamBytes = 0;
 };
 
 // Destroys one file, given by its absolute wide path, on one handle: the file
@@ -37,8 +42,11 @@ struct EraseReport {
 // random name in its folder, cut to length 0 and deleted, all through that
 // handle, so nothing can swap the file between the steps. Overwriting comes
 // before the move on purpose: the move can relocate a small file's data
-// inside the file table, and the old copy would be left unwritten. If the file
-// cannot be opened as required, nothing is touched.
+// inside the file table, and the old copy would be left unwritten. Each named
+// data stream of the file is erased the same way before the file's own data
+// (erase/NamedStreams); a stream that cannot be listed, opened or overwritten
+// fails the erase before the file is touched. If the file cannot be opened as
+// required, nothing is touched.
 class TAmnesia {
 public:
   // After the passes, move the file to a random name in its folder before it
@@ -51,6 +59,12 @@ public:
   // Called after each block an overwrite pass has written, with its size: a
   // run's progress follows the bytes.
   std::function<void(std::uint64_t)> OnWritten;
+  // Lists the file's named data streams, which are erased before the file
+  // itself; an empty one looks for none.
+  StreamLister ListStreams = ProcessStreamLister();
+  // Called once the streams are listed and before any pass, with their
+  // listed bytes: the run's total grows by them before they are written.
+  std::function<void(std::uint64_t)> OnStreamsListed;
 
   EraseReport Erase(const std::wstring &path, std::uint8_t method, bool truncate);
   // Erase(...).Erased.
