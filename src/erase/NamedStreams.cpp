@@ -83,56 +83,69 @@ bool ReadFileIdentity(HANDLE handle, FileIdentity &identity) {
   return true;
 }
 
-StreamEraseResult EraseNamedStreams(const std::wstring &longPath, const FileIdentity &owner,
-                                    const std::vector<ListedStream> &streams,
-                                    const StreamOverwrite &overwrite, const EraseFileCalls &calls) {
-  StreamEraseResult result;
-  for (const ListedStream &listed : streams) {
-    const std::string named = StreamReasonPrefix(listed.Name);
-    if (!IsOpenableStreamName(listed.Name)) {
-      result.Failure = named + " has a name that is not opened";
-      return result;
-    }
-    // No sharing, as for the file: nobody reads or writes the stream meanwhile.
-    FileHandle stream(::CreateFileW(StreamPathOf(longPath, listed.Name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!stream) {
-      result.OpenError = ::GetLastError();
-      result.Failure = named + " " + OpenFailureReason(result.OpenError);
-      return result;
-    }
-    FileIdentity reached;
-    HandleFacts facts;
-    if (!ReadFileIdentity(stream.get(), reached) || !ReadHandleFacts(stream.get(), facts)) {
-      result.Failure = named + " " + WithCode("cannot be examined", ::GetLastError());
-      return result;
-    }
-    // A path "file:name" that reached another file (a file of that name
-    // where the system keeps no streams) is never written.
-    if (!(reached == owner) || (facts.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      result.Failure = named + " is not a stream of this file";
-      return result;
-    }
-    OverwritePlan plan;
-    plan.Length = facts.Size;
-    plan.Passes = overwrite.Passes;
-    plan.ValueOf = overwrite.ValueOf;
-    plan.OnWritten = overwrite.OnWritten;
-    const std::string failure = WriteOverwritePasses(stream.get(), plan, calls);
-    if (!failure.empty()) {
-      result.Failure = named + " " + failure;
-      return result;
-    }
-    FILE_END_OF_FILE_INFO end{};
-    if (!calls.SetInfo(stream.get(), FileEndOfFileInfo, &end, sizeof end) || !calls.Flush(stream.get())) {
-      result.Failure = named + " " + WithCode("could not be cut to length 0", ::GetLastError());
-      return result;
-    }
-    result.Erased += 1;
-    result.Bytes += facts.Size;
+namespace {
+
+struct OpenedStream {
+  FileHandle Handle;
+  std::uint64_t Size = 0;
+};
+
+// One listed stream, opened for its erase: exclusively (nobody reads or
+// writes it meanwhile), not following a link, and only when it is a data
+// stream of the file `owner` names. An empty handle with the failure (and the
+// system's code for a refused open) otherwise.
+OpenedStream OpenStream(const std::wstring &longPath, const FileIdentity &owner, const ListedStream &listed,
+                        std::string &failure, DWORD &openError) {
+  OpenedStream opened;
+  const std::string named = StreamReasonPrefix(listed.Name);
+  if (!IsOpenableStreamName(listed.Name)) {
+    failure = named + " has a name that is not opened";
+    return opened;
   }
-  return result;
+  FileHandle stream(::CreateFileW(StreamPathOf(longPath, listed.Name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!stream) {
+    openError = ::GetLastError();
+    failure = named + " " + OpenFailureReason(openError);
+    return opened;
+  }
+  FileIdentity reached;
+  HandleFacts facts;
+  if (!ReadFileIdentity(stream.get(), reached) || !ReadHandleFacts(stream.get(), facts)) {
+    failure = named + " " + WithCode("cannot be examined", ::GetLastError());
+    return opened;
+  }
+  // A path "file:name" that reached another file (a file of that name where
+  // the drive keeps no streams) is never written.
+  if (!(reached == owner) || (facts.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    failure = named + " is not a stream of this file";
+    return opened;
+  }
+  opened.Handle = std::move(stream);
+  opened.Size = facts.Size;
+  return opened;
 }
+
+// Every pass over the stream's whole length, forced to the device, then the
+// cut to 0. Empty, or what failed.
+std::string OverwriteStream(const OpenedStream &stream, const std::wstring &name,
+                            const StreamOverwrite &overwrite, const EraseFileCalls &calls) {
+  OverwritePlan plan;
+  plan.Length = stream.Size;
+  plan.Passes = overwrite.Passes;
+  plan.ValueOf = overwrite.ValueOf;
+  plan.OnWritten = overwrite.OnWritten;
+  const std::string failure = WriteOverwritePasses(stream.Handle.get(), plan, calls);
+  if (!failure.empty())
+    return StreamReasonPrefix(name) + " " + failure;
+  FILE_END_OF_FILE_INFO end{};
+  if (!calls.SetInfo(stream.Handle.get(), FileEndOfFileInfo, &end, sizeof end) ||
+      !calls.Flush(stream.Handle.get()))
+    return StreamReasonPrefix(name) + " " + WithCode("could not be cut to length 0", ::GetLastError());
+  return {};
+}
+
+} // namespace
 
 StreamEraseResult EraseStreamsOfHeldFile(const std::wstring &longPath, FileHandle &file,
                                          const StreamLister &lister,
@@ -157,22 +170,52 @@ StreamEraseResult EraseStreamsOfHeldFile(const std::wstring &longPath, FileHandl
     result.Failure = WithCode("cannot be examined", ::GetLastError());
     return result;
   }
-  result = EraseNamedStreams(longPath, owner, listing.Streams, overwrite, calls);
-  if (result.Failure.empty() || result.OpenError != ERROR_SHARING_VIOLATION)
+  // Overwrites the streams in listing order, each as `openNext` hands it.
+  auto overwriteEach = [&](const std::function<OpenedStream(std::size_t)> &openNext) {
+    for (std::size_t index = 0; index < listing.Streams.size(); ++index) {
+      const OpenedStream stream = openNext(index);
+      if (!stream.Handle)
+        return false;
+      result.Failure = OverwriteStream(stream, listing.Streams[index].Name, overwrite, calls);
+      if (!result.Failure.empty())
+        return false;
+      result.Erased += 1;
+      result.Bytes += stream.Size;
+    }
+    return true;
+  };
+  auto open = [&](std::size_t index) {
+    return OpenStream(longPath, owner, listing.Streams[index], result.Failure, result.OpenError);
+  };
+
+  // Every stream opened before any is written, while the file stays held: a
+  // stream that another program holds leaves them all whole.
+  std::vector<OpenedStream> opened;
+  for (std::size_t index = 0; index < listing.Streams.size(); ++index) {
+    opened.push_back(open(index));
+    if (!opened.back().Handle)
+      break;
+  }
+  if (result.Failure.empty()) {
+    overwriteEach([&](std::size_t index) { return std::move(opened[index]); });
+    return result;
+  }
+  opened.clear();
+  if (result.OpenError != ERROR_SHARING_VIOLATION)
     return result;
 
   // Refused while the file is held: by our own handle where the file system
-  // shares per file, or by another program. Without the file's handle the
-  // open tells which; a swap meanwhile is caught by the identity checks.
+  // shares per file, or by another program. Without the file's handle each
+  // stream is tried once before any is written (one at a time: where sharing
+  // is per file, two streams cannot be open together), then erased; a swap of
+  // the file meanwhile is caught by the identity checks.
   file.reset();
-  const std::vector<ListedStream> rest(listing.Streams.begin() + static_cast<std::ptrdiff_t>(result.Erased),
-                                       listing.Streams.end());
-  const StreamEraseResult retried = EraseNamedStreams(longPath, owner, rest, overwrite, calls);
-  result.Erased += retried.Erased;
-  result.Bytes += retried.Bytes;
-  result.Failure = retried.Failure;
-  result.OpenError = retried.OpenError;
-  if (!result.Failure.empty())
+  result.Failure.clear();
+  result.OpenError = ERROR_SUCCESS;
+  for (std::size_t index = 0; index < listing.Streams.size(); ++index)
+    if (!open(index).Handle)
+      return result;
+  if (!overwriteEach(open))
     return result;
   file = reopen(result.Failure);
   if (!file)

@@ -71,25 +71,21 @@ struct StreamEraseResult {
   DWORD OpenError = ERROR_SUCCESS;
 };
 
-// Erases each listed stream of the file at `longPath`, one after the other:
-// opened exclusively as "longPath:name" without following a link, refused
-// unless its handle reaches `owner`, every pass over its whole length forced
-// to the device, then cut to 0 and closed. Stops at the first stream that
-// fails, with its name in the failure; the file itself is not touched.
-StreamEraseResult EraseNamedStreams(const std::wstring &longPath, const FileIdentity &owner,
-                                    const std::vector<ListedStream> &streams,
-                                    const StreamOverwrite &overwrite, const EraseFileCalls &calls);
-
 // The named streams of the file that the engine holds exclusively through
 // `file` (checked to be the listed file): listed, `onListed` told their
 // listed bytes before anything is written, then erased while the file stays
-// held. NTFS keeps share access per stream, so a stream opens beside the
-// file's own exclusive handle; a file system that keeps it per file (ntfs-3g
-// under Wine: every stream is the file's inode) refuses that open even to the
-// file's holder. Then the file's handle is let go, each further stream is
-// still bound to the file's identity, and `reopen` opens and checks the file
-// again, which must be the same file. Empty failure: the streams are erased
-// (or there are none) and `file` holds the file.
+// held. Each stream is opened exclusively as "longPath:name" without
+// following a link and is refused unless it belongs to the held file; every
+// pass over its whole length is forced to the device, then it is cut to 0.
+// NTFS keeps share access per stream, so the streams open beside the file's
+// own exclusive handle; a file system that keeps it per file (ntfs-3g under
+// Wine: every stream is the file's inode) refuses them even to the file's
+// holder. Then the file's handle is let go, each stream is still bound to the
+// file's identity, and `reopen` opens and checks the file again, which must be
+// the same file. A stream that fails stops the erase with its name in the
+// failure; where a stream is held by another program, none is written. Empty
+// failure: the streams are erased (or there are none) and `file` holds the
+// file.
 StreamEraseResult EraseStreamsOfHeldFile(const std::wstring &longPath, FileHandle &file,
                                          const StreamLister &lister,
                                          const std::function<void(std::uint64_t)> &onListed,
