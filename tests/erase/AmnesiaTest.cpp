@@ -260,6 +260,43 @@ TEST(Amnesia, AStreamPathThatReachesAnotherFileIsNotWritten) {
   EXPECT_EQ(ReadWideFile(path), Pattern(3000));
 }
 
+// A host hard link named "secret.bin:zone" is what Wine opens for that
+// stream path on a drive without streams: the same inode, so it passes as a
+// stream of the file and, as on ntfs-3g, is refused beside the file's own
+// exclusive handle (sharing per inode). Then every stream is tried before any
+// is written: a missing second stream leaves the first, which is the file
+// itself here, unwritten; with the first alone the file is erased through it.
+TEST(Amnesia, WhereSharingIsPerFileEveryStreamIsTriedBeforeAnyIsWritten) {
+  TempFolder folder;
+  const std::wstring path = folder.WidePath() + L"secret.bin";
+  WriteWideFile(path, Pattern(3000));
+  if (!MakeHardLink(path + L":zone", path) || ReadWideFile(path + L":zone") != Pattern(3000))
+    GTEST_SKIP() << "this drive makes no hard link named secret.bin:zone";
+  TAmnesia engine = RenamingEngine();
+  engine.ListStreams = Answering({"", {{L"zone", 3000}, {L"absent", 5}}});
+  EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
+  EXPECT_FALSE(report.Erased);
+  EXPECT_EQ(report.Reason, "stream \"absent\" not found");
+  EXPECT_EQ(report.StreamsErased, 0u);
+  EXPECT_EQ(ReadWideFile(path), Pattern(3000)) << "written before every stream was opened";
+
+  std::uint64_t listed = 0;
+  std::uint64_t written = 0;
+  engine.ListStreams = Answering({"", {{L"zone", 3000}}});
+  engine.OnStreamsListed = [&](std::uint64_t bytes) {
+    listed = bytes;
+    EXPECT_EQ(written, 0u) << "told before the passes";
+  };
+  engine.OnWritten = [&](std::uint64_t bytes) { written += bytes; };
+  report = engine.Erase(path, kEraseThreeTimes, true);
+  EXPECT_TRUE(report.Erased) << report.Reason;
+  EXPECT_EQ(report.StreamsErased, 1u);
+  EXPECT_EQ(report.StreamBytes, 3000u);
+  EXPECT_EQ(listed, 3000u);
+  EXPECT_EQ(written, 3u * 3000) << "the stream's passes; the file was cut to 0 by them";
+  EXPECT_FALSE(WideExists(path));
+}
+
 // The system's lister on a drive without streams: nothing to erase, the file
 // is erased as before (Wine answers ERROR_HANDLE_EOF, Windows' "none").
 TEST(Amnesia, TheSystemListerFindsNoStreamHereAndTheFileIsErased) {
