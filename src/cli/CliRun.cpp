@@ -211,7 +211,7 @@ private:
     TEraseRun::RunEnd end = run_.End();
     progress_.Clear();
     for (const std::wstring &folder : end.foldersToRemove)
-      RemoveFolder(folder);
+      RemoveFolder(folder, method == kEraseOnce ? 1 : 3);
     if (end.stopped) {
       for (int row = 0; row < queue_.Count(); ++row)
         if (queue_.At(row).state == RowState::Stopped) {
@@ -275,8 +275,8 @@ private:
     progress_.Show(Utf8ToWide(ProgressLineText(run_.Progress(written, now, streamBytes))));
   }
 
-  void RemoveFolder(const std::wstring &folder) {
-    const FolderTry tried = RemoveEmptyFolder(folder);
+  void RemoveFolder(const std::wstring &folder, std::size_t streamPasses) {
+    const FolderTry tried = RemoveEmptyFolder(folder, streamPasses);
     const FolderOutcome outcome = tried.outcome;
     for (const RunLine &line : run_.FolderTried(folder, outcome, tried.reason, tried.streamsErased))
       log_->Write(line);

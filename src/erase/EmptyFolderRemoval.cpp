@@ -5,8 +5,9 @@
 
 namespace vanix {
 
-FolderTry RemoveEmptyFolder(const std::wstring &folder) {
-  const FolderRemovalResult result = RemoveEmptiedFolder(folder);
+FolderTry RemoveEmptyFolder(const std::wstring &folder, std::size_t streamPasses) {
+  const FolderRemovalResult result =
+      RemoveEmptiedFolder(folder, SystemEraseFileCalls(), ProcessStreamLister(), streamPasses);
   if (result.Removed)
     return {FolderOutcome::Removed, {}, result.StreamsErased, result.StreamBytes};
   if (result.Reason == "not found")

@@ -44,10 +44,6 @@ std::string DeleteFailureReason(DWORD error) {
   return error == ERROR_DIR_NOT_EMPTY ? "is not empty" : WithCode("could not be deleted", error);
 }
 
-// The window's method, for a folder's streams: a folder is removed after a
-// run, whatever the run's method was.
-constexpr std::size_t kFolderStreamPasses = 3;
-
 // The folder opened for its removal and checked: not a link in any part of
 // its path, a folder, empty. Empty with the reason otherwise.
 FileHandle OpenCheckedFolder(const std::wstring &longPath, std::string &reason) {
@@ -82,7 +78,7 @@ FileHandle OpenCheckedFolder(const std::wstring &longPath, std::string &reason) 
 } // namespace
 
 FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path, const EraseFileCalls &calls,
-                                        const StreamLister &lister) {
+                                        const StreamLister &lister, std::size_t streamPasses) {
   FolderRemovalResult result;
   result.RemainingPath = path;
   std::wstring listed = path;
@@ -101,7 +97,7 @@ FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path, const EraseFil
     auto reopen = [&longPath](std::string &reason) { return OpenCheckedFolder(longPath, reason); };
     const StreamEraseResult streams = EraseStreamsOfHeldFile(
         longPath, folder, lister, nullptr,
-        {kFolderStreamPasses, [](std::size_t pass) { return PassValue(pass, kFolderStreamPasses); }, nullptr},
+        {streamPasses, [streamPasses](std::size_t pass) { return PassValue(pass, streamPasses); }, nullptr},
         calls, reopen);
     result.StreamsErased = static_cast<std::uint32_t>(streams.Erased);
     result.StreamBytes = streams.Bytes;

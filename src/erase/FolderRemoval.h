@@ -2,6 +2,7 @@
 
 // The removal of a folder that an erase run emptied, on one handle that did
 // not follow a link.
+#include <cstddef>
 #include <string>
 
 #include "erase/EraseFileCalls.h"
@@ -30,10 +31,11 @@ struct FolderRemovalResult {
 // Then, through that handle, it is moved to a random name in its parent (so
 // that its name leaves the parent's listing first) and deleted; a folder that
 // cannot be deleted (not empty) goes back to its own name. The folder's own
-// named data streams are erased first, as a file's are; one that fails keeps
-// the folder. Nothing outside the folder itself is ever touched.
+// named data streams are erased first, as a file's are (`streamPasses`, the
+// run's method); one that fails keeps the folder. Nothing outside the folder itself is ever touched.
 FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path,
                                         const EraseFileCalls &calls = SystemEraseFileCalls(),
-                                        const StreamLister &lister = ProcessStreamLister());
+                                        const StreamLister &lister = ProcessStreamLister(),
+                                        std::size_t streamPasses = 3);
 
 } // namespace vanix
