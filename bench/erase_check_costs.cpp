@@ -1,10 +1,11 @@
 // What each step of one erase costs under this system, per call, in a folder
 // of the size given: the exclusive open, the handle's information, the
-// path the handle reached (the link check), a 4 KiB pass with its flush, the
-// move by handle to a new name, the lookup of a missing name (the check
-// after the delete), and what the file system says of the file before the
-// open and of its volume (where an overwrite cannot reach). Run in folders of two sizes, it shows which steps
-// grow with the folder.
+// path the handle reached (the link check), the listing of its named streams,
+// a 4 KiB pass with its flush, the move by handle to a new name, the lookup of
+// a missing name (the check after the delete), and what the file system says
+// of the file before the open and of its volume (where an overwrite cannot
+// reach). Run in folders of two sizes, it shows which steps grow with the
+// folder.
 //   erase_check_costs <folder holding the files> <file in it> <rounds>
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "erase/ByHandle.h"
+#include "erase/NamedStreams.h"
 #include "erase/U_Amnesia.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
@@ -52,6 +54,10 @@ int wmain(int argc, wchar_t **argv) {
          [&] { return vanix::ReadHandleFacts(handle.get(), facts); });
   Report("the path it reached (the link check)", rounds,
          [&] { return !vanix::ReachedAnotherPath(handle.get(), file, facts); });
+  Report("the listing of its named streams", rounds, [&] {
+    const vanix::StreamListing listing = vanix::ListStreamsOfSystem(file, handle.get());
+    return listing.Failure.empty();
+  });
   std::vector<std::uint8_t> block(4096, 0xAA);
   Report("a 4 KiB pass and its flush", rounds, [&] {
     OVERLAPPED at{};

@@ -170,8 +170,10 @@ void TMainDlg::tmrTimer() {
 void TMainDlg::ShowProgress() {
   if (!Running())
     return;
-  const std::uint64_t written = run_.Busy() && worker_ ? worker_->BytesWritten() : 0;
-  const RunProgress progress = run_.Progress(written, ::GetTickCount64());
+  const bool busy = run_.Busy() && worker_;
+  const std::uint64_t written = busy ? worker_->BytesWritten() : 0;
+  const std::uint64_t streamBytes = busy ? worker_->StreamBytesListed() : 0;
+  const RunProgress progress = run_.Progress(written, ::GetTickCount64(), streamBytes);
   SetProgressPosition(ProgressPosition(progress));
   SetStatusText(RunStatusText(progress));
 }
@@ -179,7 +181,7 @@ void TMainDlg::ShowProgress() {
 void TMainDlg::RemoveEmptiedFolders(const std::vector<std::wstring> &folders) {
   for (const std::wstring &folder : folders) {
     const FolderTry tried = RemoveEmptyFolder(folder);
-    WriteRunLines(run_.FolderTried(folder, tried.outcome, tried.reason));
+    WriteRunLines(run_.FolderTried(folder, tried.outcome, tried.reason, tried.streamsErased));
   }
 }
 
@@ -218,8 +220,9 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
     return;
   const EraseReport &report = finished->Report;
   // The engine has already seen the file gone under both names.
-  EngineReport ended{report.Erased, report.Reason,           report.RemainingPath, report.OtherNames,
-                     report.Note,   worker_->BytesWritten(), report.Caveats};
+  EngineReport ended{report.Erased,     report.Reason,        report.RemainingPath,
+                     report.OtherNames, report.Note,          worker_->BytesWritten(),
+                     report.Caveats,    report.StreamsErased, report.StreamBytes};
   if (const auto info = binInfoFiles_.find(finished->Done.Row); info != binInfoFiles_.end()) {
     // A Recycle Bin item is OK only when its information file, which names
     // the original, is erased as well (a few hundred bytes: erased here).

@@ -225,7 +225,7 @@ private:
     TEraseRun::RunEnd end = run_.End();
     progress_.Clear();
     for (const std::wstring &folder : end.foldersToRemove)
-      RemoveFolder(folder);
+      RemoveFolder(folder, method == kEraseOnce ? 1 : 3);
     if (end.stopped) {
       for (int row = 0; row < queue_.Count(); ++row)
         if (queue_.At(row).state == RowState::Stopped) {
@@ -245,24 +245,29 @@ private:
 
   void EraseOne(const TEraseRun::Job &job, std::uint8_t method) {
     std::uint64_t written = 0;
+    std::uint64_t streamBytes = 0;
     TAmnesia engine;
     engine.MoveToRandomName = true;
     engine.Reach = volumes_.Calls();
+    engine.OnStreamsListed = [&](std::uint64_t bytes) { streamBytes = bytes; };
     engine.OnWritten = [&](std::uint64_t bytes) {
       written += bytes;
-      ShowRunProgress(written);
+      ShowRunProgress(written, streamBytes);
     };
-    ShowRunProgress(0);
+    ShowRunProgress(0, 0);
     const EraseReport report = engine.Erase(job.file, method, true);
-    EngineReport engineReport{report.Erased, report.Reason, report.RemainingPath, report.OtherNames,
-                              report.Note,   written,       report.Caveats};
+    EngineReport engineReport{report.Erased,     report.Reason,        report.RemainingPath,
+                              report.OtherNames, report.Note,          written,
+                              report.Caveats,    report.StreamsErased, report.StreamBytes};
     const TEraseRun::JobOutcome outcome = run_.JobEnded(engineReport);
     for (const RunLine &line : outcome.lines)
       log_->Write(line);
     JsonRecord record{job.file, "file", report.Erased ? "erased" : "failed", "", job.size, report.OtherNames,
                       {},       {}};
+    record.streams = report.StreamsErased;
+    record.streamBytes = report.StreamBytes;
     if (report.Erased) {
-      bytesErased_ += job.size;
+      bytesErased_ += job.size + report.StreamBytes;
       const bool caveats = !outcome.caveats.empty();
       if (caveats)
         record.caveat = outcome.words.Detail;
@@ -286,25 +291,25 @@ private:
     Json(record);
   }
 
-  void ShowRunProgress(std::uint64_t written) {
+  void ShowRunProgress(std::uint64_t written, std::uint64_t streamBytes) {
     const std::uint64_t now = NowMs();
     if (now - lastProgressMs_ < kProgressEveryMs)
       return;
     lastProgressMs_ = now;
-    progress_.Show(Utf8ToWide(ProgressLineText(run_.Progress(written, now))));
+    progress_.Show(Utf8ToWide(ProgressLineText(run_.Progress(written, now, streamBytes))));
   }
 
-  void RemoveFolder(const std::wstring &folder) {
-    const FolderTry tried = RemoveEmptyFolder(folder);
+  void RemoveFolder(const std::wstring &folder, std::size_t streamPasses) {
+    const FolderTry tried = RemoveEmptyFolder(folder, streamPasses);
     const FolderOutcome outcome = tried.outcome;
-    for (const RunLine &line : run_.FolderTried(folder, outcome, tried.reason))
+    for (const RunLine &line : run_.FolderTried(folder, outcome, tried.reason, tried.streamsErased))
       log_->Write(line);
     switch (outcome) {
     case FolderOutcome::Removed:
       ++foldersRemoved_;
       if (options_.verbose)
         Say(L"removed folder: " + folder + L"\n");
-      Json(JsonRecord{folder, "folder", "removed", "", 0, 0, {}, {}});
+      Json(FolderRecord(folder, "removed", "", tried));
       break;
     case FolderOutcome::Gone:
       break;
@@ -316,9 +321,17 @@ private:
       ++failures_;
       progress_.Clear();
       err_.Write(FailureLine(folder, reason));
-      Json(JsonRecord{folder, "folder", "kept", reason, 0, 0, {}, {}});
+      Json(FolderRecord(folder, "kept", reason, tried));
       break;
     }
+  }
+
+  static JsonRecord FolderRecord(const std::wstring &folder, const char *result, const std::string &reason,
+                                 const FolderTry &tried) {
+    JsonRecord record{folder, "folder", result, reason, 0, 0, {}, {}};
+    record.streams = tried.streamsErased;
+    record.streamBytes = tried.streamBytes;
+    return record;
   }
 
   // True when a stop ended it.

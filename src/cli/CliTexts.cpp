@@ -165,6 +165,9 @@ std::string JsonLine(const JsonRecord &record) {
     line += ",\"remaining_path\":" + JsonString(record.remainingPath);
   if (!record.caveat.empty())
     line += ",\"caveat\":" + quoted(record.caveat);
+  if (record.streams > 0)
+    line += ",\"streams\":" + std::to_string(record.streams) +
+            ",\"stream_bytes\":" + std::to_string(record.streamBytes);
   return line + "}\n";
 }
 

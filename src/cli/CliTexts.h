@@ -82,6 +82,10 @@ struct JsonRecord {
   std::uint32_t otherNames = 0;
   std::wstring remainingPath;
   std::string caveat;
+  // Named data streams erased with the file or folder, and their bytes
+  // (written only when there were any).
+  std::uint32_t streams = 0;
+  std::uint64_t streamBytes = 0;
 };
 // UTF-8, ending in "\n". Names are kept exactly: a lone surrogate (a name no
 // UTF-8 can carry) is written as its \u escape.

@@ -6,42 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliArguments.h"
-#include "cli/CliRun.h"
-#include "cli/CliTexts.h"
-#include "cli/ConsoleOutput.h"
-#include "cli/SignInCommands.h"
+#include "cli/VanixcMain.h"
 #include "shell/DllSearchPath.h"
-#include "shell/WidePath.h"
 #include "version.h"
 
 int wmain(int argc, wchar_t **argv) {
   vanix::RemoveCurrentFolderFromDllSearch();
-  vanix::ConsoleStream out(STD_OUTPUT_HANDLE);
-  vanix::ConsoleStream err(STD_ERROR_HANDLE);
-  try {
-    const std::vector<std::wstring> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const vanix::CliParse parse = vanix::ParseCliArguments(arguments);
-    if (!parse.ok()) {
-      err.Write(vanix::UsageErrorText(parse.error));
-      return static_cast<int>(vanix::CliExit::Usage);
-    }
-    if (parse.options.help) {
-      out.Write(vanix::HelpText());
-      return static_cast<int>(vanix::CliExit::Ok);
-    }
-    if (parse.options.version) {
-      out.Write(vanix::VersionText(VANIX_VERSION_TEXT));
-      return static_cast<int>(vanix::CliExit::Ok);
-    }
-    if (parse.options.signInRun)
-      return static_cast<int>(vanix::RunAtSignIn(*parse.options.signInRun, out, err));
-    if (parse.options.atNextSignIn)
-      return static_cast<int>(vanix::ScheduleAtNextSignIn(parse.options, out, err));
-    return static_cast<int>(vanix::RunCli(parse.options, out, err));
-  } catch (const std::exception &error) {
-    // Nothing is reported as done that was not: the run ends as failed.
-    err.Write(L"vanixc: stopped by an internal error: " + vanix::Utf8ToWide(error.what()) + L"\n");
-    return static_cast<int>(vanix::CliExit::Failed);
-  }
+  const std::vector<std::wstring> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return vanix::RunVanixc(arguments, VANIX_VERSION_TEXT);
 }

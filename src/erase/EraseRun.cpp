@@ -23,6 +23,12 @@ bool FolderHolds(const std::wstring &folderKey, const std::wstring &pathKey) {
 RunLine Info(std::wstring text) { return RunLine{RunLineLevel::Info, std::move(text)}; }
 RunLine Error(std::wstring text) { return RunLine{RunLineLevel::Error, std::move(text)}; }
 
+// "Streams : C:\a.txt : 2 named streams erased".
+RunLine StreamsLine(const std::wstring &path, std::uint32_t erased) {
+  return Info(L"Streams : " + path + L" : " +
+              Utf8ToWide(CountedText(erased, "named stream", "named streams")) + L" erased");
+}
+
 } // namespace
 
 void TEraseRun::FoldersListed(const std::wstring &root, const std::vector<std::wstring> &folders) {
@@ -140,8 +146,8 @@ TEraseRun::JobOutcome TEraseRun::EndJob(const EngineReport &report) {
   outcome.erased = report.erased;
   filesEnded_ += 1;
   filesErased_ += report.erased ? 1 : 0;
-  bytesDone_ += runningSize_;
-  unitsDone_ += FileUnits(runningSize_);
+  bytesDone_ += runningSize_ + report.streamBytes;
+  unitsDone_ += FileUnits(runningSize_) + report.streamBytes * kPassesPerFile;
   runningSize_ = 0;
 
   const std::wstring &name = runningFile_;
@@ -164,6 +170,9 @@ TEraseRun::JobOutcome TEraseRun::EndJob(const EngineReport &report) {
   if (!report.erased)
     outcome.lines.push_back(Error(L"Not erased : " + name + L" : " +
                                   (report.reason.empty() ? L"still exists" : Utf8ToWide(report.reason))));
+  // Also when the file failed after them: their contents are gone.
+  if (report.streamsErased > 0)
+    outcome.lines.push_back(StreamsLine(name, report.streamsErased));
   if (!report.note.empty())
     outcome.lines.push_back(Info(L"Note : " + name + L" " + Utf8ToWide(report.note)));
   if (report.otherNames > 0)
@@ -203,11 +212,12 @@ std::vector<RunLine> TEraseRun::Stop() {
   return {Info(L"Stopped by the user")};
 }
 
-RunProgress TEraseRun::Progress(std::uint64_t runningBytesWritten, std::uint64_t nowMs) const {
+RunProgress TEraseRun::Progress(std::uint64_t runningBytesWritten, std::uint64_t nowMs,
+                                std::uint64_t runningStreamBytes) const {
   RunProgress progress;
   const bool busy = queue_.Busy();
   const std::uint64_t written = busy ? runningBytesWritten : 0;
-  const std::uint64_t running = busy ? runningSize_ : 0;
+  const std::uint64_t running = busy ? runningSize_ + runningStreamBytes : 0;
   const auto waiting = static_cast<std::uint64_t>(queue_.BytesNotDispatched());
   const int waitingFiles = queue_.RowsNotDispatched();
   progress.filesDone = filesEnded_;
@@ -250,20 +260,26 @@ TEraseRun::RunEnd TEraseRun::End() {
 }
 
 std::vector<RunLine> TEraseRun::FolderTried(const std::wstring &folder, FolderOutcome outcome,
-                                            const std::string &reason) {
+                                            const std::string &reason, std::uint32_t streamsErased) {
+  std::vector<RunLine> lines;
   switch (outcome) {
   case FolderOutcome::Removed:
-    return {Info(L"Folder removed : " + folder)};
+    lines.push_back(Info(L"Folder removed : " + folder));
+    break;
   case FolderOutcome::Gone:
-    return {};
+    break;
   case FolderOutcome::NotEmpty:
   case FolderOutcome::Failed:
+    // What stays is tried again after the next run.
+    folders_.push_back(AddedFolder{folder, {folder}});
+    lines.push_back(
+        Error(L"Folder kept : " + folder + L" : " +
+              (outcome == FolderOutcome::NotEmpty ? std::wstring(L"not empty") : Utf8ToWide(reason))));
     break;
   }
-  // What stays is tried again after the next run.
-  folders_.push_back(AddedFolder{folder, {folder}});
-  return {Error(L"Folder kept : " + folder + L" : " +
-                (outcome == FolderOutcome::NotEmpty ? std::wstring(L"not empty") : Utf8ToWide(reason)))};
+  if (streamsErased > 0)
+    lines.push_back(StreamsLine(folder, streamsErased));
+  return lines;
 }
 
 } // namespace vanix

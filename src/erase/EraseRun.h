@@ -43,6 +43,9 @@ struct EngineReport {
   std::uint64_t bytesWritten = 0;
   // What the overwrite could not reach for this file (its drive's medium aside).
   std::vector<Caveat> caveats;
+  // Named data streams of the file erased before it, and their bytes.
+  std::uint32_t streamsErased = 0;
+  std::uint64_t streamBytes = 0;
 };
 
 enum class RunLineLevel { Info, Error };
@@ -132,8 +135,11 @@ public:
   // log, none when the run was stopped already or is not running.
   std::vector<RunLine> Stop();
 
-  // The progress, with what the running job has written so far.
-  RunProgress Progress(std::uint64_t runningBytesWritten, std::uint64_t nowMs) const;
+  // The progress, with what the running job has written so far and the bytes
+  // of the named streams the engine found on its file (known before their
+  // passes, not when the row was listed).
+  RunProgress Progress(std::uint64_t runningBytesWritten, std::uint64_t nowMs,
+                       std::uint64_t runningStreamBytes = 0) const;
   int FilesEnded() const { return filesEnded_; }
   int FilesErased() const { return filesErased_; }
   int FilesFailed() const { return filesEnded_ - filesErased_; }
@@ -155,8 +161,9 @@ public:
   // The outcome of removing one of RunEnd::foldersToRemove (`reason`: why a
   // Failed folder stays, in the log's words). A kept folder is tried again
   // after the next run. Answers the line to log.
+  // `streamsErased`: the folder's own named streams erased before it.
   std::vector<RunLine> FolderTried(const std::wstring &folder, FolderOutcome outcome,
-                                   const std::string &reason = {});
+                                   const std::string &reason = {}, std::uint32_t streamsErased = 0);
 
 private:
   JobOutcome EndJob(const EngineReport &report);

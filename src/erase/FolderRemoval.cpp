@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "erase/ByHandle.h"
+#include "erase/NamedStreams.h"
 #include "erase/U_Amnesia.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
@@ -43,9 +44,41 @@ std::string DeleteFailureReason(DWORD error) {
   return error == ERROR_DIR_NOT_EMPTY ? "is not empty" : WithCode("could not be deleted", error);
 }
 
+// The folder opened for its removal and checked: not a link in any part of
+// its path, a folder, empty. Empty with the reason otherwise.
+FileHandle OpenCheckedFolder(const std::wstring &longPath, std::string &reason) {
+  // Others may look into the folder meanwhile (an explorer window): their
+  // handles share deletion, so sharing everything lets the move and the delete
+  // go ahead, and the delete itself fails while the folder holds anything.
+  FileHandle folder(
+      ::CreateFileW(longPath.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder) {
+    reason = OpenFailureReason(::GetLastError());
+    return folder;
+  }
+  HandleFacts facts;
+  DWORD error = ERROR_SUCCESS;
+  if (!ReadHandleFacts(folder.get(), facts))
+    reason = WithCode("cannot be examined", ::GetLastError());
+  else if ((facts.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+           ReachedAnotherPath(folder.get(), longPath, facts))
+    reason = "is a link";
+  else if (!(facts.Attributes & FILE_ATTRIBUTE_DIRECTORY))
+    reason = "is not a folder";
+  else if (!HoldsNothing(folder.get(), error))
+    reason = DeleteFailureReason(error);
+  else
+    return folder;
+  folder.reset();
+  return folder;
+}
+
 } // namespace
 
-FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path, const EraseFileCalls &calls) {
+FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path, const EraseFileCalls &calls,
+                                        const StreamLister &lister, std::size_t streamPasses) {
   FolderRemovalResult result;
   result.RemainingPath = path;
   std::wstring listed = path;
@@ -56,36 +89,22 @@ FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path, const EraseFil
     return result;
   }
   const std::wstring longPath = ExtendedLengthPath(listed);
-  // Others may look into the folder meanwhile (an explorer window): their
-  // handles share deletion, so sharing everything lets the move and the delete
-  // go ahead, and the delete itself fails while the folder holds anything.
-  FileHandle folder(
-      ::CreateFileW(longPath.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!folder) {
-    result.Reason = OpenFailureReason(::GetLastError());
+  FileHandle folder = OpenCheckedFolder(longPath, result.Reason);
+  if (!folder)
     return result;
-  }
-  HandleFacts facts;
-  if (!ReadHandleFacts(folder.get(), facts)) {
-    result.Reason = WithCode("cannot be examined", ::GetLastError());
-    return result;
-  }
-  if ((facts.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-      ReachedAnotherPath(folder.get(), longPath, facts)) {
-    result.Reason = "is a link";
-    return result;
-  }
-  if (!(facts.Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    result.Reason = "is not a folder";
-    return result;
-  }
-
-  DWORD error = ERROR_SUCCESS;
-  if (!HoldsNothing(folder.get(), error)) {
-    result.Reason = DeleteFailureReason(error);
-    return result;
+  if (lister) {
+    // The folder's own named streams, erased as a file's are, before it goes.
+    auto reopen = [&longPath](std::string &reason) { return OpenCheckedFolder(longPath, reason); };
+    const StreamEraseResult streams = EraseStreamsOfHeldFile(
+        longPath, folder, lister, nullptr,
+        {streamPasses, [streamPasses](std::size_t pass) { return PassValue(pass, streamPasses); }, nullptr},
+        calls, reopen);
+    result.StreamsErased = static_cast<std::uint32_t>(streams.Erased);
+    result.StreamBytes = streams.Bytes;
+    if (!streams.Failure.empty()) {
+      result.Reason = streams.Failure;
+      return result;
+    }
   }
 
   std::wstring current = listed;

@@ -2,9 +2,11 @@
 
 // The removal of a folder that an erase run emptied, on one handle that did
 // not follow a link.
+#include <cstddef>
 #include <string>
 
 #include "erase/EraseFileCalls.h"
+#include "erase/NamedStreams.h"
 
 namespace vanix {
 
@@ -18,6 +20,9 @@ struct FolderRemovalResult {
   // A step that failed without stopping the removal (the move to a random
   // name): said in the log.
   std::string Note;
+  // The folder's own named data streams that were erased before it.
+  std::uint32_t StreamsErased = 0;
+  std::uint64_t StreamBytes = 0;
 };
 
 // Removes the empty folder `path` (absolute). It is opened without following
@@ -25,9 +30,12 @@ struct FolderRemovalResult {
 // the handle reached differs from `path` in any part (a link on the way).
 // Then, through that handle, it is moved to a random name in its parent (so
 // that its name leaves the parent's listing first) and deleted; a folder that
-// cannot be deleted (not empty) goes back to its own name. Nothing outside
-// the folder itself is ever touched.
+// cannot be deleted (not empty) goes back to its own name. The folder's own
+// named data streams are erased first, as a file's are (`streamPasses`, the
+// run's method); one that fails keeps the folder. Nothing outside the folder itself is ever touched.
 FolderRemovalResult RemoveEmptiedFolder(const std::wstring &path,
-                                        const EraseFileCalls &calls = SystemEraseFileCalls());
+                                        const EraseFileCalls &calls = SystemEraseFileCalls(),
+                                        const StreamLister &lister = ProcessStreamLister(),
+                                        std::size_t streamPasses = 3);
 
 } // namespace vanix

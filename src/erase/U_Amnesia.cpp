@@ -7,6 +7,8 @@
 #include "erase/EraseNames.h"
 #include "erase/OverwritePasses.h"
 #include "erase/ByHandle.h"
+#include "erase/NamedStreams.h"
+#include "erase/StreamNames.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
 
@@ -75,6 +77,39 @@ bool TAmnesia::EraseFile(const std::wstring &path, std::uint8_t method, bool tru
   return Erase(path, method, truncate).Erased;
 }
 
+namespace {
+
+// The file opened for the erase and checked: exclusively, not through a link
+// in any part of its path, not a folder. Empty with the reason otherwise.
+FileHandle OpenChecked(const std::wstring &longPath, HandleFacts &facts, DWORD &openError,
+                       std::string &reason) {
+  FileHandle file = OpenForErase(longPath, openError);
+  if (!file) {
+    const DWORD attributes = ::GetFileAttributesW(longPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      reason = "is a link";
+    else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      reason = "is a folder";
+    else
+      reason = OpenFailureReason(openError);
+    return file;
+  }
+  if (!ReadHandleFacts(file.get(), facts)) {
+    reason = WithCode("cannot be examined", ::GetLastError());
+    file.reset();
+  } else if ((facts.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+             ReachedAnotherPath(file.get(), longPath, facts)) {
+    reason = "is a link";
+    file.reset();
+  } else if (facts.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    reason = "is a folder";
+    file.reset();
+  }
+  return file;
+}
+
+} // namespace
+
 EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool truncate) {
   EraseReport report;
   report.RemainingPath = path;
@@ -89,32 +124,21 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     report.Reason = std::move(refusal);
     return report;
   }
-  DWORD error = ERROR_SUCCESS;
-  FileHandle file = OpenForErase(longPath, error);
+  HandleFacts facts;
+  DWORD openError = ERROR_SUCCESS;
+  FileHandle file = OpenChecked(longPath, facts, openError, report.Reason);
   if (!file) {
-    const DWORD attributes = ::GetFileAttributesW(longPath.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      report.Reason = "is a link";
-    else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-      report.Reason = "is a folder";
-    else
-      report.Reason = OpenFailureReason(error);
-    if ((error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) && Holders)
+    // Who holds it, where the system can tell.
+    if ((openError == ERROR_SHARING_VIOLATION || openError == ERROR_LOCK_VIOLATION) && Holders)
       if (const auto holders = Holders(path); holders && !holders->empty())
         report.Reason = InUseReason(*holders);
-    return report;
-  }
-  HandleFacts facts;
-  if (!ReadHandleFacts(file.get(), facts)) {
-    report.Reason = WithCode("cannot be examined", ::GetLastError());
-    return report;
-  }
-  if ((facts.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) || ReachedAnotherPath(file.get(), longPath, facts)) {
-    report.Reason = "is a link";
-    return report;
-  }
-  if (facts.Attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    report.Reason = "is a folder";
+    // Where a stream of the file is what another program holds, the row says
+    // which (under Wine a held stream holds the whole file).
+    if (openError == ERROR_SHARING_VIOLATION && ListStreams) {
+      const std::wstring held = HeldStreamName(longPath, ListStreams);
+      if (!held.empty())
+        report.Reason += " (" + StreamReasonPrefix(held) + " too)";
+    }
     return report;
   }
   report.OtherNames = facts.Links > 1 ? facts.Links - 1 : 0;
@@ -122,24 +146,46 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     report.Reason = WithCode("its read-only attribute cannot be cleared", ::GetLastError());
     return report;
   }
-  const std::uint64_t length = facts.Size;
-  const VolumeFacts volume = Reach.ReadVolume ? Reach.ReadVolume(file.get(), path) : VolumeFacts{};
 
   auto step = [this](EraseStep done, const std::wstring &where) {
     if (OnStep)
       OnStep(done, where);
   };
-  if (method == kEraseOnce || method == kEraseThreeTimes) {
+  const bool overwrite = method == kEraseOnce || method == kEraseThreeTimes;
+  const std::size_t passes = !overwrite ? 0 : method == kEraseThreeTimes ? 3 : 1;
+  if (overwrite)
     WithProcessRandom([](PseudoRandom &random) { ReseedFromClock(random); });
+  auto valueOf = [passes](std::size_t pass) { return PassValue(pass, passes); };
+
+  // The named streams first, by the same rules, while the file is held; the
+  // file's own data, its move and its delete come after them.
+  if (ListStreams) {
+    const StreamOverwrite streamPasses{passes, valueOf, OnWritten};
+    auto reopen = [&](std::string &reason) {
+      DWORD error = ERROR_SUCCESS;
+      HandleFacts again;
+      FileHandle reopened = OpenChecked(longPath, again, error, reason);
+      if (reopened)
+        facts = again;
+      return reopened;
+    };
+    const StreamEraseResult streams =
+        EraseStreamsOfHeldFile(longPath, file, ListStreams, OnStreamsListed, streamPasses, Calls, reopen);
+    report.StreamsErased = static_cast<std::uint32_t>(streams.Erased);
+    report.StreamBytes = streams.Bytes;
+    if (!streams.Failure.empty()) {
+      report.Reason = streams.Failure; // the file keeps its own name and data
+      return report;
+    }
+  }
+  const std::uint64_t length = facts.Size;
+  const VolumeFacts volume = Reach.ReadVolume ? Reach.ReadVolume(file.get(), path) : VolumeFacts{};
+
+  if (overwrite) {
     OverwritePlan plan;
     plan.Length = length;
-    plan.Passes = method == kEraseThreeTimes ? 3 : 1;
-    plan.ValueOf = [&plan](std::size_t pass) {
-      if (pass + 1 < plan.Passes)
-        return pass == 0 ? kFirstPatternByte : kSecondPatternByte;
-      // The last pass takes a random value, drawn when it begins.
-      return WithProcessRandom([](PseudoRandom &r) { return DrawPatternByteWith(r); });
-    };
+    plan.Passes = passes;
+    plan.ValueOf = valueOf;
     plan.OnWritten = OnWritten;
     plan.OnPassDone = [&](std::size_t) { step(EraseStep::Pass, path); };
     const std::string failure = WriteOverwritePasses(file.get(), plan, Calls);

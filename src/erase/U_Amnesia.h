@@ -9,6 +9,7 @@
 #include "erase/EraseMethod.h"
 #include "erase/OverwriteReachProbe.h"
 #include "erase/HolderQuery.h"
+#include "erase/NamedStreams.h"
 
 namespace vanix {
 
@@ -33,6 +34,10 @@ struct EraseReport {
   // What the overwrite in place could not reach for this file (compressed,
   // encrypted, on a share): an erased file with caveats is not plainly OK.
   std::vector<Caveat> Caveats;
+  // Named data streams of the file overwritten and cut before it (each
+  // through its own exclusive handle), and their bytes, once each.
+  std::uint32_t StreamsErased = 0;
+  std::uint64_t StreamBytes = 0;
 };
 
 // Destroys one file, given by its absolute wide path, on one handle: the file
@@ -43,9 +48,12 @@ struct EraseReport {
 // random name in its folder, cut to length 0 and deleted, all through that
 // handle, so nothing can swap the file between the steps. Overwriting comes
 // before the move on purpose: the move can relocate a small file's data
-// inside the file table, and the old copy would be left unwritten. If the file
-// cannot be opened as required, nothing is touched. A cloud placeholder or an
-// offline file is not even opened (an open or a write would fetch its data).
+// inside the file table, and the old copy would be left unwritten. Each named
+// data stream of the file is erased the same way before the file's own data
+// (erase/NamedStreams); a stream that cannot be listed, opened or overwritten
+// fails the erase before the file is touched. If the file cannot be opened as
+// required, nothing is touched. A cloud placeholder or an offline file is not
+// even opened (an open or a write would fetch its data).
 class TAmnesia {
 public:
   // After the passes, move the file to a random name in its folder before it
@@ -63,6 +71,12 @@ public:
   // Called after each block an overwrite pass has written, with its size: a
   // run's progress follows the bytes.
   std::function<void(std::uint64_t)> OnWritten;
+  // Lists the file's named data streams, which are erased before the file
+  // itself; an empty one looks for none.
+  StreamLister ListStreams = ProcessStreamLister();
+  // Called once the streams are listed and before any pass, with their
+  // listed bytes: the run's total grows by them before they are written.
+  std::function<void(std::uint64_t)> OnStreamsListed;
 
   EraseReport Erase(const std::wstring &path, std::uint8_t method, bool truncate);
   // Erase(...).Erased.

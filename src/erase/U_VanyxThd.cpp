@@ -37,6 +37,7 @@ bool TVanyxThd::Dispatch(Job job) {
     running_ = true;
     finished_.reset();
     bytesWritten_.store(0, std::memory_order_relaxed);
+    streamBytes_.store(0, std::memory_order_relaxed);
     pending_ = std::move(job);
   }
   wake_.notify_all();
@@ -54,6 +55,9 @@ EraseReport TVanyxThd::Erase(const std::wstring &path) {
   engine.Reach = volumes_.Calls();
   engine.OnWritten = [this](std::uint64_t bytes) {
     bytesWritten_.fetch_add(bytes, std::memory_order_relaxed);
+  };
+  engine.OnStreamsListed = [this](std::uint64_t bytes) {
+    streamBytes_.store(bytes, std::memory_order_relaxed);
   };
   if (OnStep)
     engine.OnStep = [this](EraseStep step, const std::wstring &) { OnStep(step); };

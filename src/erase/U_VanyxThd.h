@@ -51,6 +51,9 @@ public:
   std::optional<Finished> TakeFinished();
   // What the running job has written so far, all passes counted.
   std::uint64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
+  // The listed bytes of the running job's named streams, once the engine has
+  // found them (before their passes).
+  std::uint64_t StreamBytesListed() const { return streamBytes_.load(std::memory_order_relaxed); }
 
   // For tests: called on the worker thread after each step of an erase.
   std::function<void(EraseStep)> OnStep;
@@ -71,6 +74,7 @@ private:
   bool running_ = false; // a job is pending or being erased
   bool quit_ = false;
   std::atomic<std::uint64_t> bytesWritten_{0};
+  std::atomic<std::uint64_t> streamBytes_{0};
   std::thread thread_;
 };
 

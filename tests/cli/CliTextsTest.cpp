@@ -121,6 +121,12 @@ TEST(CliTexts, JsonLines) {
   record.otherNames = 2;
   EXPECT_NE(JsonLine(record).find(",\"other_names\":2,\"remaining_path\":\"C:\\\\d\\\\ABC\"}\n"),
             std::string::npos);
+  // Named streams are recorded where there were any.
+  folder.streams = 1;
+  folder.streamBytes = 26;
+  EXPECT_EQ(JsonLine(folder),
+            "{\"path\":\"C:\\\\d\",\"kind\":\"folder\",\"result\":\"removed\",\"reason\":\"\",\"bytes\":0,"
+            "\"other_names\":0,\"streams\":1,\"stream_bytes\":26}\n");
 }
 
 } // namespace

@@ -233,6 +233,133 @@ TEST(Amnesia, AHeldFileNamesItsHolder) {
   EXPECT_TRUE(asked.empty()) << "asked for a file nobody holds";
 }
 
+// A lister that answers what a case says, whatever the file.
+StreamLister Answering(StreamListing listing) {
+  return [listing](const std::wstring &, HANDLE) { return listing; };
+}
+
+// The named streams come first: a listing that fails, a name that is not
+// opened and a stream that is not there (or is another file) fail the row
+// before anything is written, and nothing of the file or beside it changes.
+// (Drives here keep no streams; the stream erase itself is shown on an NTFS
+// image by stream_witness.sh.)
+TEST(Amnesia, AStreamThatCannotBeErasedFailsTheFileBeforeItIsTouched) {
+  const struct {
+    const char *what;
+    StreamListing listing;
+    std::string reason;
+  } cases[] = {
+      {"listing failed",
+       {"its named streams could not be listed (error 5)", {}},
+       "its named streams could not be listed (error 5)"},
+      {"a name out of the file",
+       {"", {{L"..\\beside.txt", 10}}},
+       "stream \"..\\beside.txt\" has a name that is not opened"},
+      {"a second colon",
+       {"", {{L"beside.txt:$DATA", 10}}},
+       "stream \"beside.txt:$DATA\" has a name that is not opened"},
+      {"the unnamed stream", {"", {{L":$DATA", 10}}}, "stream \":$DATA\" has a name that is not opened"},
+      {"an empty name", {"", {{L"", 10}}}, "stream \"\" has a name that is not opened"},
+      {"not there", {"", {{L"absent", 10}}}, "stream \"absent\" not found"},
+  };
+  for (const auto &c : cases) {
+    TempFolder folder;
+    const std::wstring path = folder.WidePath() + L"secret.bin";
+    const auto original = Pattern(5000);
+    WriteWideFile(path, original);
+    WriteWideFile(folder.WidePath() + L"beside.txt", Pattern(10));
+    TAmnesia engine = RenamingEngine();
+    engine.ListStreams = Answering(c.listing);
+    bool written = false;
+    engine.OnWritten = [&](std::uint64_t) { written = true; };
+    const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
+    EXPECT_FALSE(report.Erased) << c.what;
+    EXPECT_EQ(report.Reason, c.reason) << c.what;
+    EXPECT_EQ(report.RemainingPath, path) << c.what;
+    EXPECT_EQ(report.StreamsErased, 0u) << c.what;
+    EXPECT_FALSE(written) << c.what;
+    EXPECT_EQ(WideNames(folder.WidePath()), (Names{L"beside.txt", L"secret.bin"})) << c.what;
+    EXPECT_EQ(ReadWideFile(path), original) << c.what;
+    EXPECT_EQ(ReadWideFile(folder.WidePath() + L"beside.txt"), Pattern(10)) << c.what;
+  }
+}
+
+// Where a drive keeps no streams, Wine hands "file:name" to the host as a
+// name of its own: a file called "secret.bin:zone" beside the file is another
+// file, and is never written as the file's stream.
+TEST(Amnesia, AStreamPathThatReachesAnotherFileIsNotWritten) {
+  TempFolder folder;
+  const std::wstring path = folder.WidePath() + L"secret.bin";
+  const std::wstring other = path + L":zone";
+  WriteWideFile(path, Pattern(3000));
+  WriteWideFile(other, Pattern(700));
+  if (ReadWideFile(other) != Pattern(700) || ReadWideFile(path) != Pattern(3000))
+    GTEST_SKIP() << "this drive makes no file named secret.bin:zone";
+  TAmnesia engine = RenamingEngine();
+  engine.ListStreams = Answering({"", {{L"zone", 700}}});
+  const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
+  EXPECT_FALSE(report.Erased);
+  EXPECT_EQ(report.Reason, "stream \"zone\" is not a stream of this file");
+  EXPECT_EQ(ReadWideFile(other), Pattern(700));
+  EXPECT_EQ(ReadWideFile(path), Pattern(3000));
+}
+
+// A host hard link named "secret.bin:zone" is what Wine opens for that
+// stream path on a drive without streams: the same inode, so it passes as a
+// stream of the file and, as on ntfs-3g, is refused beside the file's own
+// exclusive handle (sharing per inode). Then every stream is tried before any
+// is written: a missing second stream leaves the first, which is the file
+// itself here, unwritten; with the first alone the file is erased through it.
+TEST(Amnesia, WhereSharingIsPerFileEveryStreamIsTriedBeforeAnyIsWritten) {
+  TempFolder folder;
+  const std::wstring path = folder.WidePath() + L"secret.bin";
+  WriteWideFile(path, Pattern(3000));
+  if (!MakeHardLink(path + L":zone", path) || ReadWideFile(path + L":zone") != Pattern(3000))
+    GTEST_SKIP() << "this drive makes no hard link named secret.bin:zone";
+  TAmnesia engine = RenamingEngine();
+  engine.ListStreams = Answering({"", {{L"zone", 3000}, {L"absent", 5}}});
+  EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
+  EXPECT_FALSE(report.Erased);
+  EXPECT_EQ(report.Reason, "stream \"absent\" not found");
+  EXPECT_EQ(report.StreamsErased, 0u);
+  EXPECT_EQ(ReadWideFile(path), Pattern(3000)) << "written before every stream was opened";
+
+  std::uint64_t listed = 0;
+  std::uint64_t written = 0;
+  engine.ListStreams = Answering({"", {{L"zone", 3000}}});
+  engine.OnStreamsListed = [&](std::uint64_t bytes) {
+    listed = bytes;
+    EXPECT_EQ(written, 0u) << "told before the passes";
+  };
+  engine.OnWritten = [&](std::uint64_t bytes) { written += bytes; };
+  report = engine.Erase(path, kEraseThreeTimes, true);
+  EXPECT_TRUE(report.Erased) << report.Reason;
+  EXPECT_EQ(report.StreamsErased, 1u);
+  EXPECT_EQ(report.StreamBytes, 3000u);
+  EXPECT_EQ(listed, 3000u);
+  EXPECT_EQ(written, 3u * 3000) << "the stream's passes; the file was cut to 0 by them";
+  EXPECT_FALSE(WideExists(path));
+}
+
+// The system's lister on a drive without streams: nothing to erase, the file
+// is erased as before (Wine answers ERROR_HANDLE_EOF, Windows' "none").
+TEST(Amnesia, TheSystemListerFindsNoStreamHereAndTheFileIsErased) {
+  TempFolder folder;
+  const std::wstring path = folder.WidePath() + L"plain.txt";
+  WriteWideFile(path, Pattern(100));
+  HANDLE none = INVALID_HANDLE_VALUE;
+  const StreamListing listing = ListStreamsOfSystem(ExtendedLengthPath(path), none);
+  EXPECT_EQ(listing.Failure, "");
+  EXPECT_TRUE(listing.Streams.empty());
+  bool listed = false;
+  TAmnesia engine = RenamingEngine();
+  engine.OnStreamsListed = [&](std::uint64_t) { listed = true; };
+  const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
+  EXPECT_TRUE(report.Erased) << report.Reason;
+  EXPECT_EQ(report.StreamsErased, 0u);
+  EXPECT_FALSE(listed) << "told only of streams found";
+}
+
 TEST(Amnesia, WhatCannotBeErasedIsSaidAndNothingIsCreated) {
   TempFolder folder;
   ASSERT_TRUE(::CreateDirectoryW((folder.WidePath() + L"sub").c_str(), nullptr));

@@ -60,6 +60,13 @@ TEST(EraseRun, AJobsReportBecomesItsRowStateAndItsLogLines) {
   moved.remainingPath = L"C:\\d\\RANDOMNAME";
   EngineReport notMoved = Failed("in use by another program");
   notMoved.remainingPath = L"C:\\d\\f\x0416.txt";
+  EngineReport withStreams = Erased();
+  withStreams.streamsErased = 2;
+  withStreams.streamBytes = 5000;
+  EngineReport oneStream = Erased();
+  oneStream.streamsErased = 1;
+  EngineReport failedAfterAStream = Failed("stream \"big\" in use by another program");
+  failedAfterAStream.streamsErased = 1;
   const Case cases[] = {
       {"held by a program the system names",
        Failed("in use by Notepad (1234)"),
@@ -68,6 +75,28 @@ TEST(EraseRun, AJobsReportBecomesItsRowStateAndItsLogLines) {
        {Info(L"Processing : C:\\d\\f\x0416.txt [Failed]"),
         Error(L"Not erased : C:\\d\\f\x0416.txt : in use by Notepad (1234)")},
        "Failed: in use by Notepad (1234)"},
+      {"erased with its named streams",
+       withStreams,
+       RowState::Erased,
+       L"C:\\d\\f\x0416.txt",
+       {Info(L"Processing : C:\\d\\f\x0416.txt [OK]"),
+        Info(L"Streams : C:\\d\\f\x0416.txt : 2 named streams erased")},
+       {}},
+      {"erased with one named stream",
+       oneStream,
+       RowState::Erased,
+       L"C:\\d\\f\x0416.txt",
+       {Info(L"Processing : C:\\d\\f\x0416.txt [OK]"),
+        Info(L"Streams : C:\\d\\f\x0416.txt : 1 named stream erased")},
+       {}},
+      {"failed at its second stream",
+       failedAfterAStream,
+       RowState::Failed,
+       L"C:\\d\\f\x0416.txt",
+       {Info(L"Processing : C:\\d\\f\x0416.txt [Failed]"),
+        Error(L"Not erased : C:\\d\\f\x0416.txt : stream \"big\" in use by another program"),
+        Info(L"Streams : C:\\d\\f\x0416.txt : 1 named stream erased")},
+       {}},
       {"erased",
        Erased(),
        RowState::Erased,
@@ -209,6 +238,32 @@ TEST(EraseRun, ProgressCountsBytesWrittenAndEndedFiles) {
   EXPECT_FALSE(run.Active());
 }
 
+// A file of 100 bytes whose engine finds 1000 bytes of named streams: they
+// join the running job's total before their passes and stay in the done part.
+TEST(EraseRun, ProgressCountsTheNamedStreamsTheEngineFound) {
+  TEraseQueue queue;
+  queue.Append(L"C:\\a", 100);
+  queue.Append(L"C:\\b", 200);
+  TEraseRun run(queue);
+  run.Start(0);
+  TEraseRun::Job job;
+  ASSERT_EQ(run.Tick(job), Action::Dispatch);
+  RunProgress p = run.Progress(0, 0, 0);
+  EXPECT_EQ(p.bytesTotal, 300u) << "before the listing only the rows' sizes are known";
+  p = run.Progress(1650, 0, 1000);
+  EXPECT_EQ(p.bytesTotal, 1300u);
+  EXPECT_EQ(p.bytesDone, 550u) << "1650 of 3 x 1100 bytes of passes written";
+  EXPECT_EQ(p.unitsTotal, 1100u * 3 + 65536 + 200 * 3 + 65536);
+  EngineReport report = Erased();
+  report.streamsErased = 3;
+  report.streamBytes = 1000;
+  run.JobEnded(report);
+  p = run.Progress(0, 0);
+  EXPECT_EQ(p.bytesDone, 1100u);
+  EXPECT_EQ(p.bytesTotal, 1300u);
+  EXPECT_EQ(p.unitsDone, 1100u * 3 + 65536);
+}
+
 TEST(EraseRun, AStopLetsTheRunningJobEndAndLeavesTheRest) {
   TEraseQueue queue;
   for (const wchar_t *file : {L"C:\\a", L"C:\\b", L"C:\\c"})
@@ -327,6 +382,13 @@ TEST(EraseRun, FoldersAreRemovedDeepestFirstAndKeptOnesAreTriedAgain) {
   for (const Tried &t : tried)
     EXPECT_EQ(run.FolderTried(t.folder, t.outcome, t.reason), t.lines);
   EXPECT_EQ(run.FolderPaths(), (std::vector<std::wstring>{L"C:\\top\\sub", L"C:\\top\\sub\\deep"}));
+  // A folder's own named streams, erased before it: said also when it stays.
+  EXPECT_EQ(run.FolderTried(L"C:\\x", FolderOutcome::Removed, "", 1),
+            (std::vector<RunLine>{Info(L"Folder removed : C:\\x"),
+                                  Info(L"Streams : C:\\x : 1 named stream erased")}));
+  EXPECT_EQ(run.FolderTried(L"C:\\y", FolderOutcome::Failed, "could not be deleted (error 5)", 2),
+            (std::vector<RunLine>{Error(L"Folder kept : C:\\y : could not be deleted (error 5)"),
+                                  Info(L"Streams : C:\\y : 2 named streams erased")}));
 }
 
 TEST(EraseRun, AFolderIsForgottenWhenNoRowInsideIsLeft) {

@@ -37,6 +37,33 @@ TEST(FolderRemoval, AnEmptyFolderGoesAndItsNameNeverStays) {
   }
 }
 
+// A folder's own streams go before it: one that cannot be erased keeps the
+// folder where it is, with the stream's name in the reason.
+TEST(FolderRemoval, AStreamThatCannotBeErasedKeepsTheFolder) {
+  const struct {
+    const char *what;
+    StreamListing listing;
+    std::string reason;
+  } cases[] = {
+      {"listing failed",
+       {"its named streams could not be listed (error 5)", {}},
+       "its named streams could not be listed (error 5)"},
+      {"a name out of the folder", {"", {{L"..\\x", 1}}}, "stream \"..\\x\" has a name that is not opened"},
+      {"not there", {"", {{L"tag", 1}}}, "stream \"tag\" not found"},
+  };
+  for (const auto &c : cases) {
+    TempFolder folder;
+    const std::wstring path = folder.WidePath() + L"emptied";
+    CreateWideFolder(path);
+    const StreamListing listing = c.listing;
+    const FolderRemovalResult result = RemoveEmptiedFolder(
+        path, SystemEraseFileCalls(), [listing](const std::wstring &, HANDLE) { return listing; });
+    EXPECT_FALSE(result.Removed) << c.what;
+    EXPECT_EQ(result.Reason, c.reason) << c.what;
+    EXPECT_EQ(WideNames(folder.WidePath()), Names{L"emptied"}) << c.what;
+  }
+}
+
 TEST(FolderRemoval, IsMovedToARandomNameBeforeTheDelete) {
   TempFolder folder;
   const std::wstring path = folder.WidePath() + L"emptied";

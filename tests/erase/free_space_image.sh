@@ -2,6 +2,8 @@
 # A small file-system image, mounted and given a Wine drive letter, for the
 # free-space wipe's tests. Sourced by them:
 #   image_mount FSTYPE LETTER   (ext4, ntfs or fat32; sets $mnt and $image)
+# $ntfs_options, when set, goes to ntfs-3g's -o (streams_interface=windows
+# shows named streams as "file:name", which Wine then opens).
 # Exits 77 (skipped, reason "smallfs") where this user may not mount, and
 # refuses any drive with more than 1 GiB free: the tests never wipe the
 # machine's own disk.
@@ -64,7 +66,8 @@ image_attach() { # letter: the image mounted (again) and given the letter
       exit 1
     fi
     ;;
-  ntfs) ntfs-3g "$image" "$mnt" 2>/dev/null || skip "cannot mount an NTFS image here (no mount rights)" ;;
+  ntfs) ntfs-3g ${ntfs_options:+-o "$ntfs_options"} "$image" "$mnt" 2>/dev/null ||
+    skip "cannot mount an NTFS image here (no mount rights)" ;;
   fat32) fusefat -o rw+ "$image" "$mnt" >/dev/null 2>&1 || skip "cannot mount a FAT32 image here (no FUSE rights)" ;;
   esac
   local avail
