@@ -12,6 +12,7 @@
 #include "erase/FolderListing.h"
 #include "erase/RunProgress.h"
 #include "resource.h"
+#include "settings/SettingsStore.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 
@@ -39,7 +40,7 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
     shownText_ = AnsiToWide(FormatFileSize(row.size, decimalSeparator_));
     break;
   default:
-    shownText_ = AnsiToWide(RowStateText(row.state));
+    shownText_ = row.message.empty() ? AnsiToWide(RowStateText(row.state)) : Utf8ToWide(row.message);
     break;
   }
   // The text stays valid until the list view asks for the next cell.
@@ -83,11 +84,43 @@ void TMainDlg::PurgeErasedRows() {
   RemoveRowsWhere([](const QueueRow &row) { return row.state == RowState::Erased; });
 }
 
+void TMainDlg::ListInterruptedErases() {
+  const std::wstring dataFolder = GetDataFolder(exePath_, kAppTitle);
+  eraseRecord_ = std::make_unique<TEraseRecordFile>(dataFolder);
+  const std::vector<InterruptedErase> found = FindInterruptedErases(dataFolder);
+  if (found.empty())
+    return;
+  const int before = queue_.Count();
+  for (const InterruptedErase &file : found) {
+    const std::string reason = InterruptedEraseReason(file.path, file.where);
+    WriteLog(L"Not erased : " + file.path + L" : " + Utf8ToWide(reason), LogLevel::Error);
+    // A file left under its random name is shown under the name it was listed by.
+    std::wstring shown;
+    if (file.where != file.path)
+      shown = file.path + L" (now " + WideNameOf(file.where) + L")";
+    const RowId id = queue_.Append(file.where, file.size, std::move(shown));
+    if (id == 0)
+      continue;
+    const int index = queue_.IndexOf(id);
+    queue_.SetState(index, RowState::Failed);
+    queue_.SetMessage(index, kInterruptedEraseReason);
+  }
+  if (queue_.Count() == before)
+    return;
+  ShowRowCount();
+  SizeColumns();
+  EnableDeleteButton(true);
+  EnableSelectionMenu(true);
+}
+
 std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }
 std::string TMainDlg::RowSize(int row) const {
   return FormatFileSize(queue_.At(row).size, decimalSeparator_);
 }
-std::string TMainDlg::RowMessage(int row) const { return RowStateText(queue_.At(row).state); }
+std::string TMainDlg::RowMessage(int row) const {
+  const QueueRow &shown = queue_.At(row);
+  return shown.message.empty() ? RowStateText(shown.state) : shown.message;
+}
 
 bool TMainDlg::RowSelected(int row) const {
   return (ListView_GetItemState(lst_, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;

@@ -125,6 +125,7 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   if (!worker_) {
     worker_ = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated);
     worker_->OnStep = eraseStepHook_;
+    worker_->Witness = eraseRecord_.get();
     if (!worker_->Start())
       worker_.reset();
   }
@@ -214,6 +215,7 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
     if (ended.erased) {
       TAmnesia engine;
       engine.MoveToRandomName = true;
+      engine.Witness = eraseRecord_.get();
       const EraseReport infoReport = engine.Erase(info->second, kEraseThreeTimes, true);
       if (!infoReport.Erased) {
         ended.erased = false;

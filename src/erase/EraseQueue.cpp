@@ -31,7 +31,7 @@ RowId TEraseQueue::Append(std::wstring file, std::int64_t size, std::wstring sho
   if (listed > 0)
     return 0;
   ++listed;
-  rows_.push_back(QueueRow{++lastId_, std::move(file), std::move(shown), size, RowState::Waiting});
+  rows_.push_back(QueueRow{++lastId_, std::move(file), std::move(shown), size, RowState::Waiting, {}});
   return lastId_;
 }
 
@@ -95,7 +95,13 @@ bool TEraseQueue::Any(RowState state) const {
 }
 
 void TEraseQueue::SetState(int index, RowState state) {
-  rows_.at(static_cast<std::size_t>(index)).state = state;
+  QueueRow &row = rows_.at(static_cast<std::size_t>(index));
+  row.state = state;
+  row.message.clear();
+}
+
+void TEraseQueue::SetMessage(int index, std::string message) {
+  rows_.at(static_cast<std::size_t>(index)).message = std::move(message);
 }
 
 void TEraseQueue::SetFile(int index, std::wstring file) {
@@ -110,6 +116,7 @@ int TEraseQueue::ResetFailed() {
   for (QueueRow &row : rows_)
     if (row.state == RowState::Failed) {
       row.state = RowState::Waiting;
+      row.message.clear();
       ++reset;
     }
   return reset;

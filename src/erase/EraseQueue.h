@@ -30,6 +30,8 @@ struct QueueRow {
   std::wstring shown;    // what the list shows instead, when not the path
   std::int64_t size = 0; // in bytes when it was added
   RowState state = RowState::Waiting;
+  // Said in the list instead of the state's word, until the state changes.
+  std::string message;
 };
 
 // The form of a path under which two names of the same file compare equal
@@ -56,7 +58,9 @@ public:
   RowId IdAt(int index) const { return At(index).id; }
   // The row's current index, -1 when it is gone.
   int IndexOf(RowId id) const;
+  // Clears the row's message.
   void SetState(int index, RowState state);
+  void SetMessage(int index, std::string message);
   // Whether a row is in this state.
   bool Any(RowState state) const;
   // The form under which two names of one file compare equal.

@@ -51,6 +51,7 @@ std::optional<TVanyxThd::Finished> TVanyxThd::TakeFinished() {
 EraseReport TVanyxThd::Erase(const std::wstring &path) {
   TAmnesia engine;
   engine.MoveToRandomName = true;
+  engine.Witness = Witness;
   engine.OnWritten = [this](std::uint64_t bytes) {
     bytesWritten_.fetch_add(bytes, std::memory_order_relaxed);
   };

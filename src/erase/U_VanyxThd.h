@@ -53,6 +53,8 @@ public:
 
   // For tests: called on the worker thread after each step of an erase.
   std::function<void(EraseStep)> OnStep;
+  // Told of each file in hand (the window's record of erases); none when null.
+  EraseWitness *Witness = nullptr;
 
 private:
   EraseReport Erase(const std::wstring &path);
