@@ -167,6 +167,24 @@ TEST(EraseQueue, RemoveIfKeepsTheDispatchPosition) {
   EXPECT_EQ(queue.IndexOf(ids[4]), -1);
 }
 
+// A row's own message (an erase a killed run left) shows until the row's
+// state changes: a run, or Try failed again.
+TEST(EraseQueue, ARowsMessageLastsUntilItsStateChanges) {
+  TEraseQueue queue;
+  queue.Append(L"C:\\a.txt");
+  queue.Append(L"C:\\b.txt");
+  for (int row = 0; row < 2; ++row) {
+    queue.SetState(row, RowState::Failed);
+    queue.SetMessage(row, "the last erase of this file was interrupted: it may be partly overwritten");
+  }
+  queue.SetState(0, RowState::Running);
+  EXPECT_EQ(queue.At(0).message, "");
+  EXPECT_EQ(queue.At(1).message, "the last erase of this file was interrupted: it may be partly overwritten");
+  EXPECT_EQ(queue.ResetFailed(), 1);
+  EXPECT_EQ(queue.At(1).state, RowState::Waiting);
+  EXPECT_EQ(queue.At(1).message, "");
+}
+
 TEST(EraseQueue, StopEndsTheRunAfterTheRunningJob) {
   TEraseQueue queue;
   Fill(queue, 4);
