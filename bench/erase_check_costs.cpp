@@ -1,9 +1,10 @@
 // What each step of one erase costs under this system, per call, in a folder
 // of the size given: the exclusive open, the handle's information, the
 // path the handle reached (the link check), a 4 KiB pass with its flush, the
-// move by handle to a new name, and the lookup of a missing name (the check
-// after the delete). Run in folders of two sizes, it shows which steps grow
-// with the folder.
+// move by handle to a new name, the lookup of a missing name (the check
+// after the delete), and the record of the file in hand that the window and
+// vanixc keep (written in hand, once moved, and zeroed at the outcome). Run in folders of two sizes, it shows
+// which steps grow with the folder.
 //   erase_check_costs <folder holding the files> <file in it> <rounds>
 #include <windows.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "erase/ByHandle.h"
+#include "erase/EraseRecordFile.h"
 #include "erase/U_Amnesia.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
@@ -65,6 +67,15 @@ int wmain(int argc, wchar_t **argv) {
   });
   Report("the lookup of a missing name", rounds, [&] {
     return vanix::NameGone(folder + L"\\" + vanix::WidenAscii(vanix::TAmnesia::MakeRandomName()));
+  });
+  vanix::TEraseRecordFile record(folder + L"\\");
+  const std::wstring moved =
+      std::wstring(argv[1]) + L"\\" + vanix::WidenAscii(vanix::TAmnesia::MakeRandomName());
+  Report("the record of the file in hand, per file", rounds, [&] {
+    record.InHand(argv[2]);
+    record.MovedTo(moved);
+    record.Released();
+    return !record.FilePath().empty();
   });
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "erase/EraseRecordFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "erase/ByHandle.h"
 #include "shell/WidePath.h"
@@ -9,13 +10,14 @@ namespace vanix {
 namespace {
 
 constexpr int kNameAttempts = 8;
+// The record file's size grows in steps of this.
+constexpr std::size_t kRecordPage = 4096;
 
+// At offset 0, in one call (the OVERLAPPED form on a synchronous handle).
 bool WriteAt(HANDLE file, const std::string &bytes) {
-  LARGE_INTEGER start{};
-  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
-    return false;
+  OVERLAPPED start{};
   DWORD written = 0;
-  return ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+  return ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &start) &&
          written == bytes.size();
 }
 
@@ -86,8 +88,9 @@ TEraseRecordFile::~TEraseRecordFile() {
   std::lock_guard<std::mutex> guard(lock_);
   if (!file_)
     return;
-  if (extent_ > 0)
-    WriteAt(file_.get(), std::string(extent_, '\0'));
+  Clear();
+  view_.reset();
+  mapping_.reset();
   DeleteByHandle(file_.get());
 }
 
@@ -114,16 +117,50 @@ bool TEraseRecordFile::Open() {
   return static_cast<bool>(file_);
 }
 
+bool TEraseRecordFile::MapAtLeast(std::size_t size) {
+  if (view_ && size <= mapped_)
+    return true;
+  const std::size_t wanted = (std::max(size, kRecordPage) + kRecordPage - 1) / kRecordPage * kRecordPage;
+  view_.reset();
+  mapping_.reset();
+  mapped_ = 0;
+  // The mapping makes the file as long as the view: zeros beyond a record.
+  mapping_ = KernelHandle(
+      ::CreateFileMappingW(file_.get(), nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(wanted), nullptr));
+  if (!mapping_)
+    return false;
+  view_ = MappedView(::MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, 0, 0, wanted));
+  if (!view_)
+    return false;
+  mapped_ = wanted;
+  return true;
+}
+
 void TEraseRecordFile::WriteAtStart(const std::string &bytes) {
   if (!Open())
     return;
-  // Longer than before, or zeros from the end of this record to the end of
-  // the longest one: nothing of an earlier record is left behind it.
-  std::string padded = bytes;
-  if (padded.size() < extent_)
-    padded.resize(extent_, '\0');
-  if (WriteAt(file_.get(), padded))
-    extent_ = std::max(extent_, padded.size());
+  if (MapAtLeast(bytes.size())) {
+    auto *start = static_cast<char *>(view_.get());
+    std::memcpy(start, bytes.data(), bytes.size());
+    // Nothing of a longer record written before is left behind this one.
+    if (extent_ > bytes.size())
+      std::memset(start + bytes.size(), 0, extent_ - bytes.size());
+  } else {
+    std::string padded = bytes;
+    padded.resize(std::max(bytes.size(), extent_), '\0');
+    WriteAt(file_.get(), padded);
+  }
+  extent_ = bytes.size();
+}
+
+void TEraseRecordFile::Clear() {
+  if (extent_ == 0)
+    return;
+  if (view_)
+    std::memset(view_.get(), 0, extent_);
+  else
+    WriteAt(file_.get(), std::string(extent_, '\0'));
+  extent_ = 0;
 }
 
 void TEraseRecordFile::InHand(const std::wstring &path) {
@@ -149,8 +186,8 @@ void TEraseRecordFile::Released() {
   std::lock_guard<std::mutex> guard(lock_);
   try {
     inHand_ = {};
-    if (file_ && extent_ > 0)
-      WriteAt(file_.get(), std::string(extent_, '\0'));
+    if (file_)
+      Clear();
   } catch (const std::exception &) {
   }
 }
@@ -185,7 +222,11 @@ std::vector<InterruptedErase> FindInterruptedErases(const std::wstring &dataFold
     InterruptedErase found{record.path, record.movedTo.empty() ? record.path : record.movedTo, 0};
     const Presence presence = PresenceOf(found.where, found.size);
     if (presence == Presence::There) {
-      interrupted.push_back(std::move(found));
+      // Two killed erases of one file (it was listed again and killed
+      // again) name it once.
+      if (std::none_of(interrupted.begin(), interrupted.end(),
+                       [&](const InterruptedErase &earlier) { return earlier.where == found.where; }))
+        interrupted.push_back(std::move(found));
     } else if (presence == Presence::Gone && RootReachable(record.path)) {
       // Gone: the record goes, the names it held overwritten first.
       WriteAt(opened.file.get(), std::string(FormatEraseRecord(record).size(), '\0'));

@@ -9,12 +9,14 @@
 // start tells an erase cut short from one still running in a window or in
 // another vanixc beside it: the record of a live process is never reported.
 //
-// The record is written in place: the file in hand before its first pass,
-// its random name once moved, and zero bytes over all of it as soon as the
-// outcome is known (the name it held does not stay in the file). Not flushed
-// to the device on each file: a killed process's writes are in the system's
-// cache and reach the file all the same; after a power cut the check of the
-// format makes a torn record read as malformed.
+// The record is written in place, through a view of the file mapped into
+// memory (a write costs no system call, so small files are not slowed): the
+// file in hand before its first pass, its random name once moved, and zero
+// bytes over all of it as soon as the outcome is known (the name it held does
+// not stay in the file). Not flushed to the device on each file: what a
+// killed process wrote to the view is in the system's cache and reaches the
+// file all the same; after a power cut the check of the format makes a torn
+// record read as malformed.
 #include <windows.h>
 
 #include <cstdint>
@@ -49,15 +51,21 @@ public:
 
 private:
   bool Open();
+  // A view of at least `size` bytes of the file (which grows to it).
+  bool MapAtLeast(std::size_t size);
   void WriteAtStart(const std::string &bytes);
+  void Clear();
 
   mutable std::mutex lock_;
   std::wstring folder_;
   std::wstring filePath_;
   FileHandle file_;
+  KernelHandle mapping_;
+  MappedView view_;
+  std::size_t mapped_ = 0;
   bool cannotOpen_ = false;
   EraseRecord inHand_;
-  std::size_t extent_ = 0; // the bytes the longest record so far covered
+  std::size_t extent_ = 0; // the bytes the record written last covers
 };
 
 // A file whose erase was cut short, found through its record.

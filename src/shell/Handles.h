@@ -1,7 +1,8 @@
 #pragma once
 
 // Non-copyable owners of kernel, search, module, registry and certificate
-// handles, of menus, icons and accelerator tables, and of a held mutex.
+// handles, of menus, icons and accelerator tables, of a held mutex and of a
+// mapped view of a file.
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -115,6 +116,13 @@ struct AcceleratorTableTraits {
   static void Close(Handle handle) { ::DestroyAcceleratorTable(handle); }
 };
 
+// A view of a file mapping (MapViewOfFile).
+struct MappedViewTraits {
+  using Handle = void *;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::UnmapViewOfFile(handle); }
+};
+
 using FileHandle = UniqueWinHandle<FileHandleTraits>;
 using KernelHandle = UniqueWinHandle<KernelHandleTraits>;
 using FindHandle = UniqueWinHandle<FindHandleTraits>;
@@ -127,5 +135,6 @@ using HeldMutex = UniqueWinHandle<HeldMutexTraits>;
 using MenuHandle = UniqueWinHandle<MenuTraits>;
 using IconHandle = UniqueWinHandle<IconTraits>;
 using AcceleratorTable = UniqueWinHandle<AcceleratorTableTraits>;
+using MappedView = UniqueWinHandle<MappedViewTraits>;
 
 } // namespace vanix

@@ -94,6 +94,7 @@ TEST_F(EraseRecordFiles, DeadRecordsAreReportedOrRemoved) {
   const std::wstring emptyRecord = Plant(std::string(300, '\0'), "AAAAAAAAAAAAAAAAAAA6");
   const std::wstring tornRecord = Plant(FormatEraseRecord({kept, {}}).substr(0, 41), "AAAAAAAAAAAAAAAAAAA7");
   const std::wstring hostileRecord = Plant(FormatEraseRecord({kept, {}}) + "X", "AAAAAAAAAAAAAAAAAAA8");
+  const std::wstring secondKeptRecord = Plant(FormatEraseRecord({kept, {}}), "AAAAAAAAAAAAAAAAAAA9");
 
   const std::vector<InterruptedErase> found = FindInterruptedErases(Data());
   ASSERT_EQ(found.size(), 2u);
@@ -106,6 +107,7 @@ TEST_F(EraseRecordFiles, DeadRecordsAreReportedOrRemoved) {
 
   // Reported records stay until their file is gone; the others go.
   EXPECT_TRUE(WideExists(keptRecord));
+  EXPECT_TRUE(WideExists(secondKeptRecord));
   EXPECT_TRUE(WideExists(movedRecord));
   for (const std::wstring &removed :
        {staleRecord, goneRecord, goneFolderRecord, emptyRecord, tornRecord, hostileRecord})
