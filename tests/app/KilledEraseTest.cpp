@@ -240,5 +240,34 @@ TEST_F(KilledErase, IsNamedByTheWindowAndByVanixcAndErasedOnlyWhenAsked) {
   EXPECT_TRUE(RecordFiles().empty());
 }
 
+// vanixc keeps its record while it erases (seen from here while it runs) and
+// removes it when it ends.
+TEST_F(KilledErase, VanixcKeepsItsRecordWhileItErases) {
+  const std::wstring many = folder_.WidePath() + L"many";
+  test::CreateWideFolder(many);
+  for (int i = 0; i < 1000; ++i)
+    test::WriteWideFileText(many + L"\\f" + std::to_wstring(i) + L".txt", "x");
+  std::wstring program = Utf8ToWide(VANIXC_EXE);
+  std::replace(program.begin(), program.end(), L'/', L'\\');
+  std::wstring commandLine = QuoteCommandLineArgument(L"Z:" + program) + L" -r -q many";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder_.WidePath().c_str(), &startup, &process));
+  const KernelHandle processHandle(process.hProcess), thread(process.hThread);
+  // Until it is seen, or vanixc has ended without it (a failure).
+  bool seen = false;
+  while (!seen && ::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+    seen = !RecordFiles().empty();
+  ASSERT_EQ(::WaitForSingleObject(process.hProcess, 2 * test::kLimitMs), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(seen) << "no record while vanixc erased";
+  EXPECT_FALSE(test::WideExists(many));
+  EXPECT_TRUE(RecordFiles().empty());
+}
+
 } // namespace
 } // namespace vanix
