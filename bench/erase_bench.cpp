@@ -1,16 +1,25 @@
 // Erases every file named on standard input with the wipe engine (rename,
 // three passes, truncate, delete, as the program does) and prints the seconds
 // spent, measured inside the process so that Wine's start-up is left out.
+// With --record=FOLDER the engine keeps the record of the file in hand in
+// FOLDER, as the window and vanixc do in their data folder.
 #include <windows.h>
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "erase/EraseRecordFile.h"
 #include "erase/U_Amnesia.h"
 #include "shell/WidePath.h"
 
-int main() {
+int main(int argc, char **argv) {
+  std::unique_ptr<vanix::TEraseRecordFile> record;
+  const std::string recordOption = "--record=";
+  if (argc > 1 && std::string(argv[1]).rfind(recordOption, 0) == 0)
+    record = std::make_unique<vanix::TEraseRecordFile>(
+        vanix::Utf8ToWide(std::string(argv[1]).substr(recordOption.size())) + L"\\");
   std::string path;
   std::size_t erased = 0, failed = 0;
   LARGE_INTEGER frequency, start, end;
@@ -21,6 +30,7 @@ int main() {
       continue;
     vanix::TAmnesia engine;
     engine.MoveToRandomName = true;
+    engine.Witness = record.get();
     (engine.EraseFile(vanix::Utf8ToWide(path), vanix::kEraseThreeTimes, true) ? erased : failed)++;
   }
   ::QueryPerformanceCounter(&end);

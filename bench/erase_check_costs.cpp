@@ -2,10 +2,11 @@
 // of the size given: the exclusive open, the handle's information, the
 // path the handle reached (the link check), the listing of its named streams,
 // a 4 KiB pass with its flush, the move by handle to a new name, the lookup of
-// a missing name (the check after the delete), and what the file system says
-// of the file before the open and of its volume (where an overwrite cannot
-// reach). Run in folders of two sizes, it shows which steps grow with the
-// folder.
+// a missing name (the check after the delete), what the file system says of
+// the file before the open and of its volume (where an overwrite cannot
+// reach), and the record of the file in hand that the window and vanixc keep
+// (written in hand, once moved, and zeroed at the outcome). Run in folders of
+// two sizes, it shows which steps grow with the folder.
 //   erase_check_costs <folder holding the files> <file in it> <rounds>
 #include <windows.h>
 
@@ -17,6 +18,7 @@
 
 #include "erase/ByHandle.h"
 #include "erase/NamedStreams.h"
+#include "erase/EraseRecordFile.h"
 #include "erase/U_Amnesia.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
@@ -81,5 +83,14 @@ int wmain(int argc, wchar_t **argv) {
   const vanix::ReachCalls cached = volumes.Calls();
   Report("the same, kept for the run", rounds,
          [&] { return cached.ReadVolume(handle.get(), std::wstring(argv[2])).Known; });
+  vanix::TEraseRecordFile record(folder + L"\\");
+  const std::wstring moved =
+      std::wstring(argv[1]) + L"\\" + vanix::WidenAscii(vanix::TAmnesia::MakeRandomName());
+  Report("the record of the file in hand, per file", rounds, [&] {
+    record.InHand(argv[2]);
+    record.MovedTo(moved);
+    record.Released();
+    return !record.FilePath().empty();
+  });
   return 0;
 }

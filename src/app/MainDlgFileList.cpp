@@ -12,6 +12,7 @@
 #include "erase/FolderListing.h"
 #include "erase/RunProgress.h"
 #include "resource.h"
+#include "settings/SettingsStore.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 
@@ -90,6 +91,35 @@ void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remo
 
 void TMainDlg::PurgeErasedRows() {
   RemoveRowsWhere([](const QueueRow &row) { return row.state == RowState::Erased; });
+}
+
+void TMainDlg::ListInterruptedErases() {
+  const std::wstring dataFolder = GetDataFolder(exePath_, kAppTitle);
+  eraseRecord_ = std::make_unique<TEraseRecordFile>(dataFolder);
+  const std::vector<InterruptedErase> found = FindInterruptedErases(dataFolder);
+  if (found.empty())
+    return;
+  const int before = queue_.Count();
+  for (const InterruptedErase &file : found) {
+    const std::string reason = InterruptedEraseReason(file.path, file.where);
+    WriteLog(L"Not erased : " + file.path + L" : " + Utf8ToWide(reason), LogLevel::Error);
+    // A file left under its random name is shown under the name it was listed by.
+    std::wstring shown;
+    if (file.where != file.path)
+      shown = file.path + L" (now " + WideNameOf(file.where) + L")";
+    const RowId id = queue_.Append(file.where, file.size, std::move(shown));
+    if (id == 0)
+      continue;
+    const int index = queue_.IndexOf(id);
+    queue_.SetOutcome(index, RowState::Failed, reason, kInterruptedEraseReason);
+    ShowRowMessage(index);
+  }
+  if (queue_.Count() == before)
+    return;
+  ShowRowCount();
+  SizeColumns();
+  EnableDeleteButton(true);
+  EnableSelectionMenu(true);
 }
 
 std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }

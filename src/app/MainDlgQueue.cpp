@@ -137,6 +137,7 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
     worker_ = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated);
     worker_->OnStep = eraseStepHook_;
     worker_->Holders = holderQuery_;
+    worker_->Witness = eraseRecord_.get();
     if (!worker_->Start())
       worker_.reset();
   }
@@ -229,6 +230,7 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
     if (ended.erased) {
       TAmnesia engine;
       engine.MoveToRandomName = true;
+      engine.Witness = eraseRecord_.get();
       const EraseReport infoReport = engine.Erase(info->second, kEraseThreeTimes, true);
       if (!infoReport.Erased) {
         ended.erased = false;

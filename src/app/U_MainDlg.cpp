@@ -73,6 +73,7 @@ TMainDlg::~TMainDlg() {
   if (handle_)
     ::DestroyWindow(handle_);
   worker_.reset();
+  eraseRecord_.reset();
   lister_.reset();
 }
 
@@ -474,6 +475,8 @@ void TMainDlg::AppEvtActivate() {
   WriteLogHeader();
   // The fill of a free-space wipe that did not end goes first.
   RemoveLeftoverWipes();
+  // So do the files whose erase was cut short, before anything is erased.
+  ListInterruptedErases();
   // 12. The drop target.
   RegisterDropTarget();
   // 13. The command line, then what later starts handed over meanwhile.
@@ -570,6 +573,9 @@ void TMainDlg::FormClose() {
     log_->Clear();
     log_->DetachFile();
   }
+  // No erase runs now: this process's record of erases goes with the log,
+  // so that a portable close finds the data folder without it.
+  eraseRecord_.reset();
   // 4. Portable mode: remove the data folder, move the settings out of the
   // registry (kept there when the export fails).
   if (!ProgramIsInstalled()) {
@@ -592,6 +598,7 @@ void TMainDlg::FormDestroy() {
   // A window destroyed while a job runs (not by a close request, which
   // waits for the job) lets the file being erased finish.
   worker_.reset();
+  eraseRecord_.reset();
   lister_.reset();
   // The taskbar progress first, then the updater, the log last (it saves
   // once more). A question about an update that is still open is the window

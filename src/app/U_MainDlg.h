@@ -16,6 +16,7 @@
 
 #include "app/MainWindowClass.h"
 #include "erase/EraseQueue.h"
+#include "erase/EraseRecordFile.h"
 #include "erase/EraseRun.h"
 #include "erase/U_Amnesia.h"
 #include "wingui/BaseWindow.h"
@@ -239,6 +240,8 @@ private:
   void RemoveLeftoverWipes();
   // What the last sign-in did with the files listed for it: a row each.
   void ShowSignInResults();
+  // Lists again each file whose erase a killed Vanix or vanixc left cut short.
+  void ListInterruptedErases();
   void ShowWipeProgress();
   void StopFreeSpaceWipe();
   void FreeSpaceWipeEnded();
@@ -298,6 +301,8 @@ private:
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
   bool closeAfterRun_ = false;       // the user chose to close once the running file (or the wipe) is done
+  // This process's record of the file in hand; it outlives the worker.
+  std::unique_ptr<TEraseRecordFile> eraseRecord_;
   std::unique_ptr<TVanyxThd> worker_;
   std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;

@@ -2,17 +2,20 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
 #include "cli/CliActivityLog.h"
 #include "cli/CliItems.h"
 #include "cli/StopSignal.h"
+#include "erase/EraseRecordFile.h"
 #include "erase/EraseRun.h"
 #include "erase/EmptyFolderRemoval.h"
 #include "erase/FolderListing.h"
 #include "erase/OverwriteReachProbe.h"
 #include "erase/U_Amnesia.h"
+#include "settings/SettingsStore.h"
 #include "shell/EnteringPath.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
@@ -50,6 +53,12 @@ public:
     StopSignal stop;
     CliActivityLog log;
     log_ = &log;
+    // Made after the log, so that it is gone before a portable copy's log
+    // removes the data folder.
+    const std::wstring dataFolder = GetDataFolder(WideModuleFileName(nullptr), kProductName);
+    TEraseRecordFile record(dataFolder);
+    record_ = &record;
+    ReportInterruptedErases(dataFolder);
     for (const CliItemError &error : gathered.errors)
       Fail(error.path, error.reason, 0);
     if (!Gather(gathered.items)) {
@@ -103,6 +112,26 @@ private:
     progress_.Clear();
     err_.Write(FailureLine(path, reason));
     Json(JsonRecord{path, kind, "failed", reason, bytes, 0, {}, {}});
+  }
+
+  // The files a killed Vanix or vanixc left part-erased: named, never erased
+  // here (the record that names them is outside input); they do not change
+  // this run's exit code.
+  void ReportInterruptedErases(const std::wstring &dataFolder) {
+    for (const InterruptedErase &file : FindInterruptedErases(dataFolder)) {
+      const std::string reason = InterruptedEraseReason(file.path, file.where);
+      log_->Write(L"Not erased : " + file.path + L" : " + Utf8ToWide(reason), LogLevel::Error);
+      progress_.Clear();
+      err_.Write(FailureLine(file.path, reason));
+      Json(JsonRecord{file.path,
+                      "file",
+                      "interrupted",
+                      kInterruptedEraseReason,
+                      static_cast<std::uint64_t>(std::max<std::int64_t>(file.size, 0)),
+                      0,
+                      file.where != file.path ? file.where : std::wstring(),
+                      {}});
+    }
   }
 
   // The rows of the run: files and links as they are, folders listed.
@@ -250,6 +279,7 @@ private:
     engine.MoveToRandomName = true;
     engine.Reach = volumes_.Calls();
     engine.OnStreamsListed = [&](std::uint64_t bytes) { streamBytes = bytes; };
+    engine.Witness = record_;
     engine.OnWritten = [&](std::uint64_t bytes) {
       written += bytes;
       ShowRunProgress(written, streamBytes);
@@ -396,6 +426,7 @@ private:
   DriveMediumCache drives_; // each drive asked once
   VolumeFactsCache volumes_;
   CliActivityLog *log_ = nullptr;
+  TEraseRecordFile *record_ = nullptr;
   FileHandle json_;
   std::uint64_t startMs_ = NowMs();
   std::uint64_t lastProgressMs_ = 0;

@@ -68,7 +68,8 @@ std::string DryRunSummaryText(long long files, std::uint64_t bytes, long long fo
 
 // One object per line for other programs (--log): path, kind ("file" or
 // "folder"), result ("erased", "failed", "stopped", "would-erase",
-// "removed", "kept", "would-remove"), reason ("" when none), bytes (the
+// "removed", "kept", "would-remove"; "interrupted" for a file an earlier,
+// killed run left part-erased), reason ("" when none), bytes (the
 // file's size), other_names (further hard links whose shared content was
 // erased), remaining_path when a failed file was left under another name,
 // and caveat when an erased file had one (what an overwrite could not reach

@@ -147,6 +147,17 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     return report;
   }
 
+  // From here on the file changes: the witness knows it until the outcome.
+  struct Witnessed {
+    EraseWitness *witness;
+    ~Witnessed() {
+      if (witness)
+        witness->Released();
+    }
+  } witnessed{Witness};
+  if (Witness)
+    Witness->InHand(path);
+
   auto step = [this](EraseStep done, const std::wstring &where) {
     if (OnStep)
       OnStep(done, where);
@@ -202,6 +213,8 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     if (RenameByHandle(Calls, file.get(), ExtendedLengthPath(candidate))) {
       current = candidate;
       currentLong = ExtendedLengthPath(candidate);
+      if (Witness)
+        Witness->MovedTo(current);
       step(EraseStep::Renamed, current);
     } else {
       report.Note = WithCode("could not be moved to a random name", ::GetLastError());
@@ -212,8 +225,11 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
   // can, so that the user finds it where it was listed.
   auto failAfterRename = [&](std::string reason) {
     report.Reason = std::move(reason);
-    if (current != path && RenameByHandle(Calls, file.get(), longPath))
+    if (current != path && RenameByHandle(Calls, file.get(), longPath)) {
       current = path;
+      if (Witness)
+        Witness->InHand(path);
+    }
     report.RemainingPath = current;
     return report;
   };

@@ -40,6 +40,17 @@ struct EraseReport {
   std::uint64_t StreamBytes = 0;
 };
 
+// Told which file an erase has in hand, from just before its first write
+// until its outcome is known, and where it is once moved: a record of it then
+// outlives a process killed in the middle (see EraseRecordFile.h).
+class EraseWitness {
+public:
+  virtual ~EraseWitness() = default;
+  virtual void InHand(const std::wstring &path) = 0;
+  virtual void MovedTo(const std::wstring &path) = 0;
+  virtual void Released() = 0;
+};
+
 // Destroys one file, given by its absolute wide path, on one handle: the file
 // is opened once, exclusively and without following a link, and refused when
 // the path the handle reached differs from the given one in any part (a link
@@ -77,6 +88,8 @@ public:
   // Called once the streams are listed and before any pass, with their
   // listed bytes: the run's total grows by them before they are written.
   std::function<void(std::uint64_t)> OnStreamsListed;
+  // Told of the file in hand; none when null.
+  EraseWitness *Witness = nullptr;
 
   EraseReport Erase(const std::wstring &path, std::uint8_t method, bool truncate);
   // Erase(...).Erased.

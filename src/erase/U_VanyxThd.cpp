@@ -53,6 +53,7 @@ EraseReport TVanyxThd::Erase(const std::wstring &path) {
   TAmnesia engine;
   engine.MoveToRandomName = true;
   engine.Reach = volumes_.Calls();
+  engine.Witness = Witness;
   engine.OnWritten = [this](std::uint64_t bytes) {
     bytesWritten_.fetch_add(bytes, std::memory_order_relaxed);
   };

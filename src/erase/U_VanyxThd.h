@@ -59,6 +59,8 @@ public:
   std::function<void(EraseStep)> OnStep;
   // For tests and pictures: who holds a file, instead of the system's answer.
   HoldingProgramsQuery Holders;
+  // Told of each file in hand (the window's record of erases); none when null.
+  EraseWitness *Witness = nullptr;
 
 private:
   EraseReport Erase(const std::wstring &path);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Non-copyable owners of kernel, search, module, registry and certificate
-// handles, of menus, icons and accelerator tables, and of a held mutex.
+// handles, of menus, icons and accelerator tables, of a held mutex and of a
+// mapped view of a file.
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -123,6 +124,13 @@ struct LocalMemoryTraits {
   static void Close(Handle handle) { ::LocalFree(handle); }
 };
 
+// A view of a file mapping (MapViewOfFile).
+struct MappedViewTraits {
+  using Handle = void *;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::UnmapViewOfFile(handle); }
+};
+
 using FileHandle = UniqueWinHandle<FileHandleTraits>;
 using KernelHandle = UniqueWinHandle<KernelHandleTraits>;
 using FindHandle = UniqueWinHandle<FindHandleTraits>;
@@ -136,5 +144,6 @@ using MenuHandle = UniqueWinHandle<MenuTraits>;
 using IconHandle = UniqueWinHandle<IconTraits>;
 using AcceleratorTable = UniqueWinHandle<AcceleratorTableTraits>;
 using LocalMemory = UniqueWinHandle<LocalMemoryTraits>;
+using MappedView = UniqueWinHandle<MappedViewTraits>;
 
 } // namespace vanix

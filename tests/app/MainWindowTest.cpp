@@ -17,11 +17,13 @@
 #include "app/FileSizeText.h"
 #include "app/MainLayout.h"
 #include "app/U_MainDlg.h"
+#include "erase/EraseRecordFile.h"
 #include "erase/FreeSpaceWipe.h"
 #include "erase/RunProgress.h"
 #include "log/U_Log.h"
 #include "resource.h"
 #include "settings/SettingsFixture.h"
+#include "settings/SettingsStore.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
 #include "shell/U_UnicodeUtils.h"
@@ -391,6 +393,32 @@ TEST_F(MainWindow, ProgressFollowsTheBytesWritten) {
   EXPECT_EQ(Position(), 0);
   EXPECT_EQ(test::WindowText(dlg_->StatusLine()), "1 file processed, 1 erased");
   EXPECT_EQ(test::WindowText(dlg_->DeleteButton()), "Delete");
+}
+
+// The window's record of the file in hand: there while its worker erases
+// (and then no start takes it for interrupted), gone with the window.
+TEST_F(MainWindow, ItsRecordOfTheFileInHandIsLiveWhileTheWorkerErases) {
+  const std::wstring data = GetDataFolder(dlg_->ExecutablePath(), kAppTitle);
+  auto records = [&] {
+    std::vector<std::wstring> names;
+    for (const std::wstring &name : test::WideNames(data))
+      if (IsEraseRecordFileName(name))
+        names.push_back(name);
+    return names;
+  };
+  ASSERT_TRUE(records().empty());
+  Add(MakeFile("held.bin", 3 << 20));
+  WorkerGate gate(*dlg_, EraseStep::Pass);
+  ClickDelete();
+  ASSERT_TRUE(gate.WaitUntilHeld());
+  EXPECT_EQ(records().size(), 1u);
+  EXPECT_TRUE(FindInterruptedErases(data).empty()) << "the window runs: its erase is not interrupted";
+  gate.Release();
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.Count() > 0 && !dlg_->TimerOn(); }));
+  EXPECT_EQ(dlg_->RowMessage(0), "OK");
+  ::DestroyWindow(dlg_->Handle());
+  PumpPending();
+  EXPECT_TRUE(records().empty());
 }
 
 // Stop, and a close during a run: the running file always finishes.

@@ -167,6 +167,27 @@ TEST(EraseQueue, RemoveIfKeepsTheDispatchPosition) {
   EXPECT_EQ(queue.IndexOf(ids[4]), -1);
 }
 
+// A row's own message (an erase a killed run left) shows until the row's
+// state changes: a run, or Try failed again.
+TEST(EraseQueue, ARowsMessageLastsUntilItsStateChanges) {
+  TEraseQueue queue;
+  queue.Append(L"C:\\a.txt");
+  queue.Append(L"C:\\b.txt");
+  for (int row = 0; row < 2; ++row)
+    queue.SetOutcome(row, RowState::Failed, "interrupted",
+                     "the last erase of this file was interrupted: it may be partly overwritten");
+  queue.SetState(0, RowState::Running);
+  EXPECT_EQ(queue.At(0).message, "");
+  EXPECT_EQ(queue.At(0).reason, "");
+  EXPECT_EQ(RowMessageText(queue.At(0)), "");
+  EXPECT_EQ(queue.At(1).message, "the last erase of this file was interrupted: it may be partly overwritten");
+  EXPECT_EQ(RowMessageText(queue.At(1)), queue.At(1).message);
+  EXPECT_EQ(queue.ResetFailed(), 1);
+  EXPECT_EQ(queue.At(1).state, RowState::Waiting);
+  EXPECT_EQ(queue.At(1).message, "");
+  EXPECT_EQ(queue.At(1).reason, "");
+}
+
 TEST(EraseQueue, StopEndsTheRunAfterTheRunningJob) {
   TEraseQueue queue;
   Fill(queue, 4);
