@@ -142,4 +142,16 @@ std::string JsonLine(const JsonRecord &record) {
   return line + "}\n";
 }
 
+std::string RunIdText(const RunStart &start) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ-%x", start.year, start.month,
+                start.day, start.hour, start.minute, start.second, start.millisecond,
+                static_cast<unsigned>(start.processId));
+  return text;
+}
+
+std::string JsonLineOfRun(std::string_view runId, const JsonRecord &record) {
+  return "{\"run\":" + JsonString(Utf8ToWide(runId)) + "," + JsonLine(record).substr(1);
+}
+
 } // namespace vanix

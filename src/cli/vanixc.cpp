@@ -8,6 +8,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliRun.h"
+#include "cli/CliStartUp.h"
 #include "cli/CliTexts.h"
 #include "cli/ConsoleOutput.h"
 #include "shell/DllSearchPath.h"
@@ -19,6 +20,9 @@ int wmain(int argc, wchar_t **argv) {
   vanix::ConsoleStream out(STD_OUTPUT_HANDLE);
   vanix::ConsoleStream err(STD_ERROR_HANDLE);
   try {
+    // Before anything else, whatever the command line: a fill left by a
+    // killed wipe keeps its drive full until a start removes it.
+    vanix::RemoveLeftoverFillsAndSay(err);
     const std::vector<std::wstring> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const vanix::CliParse parse = vanix::ParseCliArguments(arguments);
     if (!parse.ok()) {

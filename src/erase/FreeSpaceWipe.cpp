@@ -66,6 +66,15 @@ bool IsOurFillFolder(const std::wstring &folder) {
          read == text.size() && text == kFillMarkerText;
 }
 
+// True while a running wipe holds the folder's marker (its own writer's
+// handle shares reading only, so this read is refused).
+bool FillMarkerHeld(const std::wstring &folder) {
+  const FileHandle marker(::CreateFileW(
+      ExtendedLengthPath(WithBackslash(folder) + std::wstring(kFillMarkerName)).c_str(), GENERIC_READ,
+      FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return !marker && ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // One pass over the fill folder: its own entries removed (never a
 // subfolder, never another name). Counts what it removed; `foreign` says that
 // something not ours is inside.
@@ -263,13 +272,26 @@ FillFolder MakeFillFolder(const std::wstring &root, wchar_t letter, const std::v
     if (OnDrive(other, letter))
       places.push_back(WithBackslash(other));
   FillFolder made;
-  made.Failure = "no folder on the drive can be written";
+  // What stood in the way at the first place it did, named when no place is left.
+  std::string inTheWay;
+  auto noteInTheWay = [&inTheWay](std::string why) {
+    if (inTheWay.empty())
+      inTheWay = std::move(why);
+  };
   for (const std::wstring &place : places) {
     const std::wstring folder = place + std::wstring(kFillFolderName);
-    if (IsOurFillFolder(folder) && RemoveFillFolder(folder) < 0)
+    if (IsOurFillFolder(folder) && RemoveFillFolder(folder) < 0) {
+      noteInTheWay("the fill folder of an earlier wipe holds files that are not Vanix's: " +
+                   WideToUtf8(folder));
       continue;
+    }
     if (!::CreateDirectoryW(ExtendedLengthPath(folder).c_str(), nullptr)) {
       const DWORD error = ::GetLastError();
+      if (error == ERROR_ALREADY_EXISTS)
+        noteInTheWay(FillMarkerHeld(folder)
+                         ? "another free-space wipe of the drive is running: " + WideToUtf8(folder)
+                         : "a folder of the fill's name without Vanix's marker is in the way: " +
+                               WideToUtf8(folder));
       if (error == ERROR_WRITE_PROTECT) {
         made.Failure = "a read-only drive";
         return made;
@@ -295,6 +317,7 @@ FillFolder MakeFillFolder(const std::wstring &root, wchar_t letter, const std::v
       return made;
     }
   }
+  made.Failure = inTheWay.empty() ? "no folder on the drive can be written" : inTheWay;
   return made;
 }
 
@@ -450,5 +473,7 @@ std::vector<std::wstring> RemoveLeftoverFills(const std::vector<std::wstring> &o
   }
   return lines;
 }
+
+std::vector<std::wstring> RemoveLeftoverFillsAtStart() { return RemoveLeftoverFills(UserFillFolders()); }
 
 } // namespace vanix
