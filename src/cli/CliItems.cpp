@@ -127,10 +127,10 @@ private:
 
 } // namespace
 
-std::wstring ItemHoldingLog(const std::wstring &log, const std::vector<CliItem> &items) {
+const CliItem *ItemHoldingLog(const std::wstring &log, const std::vector<CliItem> &items) {
   for (const CliItem &item : items)
     if (PathIsOrIsInside(log, item.path, item.kind == CliItemKind::Folder, FoldAsSystem))
-      return item.path;
+      return &item;
   // Another name of the same file or folder: a short name, a hard link, a
   // link to it. The log and every folder above it, as the log's writes reach them.
   std::vector<std::tuple<DWORD, DWORD, DWORD>> logAndFolders;
@@ -142,7 +142,7 @@ std::wstring ItemHoldingLog(const std::wstring &log, const std::vector<CliItem> 
       path.pop_back();
   }
   if (logAndFolders.empty())
-    return {};
+    return nullptr;
   const auto logItself = IdentityOf(log, true);
   for (const CliItem &item : items) {
     const auto identity = IdentityOf(item.path, false);
@@ -151,9 +151,9 @@ std::wstring ItemHoldingLog(const std::wstring &log, const std::vector<CliItem> 
     if (item.kind == CliItemKind::Folder
             ? std::find(logAndFolders.begin(), logAndFolders.end(), *identity) != logAndFolders.end()
             : logItself == identity)
-      return item.path;
+      return &item;
   }
-  return {};
+  return nullptr;
 }
 
 CliItems GatherCliItems(const std::vector<std::wstring> &paths, bool recursive) {

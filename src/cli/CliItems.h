@@ -39,6 +39,6 @@ CliItems GatherCliItems(const std::vector<std::wstring> &paths, bool recursive);
 // a folder: by its path, letter case aside, or as the same file or folder
 // reached by another name (a short name, a hard link, a link). Empty when
 // none: the log may be written without touching what is to be erased.
-std::wstring ItemHoldingLog(const std::wstring &log, const std::vector<CliItem> &items);
+const CliItem *ItemHoldingLog(const std::wstring &log, const std::vector<CliItem> &items);
 
 } // namespace vanix

@@ -81,10 +81,13 @@ private:
       return path.refused;
     if (HasWildcard(WideNameOf(path.absolute)))
       return "the log file is named without wildcards";
-    if (const std::wstring item = ItemHoldingLog(path.absolute, items); !item.empty())
-      return item == path.absolute
-                 ? "the log file is also one of the files to erase"
-                 : "the log file would be inside " + WideToUtf8(item) + ", which is to be erased";
+    if (const CliItem *item = ItemHoldingLog(path.absolute, items)) {
+      if (item->kind == CliItemKind::Folder)
+        return "the log file would be inside " + WideToUtf8(item->path) + ", which is to be erased";
+      return "the log file is also one of the files to erase" + (SameAsciiTextWide(item->path, path.absolute)
+                                                                     ? std::string()
+                                                                     : " (" + WideToUtf8(item->path) + ")");
+    }
     json_ = FileHandle(::CreateFileW(ExtendedLengthPath(path.absolute).c_str(), GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!json_)
