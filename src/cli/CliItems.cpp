@@ -145,6 +145,8 @@ const CliItem *ItemHoldingLog(const std::wstring &log, const std::vector<CliItem
     return nullptr;
   const auto logItself = IdentityOf(log, true);
   for (const CliItem &item : items) {
+    if (item.kind != CliItemKind::Folder && !logItself)
+      continue; // a log not yet made is no file's other name
     const auto identity = IdentityOf(item.path, false);
     if (!identity)
       continue;
