@@ -80,7 +80,7 @@ private:
     if (!path.refused.empty())
       return path.refused;
     if (HasWildcard(WideNameOf(path.absolute)))
-      return "the log file is named without wildcards";
+      return "the log file is named by a name, not a wildcard";
     if (const CliItem *item = ItemHoldingLog(path.absolute, items)) {
       if (item->kind == CliItemKind::Folder)
         return "the log file would be inside " + WideToUtf8(item->path) + ", which is to be erased";

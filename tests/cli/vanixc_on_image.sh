@@ -211,6 +211,16 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 grep -q '^holding' "$work/held.txt" || fail "the wipe never reached 8 MiB"
+# While it runs its fill is not a leftover: a start leaves it, a second wipe
+# of the drive says why it cannot start.
+run_vanixc "" --version
+grep -qF "fill" <<<"$err" && fail "a start during a wipe spoke of its fill: $err"
+[ -f "$mnt/$fill_folder/fill-00001" ] || fail "a start during a wipe removed its fill"
+run_vanixc "" --free-space "$letter:"
+expected="vanixc: $letter:: another free-space wipe of the drive is running: $letter:\\$fill_folder"
+[ "$rc" -eq 1 ] || fail "a second wipe of a drive being wiped: exit $rc"
+grep -qxF "$expected" <<<"$err" || fail "stderr \"$err\", not \"$expected\""
+echo "during a wipe: $err"
 kill -9 "$held"
 wait "$held" 2>/dev/null
 if [ -f "$mnt/$fill_folder/fill-00001" ]; then
