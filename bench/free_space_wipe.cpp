@@ -31,7 +31,7 @@ std::uint64_t Mib(const wchar_t *text) { return std::wcstoull(text, nullptr, 10)
 
 int wmain(int argc, wchar_t **argv) {
   if (argc == 2 && std::wstring(argv[1]) == L"--clean-up") {
-    for (const std::wstring &line : vanix::RemoveLeftoverFills(vanix::UserFillFolders()))
+    for (const std::wstring &line : vanix::RemoveLeftoverFillsAtStart())
       PrintLine(line);
     return 0;
   }

@@ -18,7 +18,7 @@
 namespace vanix {
 
 void TMainDlg::RemoveLeftoverWipes() {
-  for (const std::wstring &line : RemoveLeftoverFills(UserFillFolders()))
+  for (const std::wstring &line : RemoveLeftoverFillsAtStart())
     WriteLog(line, LogLevel::Info);
 }
 

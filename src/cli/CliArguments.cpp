@@ -8,41 +8,7 @@ namespace {
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
-  if (text.size() < prefix.size())
-    return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    wchar_t a = text[i], b = prefix[i];
-    if (a >= L'a' && a <= L'z')
-      a = static_cast<wchar_t>(a - L'a' + L'A');
-    if (b >= L'a' && b <= L'z')
-      b = static_cast<wchar_t>(b - L'a' + L'A');
-    if (a != b)
-      return false;
-  }
-  return true;
-}
-
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// "\\server\share" or "\\server\share\" (no further part).
-bool IsShareRoot(std::wstring_view path) {
-  if (path.size() < 5 || !IsSeparator(path[0]) || !IsSeparator(path[1]))
-    return false;
-  std::size_t parts = 0;
-  std::size_t i = 2;
-  while (i < path.size()) {
-    const std::size_t start = i;
-    while (i < path.size() && !IsSeparator(path[i]))
-      ++i;
-    if (i > start)
-      ++parts;
-    else if (i < path.size() - 1)
-      return false; // "\\server\\share": an empty part
-    ++i;
-  }
-  return parts <= 2;
-}
 
 class Parser {
 public:
@@ -207,37 +173,6 @@ private:
 } // namespace
 
 CliParse ParseCliArguments(const std::vector<std::wstring> &arguments) { return Parser(arguments).Run(); }
-
-std::string RefusedPathReason(std::wstring_view given) {
-  if (given.empty())
-    return "an empty path";
-  // The system reads a slash as a backslash in these prefixes too.
-  std::wstring normal(given);
-  for (wchar_t &c : normal)
-    if (c == L'/')
-      c = L'\\';
-  const std::wstring_view path = normal;
-  if (StartsWithNoCase(path, L"\\\\.\\") || StartsWithNoCase(path, L"\\??\\") ||
-      StartsWithNoCase(path, L"\\\\?\\GLOBALROOT") || StartsWithNoCase(path, L"\\\\?\\Volume{"))
-    return "is a device or volume path, not a file";
-  // The path without its "\\?\" prefix, and as a share path when it names one.
-  std::wstring_view plain = path;
-  std::wstring share(path);
-  if (StartsWithNoCase(path, L"\\\\?\\UNC\\")) {
-    plain = {};
-    share = L"\\\\" + std::wstring(path.substr(8));
-  } else if (StartsWithNoCase(path, L"\\\\?\\")) {
-    plain = path.substr(4);
-    share.clear();
-  }
-  if (plain.size() == 2 && IsAsciiLetter(plain[0]) && plain[1] == L':')
-    return "is a drive, not a file (a bare drive letter is never taken)";
-  if (plain.size() == 3 && IsAsciiLetter(plain[0]) && plain[1] == L':' && IsSeparator(plain[2]))
-    return "is the root folder of a drive, which is never taken";
-  if (IsShareRoot(share))
-    return "is the root folder of a share, which is never taken";
-  return {};
-}
 
 std::optional<std::wstring> DriveOfFreeSpaceArgument(std::wstring_view argument) {
   if ((argument.size() == 2 || (argument.size() == 3 && IsSeparator(argument[2]))) &&

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CliPaths.h"
+
 namespace vanix {
 
 struct CliOptions {
@@ -36,12 +38,6 @@ struct CliParse {
 // "--log FILE", "--log=FILE"). "--" ends the options: every later argument is
 // a path, also one that starts with "-". "/?" is asked for help.
 CliParse ParseCliArguments(const std::vector<std::wstring> &arguments);
-
-// Why a path given on the command line is refused before anything is done,
-// or empty when it may be used: device and volume paths ("\\.\...",
-// "\\?\GLOBALROOT...", "\\?\Volume{...}", "\??\..."), a bare drive ("D:"),
-// and the root folder of a drive or share, which would take a whole disk.
-std::string RefusedPathReason(std::wstring_view path);
 
 // "D:", "d:\" or "D:/" as "D:"; empty for anything else.
 std::optional<std::wstring> DriveOfFreeSpaceArgument(std::wstring_view argument);

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
-#include "cli/CliArguments.h"
+#include "cli/CliPaths.h"
 #include "cli/Wildcard.h"
 #include "shell/EnteringPath.h"
 #include "shell/Handles.h"
@@ -43,6 +45,19 @@ std::int64_t SizeOf(DWORD high, DWORD low) {
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
 }
 
+// Which file or folder a path reaches on its volume, or nullopt when it
+// cannot be opened. `follow`: through a link, as a write to the path would go.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> IdentityOf(const std::wstring &path, bool follow) {
+  const FileHandle handle(
+      ::CreateFileW(ExtendedLengthPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!handle || !::GetFileInformationByHandle(handle.get(), &info))
+    return std::nullopt;
+  return std::make_tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+}
+
 class Gatherer {
 public:
   explicit Gatherer(bool recursive) : recursive_(recursive) {}
@@ -50,31 +65,23 @@ public:
   void Take(const std::wstring &given) {
     if (!result_.usageError.empty())
       return;
-    if (const std::string refused = RefusedPathReason(given); !refused.empty())
-      return Usage(given, refused);
-    std::optional<std::wstring> absolute = AbsolutePathHere(given);
-    if (!absolute)
-      return Usage(given, "cannot be made an absolute path");
-    // "dir\" names the folder "dir".
-    while (absolute->size() > 3 && absolute->back() == L'\\' && RefusedPathReason(*absolute).empty())
-      absolute->pop_back();
-    if (const std::string refused = RefusedPathReason(*absolute); !refused.empty())
-      return Usage(given, refused);
-    const std::wstring name = WideNameOf(*absolute);
-    const std::wstring folder = WideFolderOf(*absolute);
-    if (HasWildcard(folder))
-      return Usage(given, "wildcards are taken in the last part of a path only");
+    const CliPath resolved = ResolveCliPath(given, AbsolutePathHere);
+    if (!resolved.refused.empty())
+      return Usage(given, resolved.refused);
+    const std::wstring &absolute = resolved.absolute;
+    const std::wstring name = WideNameOf(absolute);
+    const std::wstring folder = WideFolderOf(absolute);
     if (HasWildcard(name))
-      return Expand(*absolute, folder, name);
+      return Expand(absolute, folder, name);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(ExtendedLengthPath(*absolute).c_str(), GetFileExInfoStandard, &data)) {
-      result_.errors.push_back({*absolute, AttributeErrorText(::GetLastError())});
+    if (!::GetFileAttributesExW(ExtendedLengthPath(absolute).c_str(), GetFileExInfoStandard, &data)) {
+      result_.errors.push_back({absolute, AttributeErrorText(::GetLastError())});
       return;
     }
     const CliItemKind kind = KindOf(data.dwFileAttributes);
     if (kind == CliItemKind::Folder && !recursive_)
       return Usage(given, "is a folder (-r takes folders)");
-    result_.items.push_back({*absolute, kind, SizeOf(data.nFileSizeHigh, data.nFileSizeLow)});
+    result_.items.push_back({absolute, kind, SizeOf(data.nFileSizeHigh, data.nFileSizeLow)});
   }
 
   CliItems Result() { return std::move(result_); }
@@ -119,6 +126,37 @@ private:
 };
 
 } // namespace
+
+const CliItem *ItemHoldingLog(const std::wstring &log, const std::vector<CliItem> &items) {
+  for (const CliItem &item : items)
+    if (PathIsOrIsInside(log, item.path, item.kind == CliItemKind::Folder, FoldAsSystem))
+      return &item;
+  // Another name of the same file or folder: a short name, a hard link, a
+  // link to it. The log and every folder above it, as the log's writes reach them.
+  std::vector<std::tuple<DWORD, DWORD, DWORD>> logAndFolders;
+  for (std::wstring path = log; !path.empty() && path.size() > WideRootOf(path).size();) {
+    if (auto identity = IdentityOf(path, true))
+      logAndFolders.push_back(*identity);
+    path = WideFolderOf(path);
+    while (!path.empty() && path.back() == L'\\' && path.size() > WideRootOf(path).size())
+      path.pop_back();
+  }
+  if (logAndFolders.empty())
+    return nullptr;
+  const auto logItself = IdentityOf(log, true);
+  for (const CliItem &item : items) {
+    if (item.kind != CliItemKind::Folder && !logItself)
+      continue; // a log not yet made is no file's other name
+    const auto identity = IdentityOf(item.path, false);
+    if (!identity)
+      continue;
+    if (item.kind == CliItemKind::Folder
+            ? std::find(logAndFolders.begin(), logAndFolders.end(), *identity) != logAndFolders.end()
+            : logItself == identity)
+      return &item;
+  }
+  return nullptr;
+}
 
 CliItems GatherCliItems(const std::vector<std::wstring> &paths, bool recursive) {
   Gatherer gatherer(recursive);

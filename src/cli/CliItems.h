@@ -35,4 +35,10 @@ struct CliItems {
 // is passed over, as a file command passes over folders.
 CliItems GatherCliItems(const std::vector<std::wstring> &paths, bool recursive);
 
+// The item that the log file (absolute) is, or lies inside when the item is
+// a folder: by its path, letter case aside, or as the same file or folder
+// reached by another name (a short name, a hard link, a link). Empty when
+// none: the log may be written without touching what is to be erased.
+const CliItem *ItemHoldingLog(const std::wstring &log, const std::vector<CliItem> &items);
+
 } // namespace vanix

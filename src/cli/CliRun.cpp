@@ -10,6 +10,7 @@
 #include "cli/CliItems.h"
 #include "cli/StopSignal.h"
 #include "erase/EraseRecordFile.h"
+#include "cli/Wildcard.h"
 #include "erase/EraseRun.h"
 #include "erase/EmptyFolderRemoval.h"
 #include "erase/FolderListing.h"
@@ -48,8 +49,9 @@ public:
     CliItems gathered = GatherCliItems(options_.paths, options_.recursive);
     if (!gathered.usageError.empty())
       return Usage(gathered.usageError);
-    if (options_.logFile && !OpenJsonLog(*options_.logFile))
-      return Usage(WideToUtf8(*options_.logFile) + ": the log file cannot be written");
+    if (options_.logFile)
+      if (const std::string error = OpenJsonLog(*options_.logFile, gathered.items); !error.empty())
+        return Usage(WideToUtf8(*options_.logFile) + ": " + error);
     StopSignal stop;
     CliActivityLog log;
     log_ = &log;
@@ -82,23 +84,61 @@ private:
     return CliExit::Usage;
   }
 
-  bool OpenJsonLog(const std::wstring &path) {
-    const std::optional<std::wstring> absolute = AbsolutePathHere(path);
-    if (!absolute || !RefusedPathReason(*absolute).empty())
-      return false;
-    json_ = FileHandle(::CreateFileW(ExtendedLengthPath(*absolute).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return static_cast<bool>(json_);
+  // The --log file, opened to append (a nightly task keeps its history);
+  // why it cannot be used, or empty. It is never one of the items, nor inside
+  // a folder to erase: its lines would be written into what is erased.
+  std::string OpenJsonLog(const std::wstring &given, const std::vector<CliItem> &items) {
+    const CliPath path = ResolveCliPath(given, AbsolutePathHere);
+    if (!path.refused.empty())
+      return path.refused;
+    if (HasWildcard(WideNameOf(path.absolute)))
+      return "the log file is named by a name, not a wildcard";
+    if (const CliItem *item = ItemHoldingLog(path.absolute, items)) {
+      if (item->kind == CliItemKind::Folder)
+        return "the log file would be inside " + WideToUtf8(item->path) + ", which is to be erased";
+      return "the log file is also one of the files to erase" + (SameAsciiTextWide(item->path, path.absolute)
+                                                                     ? std::string()
+                                                                     : " (" + WideToUtf8(item->path) + ")");
+    }
+    json_ = FileHandle(::CreateFileW(ExtendedLengthPath(path.absolute).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!json_)
+      return "the log file cannot be written";
+    // A last line cut short (a run that was killed while it wrote) is ended
+    // first, so that every line after it is a line of its own.
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(json_.get(), &size) && size.QuadPart > 0) {
+      LARGE_INTEGER last{};
+      last.QuadPart = size.QuadPart - 1;
+      char byte = 0;
+      DWORD read = 0;
+      if (::SetFilePointerEx(json_.get(), last, nullptr, FILE_BEGIN) &&
+          ::ReadFile(json_.get(), &byte, 1, &read, nullptr) && read == 1 && byte != '\n')
+        AppendToJsonLog("\n");
+    }
+    runId_ = RunIdNow();
+    return {};
+  }
+
+  static std::string RunIdNow() {
+    SYSTEMTIME now{};
+    ::GetSystemTime(&now);
+    return RunIdText(RunStart{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                              now.wMilliseconds, ::GetCurrentProcessId()});
+  }
+
+  void AppendToJsonLog(const std::string &text) {
+    LARGE_INTEGER end{};
+    DWORD written = 0;
+    if (::SetFilePointerEx(json_.get(), end, nullptr, FILE_END))
+      ::WriteFile(json_.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
 
   void Json(const JsonRecord &record) {
     if (onRecord_)
       onRecord_(record);
-    if (!json_)
-      return;
-    const std::string line = JsonLine(record);
-    DWORD written = 0;
-    ::WriteFile(json_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (json_)
+      AppendToJsonLog(JsonLineOfRun(runId_, record));
   }
 
   void Say(const std::wstring &text) {
@@ -428,6 +468,7 @@ private:
   CliActivityLog *log_ = nullptr;
   TEraseRecordFile *record_ = nullptr;
   FileHandle json_;
+  std::string runId_;
   std::uint64_t startMs_ = NowMs();
   std::uint64_t lastProgressMs_ = 0;
   long long failures_ = 0;

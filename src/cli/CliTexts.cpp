@@ -23,8 +23,12 @@ A file counts as erased only when all of that succeeded.
 
 PATH is a file, or with -r a folder. Wildcards in the last part of a path
 (*.tmp, report?.docx) are expanded by vanixc; a pattern that matches nothing
-is an error for that item. Device and volume paths (\\.\..., \\?\GLOBALROOT...),
-a bare drive letter (D:) and the root folder of a drive are never taken.
+is an error for that item. A path is judged once it is made absolute: the
+root folder of a drive or share is never taken, nor every file in it through
+a wildcard (D:\*, \*, * in a root, D:\x\..\*), nor a bare drive letter (D:),
+nor a device or volume path (\\.\..., \\?\PhysicalDrive0, \\?\GLOBALROOT...).
+The long-path forms \\?\D:\... and \\?\UNC\server\share\... are paths like
+any other.
 
 Options:
   -r, --recursive     take folders: their files, then the emptied folders
@@ -33,7 +37,8 @@ Options:
   -q, --quiet         no progress line (errors are always printed)
   -v, --verbose       one line per file
       --free-space D: overwrite the free space of drive D:
-      --log FILE      write one JSON object per line per item to FILE
+      --log FILE      append one JSON object per line per item to FILE, each
+                      with the run's id; FILE may not be one of the items
       --at-next-sign-in
                       erase the files at your next sign-in instead (for files
                       another program holds now); what is still held then is
@@ -54,6 +59,9 @@ Exit codes:
   2  usage error: nothing was touched
   3  stopped by Ctrl+C or Ctrl+Break: the file being erased was finished,
      the rest left untouched, and a summary printed
+
+Every start first removes what a killed free-space wipe left (a folder
+that carries Vanix's marker) and says so on stderr.
 
 Example: vanixc -r -q "%TEMP%\build-secrets"
 )";
@@ -169,6 +177,18 @@ std::string JsonLine(const JsonRecord &record) {
     line += ",\"streams\":" + std::to_string(record.streams) +
             ",\"stream_bytes\":" + std::to_string(record.streamBytes);
   return line + "}\n";
+}
+
+std::string RunIdText(const RunStart &start) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ-%x", start.year, start.month,
+                start.day, start.hour, start.minute, start.second, start.millisecond,
+                static_cast<unsigned>(start.processId));
+  return text;
+}
+
+std::string JsonLineOfRun(std::string_view runId, const JsonRecord &record) {
+  return "{\"run\":" + JsonString(Utf8ToWide(runId)) + "," + JsonLine(record).substr(1);
 }
 
 } // namespace vanix

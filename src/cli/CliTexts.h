@@ -93,4 +93,15 @@ struct JsonRecord {
 std::string JsonLine(const JsonRecord &record);
 std::string JsonString(std::wstring_view text);
 
+// Every line a run appends to the --log file starts with the run's id, so that
+// the runs of a log kept over many nights stay apart: the run's start in UTC
+// and its process id, "2027-01-03T02:00:00.015Z-1a2c".
+struct RunStart {
+  unsigned year, month, day, hour, minute, second, millisecond;
+  std::uint32_t processId;
+};
+std::string RunIdText(const RunStart &start);
+// {"run":"<id>","path":...}: JsonLine with the run's id in front.
+std::string JsonLineOfRun(std::string_view runId, const JsonRecord &record);
+
 } // namespace vanix

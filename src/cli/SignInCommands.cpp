@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "cli/CliActivityLog.h"
@@ -84,7 +85,10 @@ CliExit RunAtSignIn(const std::string &listSha256, ConsoleStream &out, ConsoleSt
   std::vector<SignInResult> results;
   const CliExit exit =
       files->empty() ? CliExit::Ok : RunCli(options, out, err, [&](const JsonRecord &record) {
-        if (record.kind == "file")
+        // Only the listed files: the run also names others (an erase a killed
+        // run left), which are not the sign-in's.
+        if (record.kind == "file" && record.result != "interrupted" &&
+            std::find(files->begin(), files->end(), record.path) != files->end())
           results.push_back(SignInResultOf(record.path, record.result == "erased", record.reason));
       });
   if (!store.WriteResults(results)) {

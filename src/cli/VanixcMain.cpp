@@ -4,6 +4,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliRun.h"
+#include "cli/CliStartUp.h"
 #include "cli/CliTexts.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/SignInCommands.h"
@@ -15,6 +16,9 @@ int RunVanixc(const std::vector<std::wstring> &arguments, const char *versionTex
   ConsoleStream out(STD_OUTPUT_HANDLE);
   ConsoleStream err(STD_ERROR_HANDLE);
   try {
+    // Before anything else, whatever the command line: a fill left by a
+    // killed wipe keeps its drive full until a start removes it.
+    RemoveLeftoverFillsAndSay(err);
     const CliParse parse = ParseCliArguments(arguments);
     if (!parse.ok()) {
       err.Write(UsageErrorText(parse.error));

@@ -66,10 +66,19 @@ bool IsOurFillFolder(const std::wstring &folder) {
          read == text.size() && text == kFillMarkerText;
 }
 
+// True while a running wipe holds the folder's marker (its own writer's
+// handle shares reading only, so this read is refused).
+bool FillMarkerHeld(const std::wstring &folder) {
+  const FileHandle marker(::CreateFileW(
+      ExtendedLengthPath(WithBackslash(folder) + std::wstring(kFillMarkerName)).c_str(), GENERIC_READ,
+      FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return !marker && ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // One pass over the fill folder: its own entries removed (never a
 // subfolder, never another name). Counts what it removed; `foreign` says that
 // something not ours is inside.
-int RemoveFillEntries(const std::wstring &inside, bool &foreign) {
+int RemoveFillEntries(const std::wstring &inside, bool &foreign, bool keepMarker = false) {
   int removed = 0;
   WIN32_FIND_DATAW found{};
   const FindHandle search(::FindFirstFileW(ExtendedLengthPath(inside + L"*").c_str(), &found));
@@ -83,6 +92,8 @@ int RemoveFillEntries(const std::wstring &inside, bool &foreign) {
       foreign = true; // not ours: the folder stays with it
       continue;
     }
+    if (keepMarker && SameAsciiTextWide(name, kFillMarkerName))
+      continue;
     const std::wstring path = ExtendedLengthPath(inside + name);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
       ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -97,10 +108,29 @@ int RemoveFillEntries(const std::wstring &inside, bool &foreign) {
 // entries are removed may miss some, and a file system may still hold the
 // folder for a moment after its last file went (seen with FAT through FUSE
 // under load): a few more passes, a little apart, before giving up.
-int RemoveFillFolder(const std::wstring &folder) {
+//
+// A running wipe passes its held marker: the fill goes while the marker still
+// says "in use", then the marker goes through its own handle, so that a start
+// meanwhile (another instance, the console program) never takes a wipe that
+// is ending for one that was killed, and a kill in between leaves a marked
+// fill for the next start.
+int RemoveFillFolder(const std::wstring &folder, FileHandle *heldMarker = nullptr) {
   constexpr int kPasses = 5;
   const std::wstring inside = WithBackslash(folder);
   int removed = 0;
+  if (heldMarker && *heldMarker) {
+    bool foreign = false;
+    for (int pass = 0; pass < kPasses; ++pass) {
+      const int now = RemoveFillEntries(inside, foreign, true);
+      removed += now;
+      if (now == 0 || foreign)
+        break;
+    }
+    FILE_DISPOSITION_INFO gone{TRUE};
+    if (::SetFileInformationByHandle(heldMarker->get(), FileDispositionInfo, &gone, sizeof gone))
+      ++removed;
+    heldMarker->reset();
+  }
   for (int pass = 0; pass < kPasses; ++pass) {
     if (pass > 0)
       ::Sleep(100 * pass);
@@ -241,9 +271,9 @@ bool OnDrive(const std::wstring &folder, wchar_t letter) {
 // meanwhile (another instance, the console program) cannot read it and leaves
 // a running wipe's fill alone.
 DWORD WriteMarker(const std::wstring &folder, FileHandle &marker) {
-  marker = FileHandle(
-      ::CreateFileW(ExtendedLengthPath(WithBackslash(folder) + std::wstring(kFillMarkerName)).c_str(),
-                    GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  marker = FileHandle(::CreateFileW(
+      ExtendedLengthPath(WithBackslash(folder) + std::wstring(kFillMarkerName)).c_str(),
+      GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!marker)
     return ::GetLastError();
   DWORD written = 0;
@@ -270,13 +300,26 @@ FillFolder MakeFillFolder(const std::wstring &root, wchar_t letter, const std::v
     if (OnDrive(other, letter))
       places.push_back(WithBackslash(other));
   FillFolder made;
-  made.Failure = "no folder on the drive can be written";
+  // What stood in the way at the first place it did, named when no place is left.
+  std::string inTheWay;
+  auto noteInTheWay = [&inTheWay](std::string why) {
+    if (inTheWay.empty())
+      inTheWay = std::move(why);
+  };
   for (const std::wstring &place : places) {
     const std::wstring folder = place + std::wstring(kFillFolderName);
-    if (IsOurFillFolder(folder) && RemoveFillFolder(folder) < 0)
+    if (IsOurFillFolder(folder) && RemoveFillFolder(folder) < 0) {
+      noteInTheWay("the fill folder of an earlier wipe holds files that are not Vanix's: " +
+                   WideToUtf8(folder));
       continue;
+    }
     if (!::CreateDirectoryW(ExtendedLengthPath(folder).c_str(), nullptr)) {
       const DWORD error = ::GetLastError();
+      if (error == ERROR_ALREADY_EXISTS)
+        noteInTheWay(FillMarkerHeld(folder)
+                         ? "another free-space wipe of the drive is running: " + WideToUtf8(folder)
+                         : "a folder of the fill's name without Vanix's marker is in the way: " +
+                               WideToUtf8(folder));
       if (error == ERROR_WRITE_PROTECT) {
         made.Failure = "a read-only drive";
         return made;
@@ -302,6 +345,7 @@ FillFolder MakeFillFolder(const std::wstring &root, wchar_t letter, const std::v
       return made;
     }
   }
+  made.Failure = inTheWay.empty() ? "no folder on the drive can be written" : inTheWay;
   return made;
 }
 
@@ -370,8 +414,7 @@ FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, const std::a
     AlignedBuffer buffer(static_cast<std::uint8_t *>(
         ::VirtualAlloc(nullptr, kFillChunkBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)));
     if (!buffer) {
-      folder.Marker.reset();
-      RemoveFillFolder(folder.Path);
+      RemoveFillFolder(folder.Path, &folder.Marker);
       return refuse(WithCode("no memory for the fill", ::GetLastError()));
     }
     WindowsFillVolume volume(root, folder.Path);
@@ -383,8 +426,7 @@ FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, const std::a
   // volume's flush puts it there before the fill goes.
   FlushVolume(*letter);
   // The fill goes whatever happened.
-  folder.Marker.reset();
-  const bool removed = RemoveFillFolder(folder.Path) >= 0;
+  const bool removed = RemoveFillFolder(folder.Path, &folder.Marker) >= 0;
   result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   result.RecordSeconds = outcome.RecordSeconds;
   result.Passes = passes;
@@ -458,5 +500,7 @@ std::vector<std::wstring> RemoveLeftoverFills(const std::vector<std::wstring> &o
   }
   return lines;
 }
+
+std::vector<std::wstring> RemoveLeftoverFillsAtStart() { return RemoveLeftoverFills(UserFillFolders()); }
 
 } // namespace vanix

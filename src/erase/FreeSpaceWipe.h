@@ -49,4 +49,8 @@ std::vector<std::wstring> UserFillFolders();
 // local drive and in `otherFolders`) and removes them; one log line each.
 std::vector<std::wstring> RemoveLeftoverFills(const std::vector<std::wstring> &otherFolders);
 
+// The clean-up every start of the window and of the console program does:
+// the leftover fills at every local drive's root and in UserFillFolders.
+std::vector<std::wstring> RemoveLeftoverFillsAtStart();
+
 } // namespace vanix

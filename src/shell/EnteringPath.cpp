@@ -27,7 +27,7 @@ bool HasTrimmableName(const std::wstring &path) {
 // The system's answer, only where it cannot rename: a drive-relative path
 // needs that drive's own current folder, which only the system knows.
 std::optional<std::wstring> SystemFullPath(const std::wstring &path) {
-  if (HasTrimmableName(path))
+  if (HasTrimmableName(path.substr(2))) // after "E:": "E:." is that drive's current folder
     return std::nullopt;
   const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (size == 0)

@@ -177,6 +177,8 @@ std::wstring Utf8ToWide(std::string_view text) {
 
 bool IsAbsoluteWidePath(std::wstring_view path) { return IsExtendedForm(path) || !RootOf(path).empty(); }
 
+std::wstring_view WideRootOf(std::wstring_view path) { return RootOf(path); }
+
 std::optional<std::wstring> MakeAbsoluteWidePath(std::wstring_view path, std::wstring_view currentFolder) {
   if (path.empty())
     return std::nullopt;

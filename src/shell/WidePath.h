@@ -19,6 +19,11 @@ std::wstring Utf8ToWide(std::string_view text);
 // True for "X:\..." (or "X:/..."), "\\server\share..." and the "\\?\" forms.
 bool IsAbsoluteWidePath(std::wstring_view path);
 
+// The root of an absolute path: "C:\" (or "C:/"), "\\server\share\" or
+// "\\server\share" when nothing follows; empty when the path has none (it is
+// relative, drive-relative, or a share path without its share).
+std::wstring_view WideRootOf(std::wstring_view path);
+
 // The path made absolute against `currentFolder` (itself absolute): "." and
 // ".." components are resolved lexically, "/" becomes "\", repeated
 // separators are folded. Trailing dots and spaces of a name are kept: the file
