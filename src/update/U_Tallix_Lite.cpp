@@ -3,6 +3,7 @@
 #include "log/U_Log.h"
 #include "identify/SystemTallixHost.h"
 #include "net/HttpClient.h"
+#include "net/HttpMessage.h"
 #include "net/U_HTTP_Custo.h"
 #include "shell/U_UnicodeUtils.h"
 #include "util/OrmandText.h"
@@ -96,17 +97,21 @@ void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCh
 
 void TTallixLite::RequestDone(std::uint16_t error) {
   if (error == 0) {
-    TTallixVersion reply(reply_);
+    // Only a 2xx body is read as the version, and it is taken only with every
+    // field it gives there and not negative; the line shows what was read.
+    const bool answered = IsSuccessStatus(client_->StatusCode());
+    const TTallixVersion reply(answered ? reply_ : std::string());
+    const bool valid = answered && HasNoEmptyOrNegativeField(reply_) && reply.IsValid();
     auto elapsed = static_cast<std::int32_t>(::GetTickCount() - startTick_);
     WriteLog(logPrefix_ + " Update self check : Server replied " + reply.ToText() + " in " +
                  std::to_string(elapsed) + "ms",
              LogLevel::Info);
-    if (!reply.IsValid())
+    if (!valid)
       WriteLog(logPrefix_ + " Update self check : Server error (" + std::to_string(error) +
                    " Cause : " + client_->ReasonPhrase() + ")",
                LogLevel::Verbose);
-    replyValid_ = reply.IsValid();
-    newVersionAvailable_ = reply.IsNewerThan(ownHigh_, ownLow_);
+    replyValid_ = valid;
+    newVersionAvailable_ = valid && reply.IsNewerThan(ownHigh_, ownLow_);
   } else {
     WriteLog(logPrefix_ + " Update self check : Server error (" + std::to_string(error) +
                  " Cause : " + client_->ReasonPhrase() + ")",
