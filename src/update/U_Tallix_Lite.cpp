@@ -3,11 +3,11 @@
 #include "log/U_Log.h"
 #include "identify/SystemTallixHost.h"
 #include "net/HttpClient.h"
-#include "net/HttpMessage.h"
 #include "net/U_HTTP_Custo.h"
 #include "shell/U_UnicodeUtils.h"
 #include "util/OrmandText.h"
 #include "identify/U_Version.h"
+#include "update/UpdateReply.h"
 
 #include <windows.h>
 
@@ -97,11 +97,9 @@ void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCh
 
 void TTallixLite::RequestDone(std::uint16_t error) {
   if (error == 0) {
-    // Only a 2xx body is read as the version, and it is taken only with every
-    // field it gives there and not negative; the line shows what was read.
-    const bool answered = IsSuccessStatus(client_->StatusCode());
-    const TTallixVersion reply(answered ? reply_ : std::string());
-    const bool valid = answered && HasNoEmptyOrNegativeField(reply_) && reply.IsValid();
+    const UpdateReply answer = ReadUpdateReply(client_->StatusCode(), reply_);
+    const TTallixVersion &reply = answer.version;
+    const bool valid = answer.valid;
     auto elapsed = static_cast<std::int32_t>(::GetTickCount() - startTick_);
     WriteLog(logPrefix_ + " Update self check : Server replied " + reply.ToText() + " in " +
                  std::to_string(elapsed) + "ms",

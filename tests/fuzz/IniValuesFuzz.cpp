@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto dot = name.rfind(L'.');
     FUZZ_CHECK(!matches || (dot != std::wstring::npos && name.size() - dot - 1 == mask.size()));
   }
-  FUZZ_CHECK(vanix::NameMatchesExtensionMask(name + L"." + mask, mask));
+  if (mask.find(L'.') == std::wstring::npos) // a mask is one extension, without its dot
+    FUZZ_CHECK(vanix::NameMatchesExtensionMask(name + L"." + mask, mask));
   vanix::VirtualStoreMirrorPath(mask, name);
   return 0;
 }
