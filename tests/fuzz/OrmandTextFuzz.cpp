@@ -1,12 +1,37 @@
 // The text helpers that clean names read from executables (any bytes): the
 // trailing-address removal gives a part of its text that has no address left
-// to remove, and removing again changes nothing; trimming leaves no blank at
-// either end; tokens counted are the tokens there.
+// to remove, removing again changes nothing, and on texts of few words it
+// answers as its rule read word by word (below, by the helpers it is made
+// of); trimming leaves no blank at either end; tokens counted are the tokens
+// there.
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "util/OrmandText.h"
 
 #include <algorithm>
+
+namespace {
+
+// The removal's rule as written first, one call per round: while the text has
+// more than one space-separated token and the last one starts with http://
+// (then https://), that word goes and the rest is trimmed.
+std::string StripScheme(std::string text, std::string_view scheme);
+
+std::string ReferenceStrip(std::string_view text) {
+  return StripScheme(StripScheme(std::string(text), "http://"), "https://");
+}
+
+std::string StripScheme(std::string text, std::string_view scheme) {
+  if (vanix::CountTokens(text, " ") <= 1)
+    return text;
+  const auto space = text.rfind(' ');
+  const std::string word = space == std::string::npos ? text : text.substr(space + 1);
+  if (!vanix::StartsText(word, scheme))
+    return text;
+  return ReferenceStrip(vanix::TrimText(vanix::RemoveSuffixText(text, word)));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const std::string_view text = vanix::fuzz::AsText(data, size);
@@ -14,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FUZZ_CHECK(stripped.size() <= text.size());
   FUZZ_CHECK(text.find(stripped) != std::string_view::npos);
   FUZZ_CHECK(vanix::StripTrailingUrls(stripped) == stripped);
+  if (std::count(text.begin(), text.end(), ' ') < 200)
+    FUZZ_CHECK(stripped == ReferenceStrip(text));
   if (stripped.size() != text.size())
     FUZZ_CHECK(vanix::TrimText(stripped) == stripped);
 
