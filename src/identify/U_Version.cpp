@@ -42,6 +42,25 @@ void TTallixVersion::SetText(std::string_view text) {
   Build = FieldValue(all.substr(dot3 + 1));
 }
 
+bool HasNoEmptyOrNegativeField(std::string_view text) {
+  // The fields as SetText cuts them: at the first three dots, the fourth to the end.
+  std::string_view rest = text;
+  for (int field = 0; field < 4; ++field) {
+    const auto dot = field < 3 ? rest.find('.') : std::string_view::npos;
+    std::string_view value = rest.substr(0, dot);
+    while (!value.empty() && value.front() == ' ')
+      value.remove_prefix(1);
+    if (TrimText(value).empty() || value.front() == '-')
+      return false;
+    if (dot == std::string_view::npos)
+      break;
+    rest.remove_prefix(dot + 1);
+  }
+  // A hexadecimal field can name a negative pattern too ("$FFFFFFFF").
+  const TTallixVersion version(text);
+  return version.Major >= 0 && version.Minor >= 0 && version.Release >= 0 && version.Build >= 0;
+}
+
 std::uint32_t TTallixVersion::GetHigh() const { return Combine(Major, Minor); }
 
 std::uint32_t TTallixVersion::GetLow() const { return Combine(Release, Build); }

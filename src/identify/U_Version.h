@@ -41,4 +41,11 @@ public:
   std::int32_t Build = 0;
 };
 
+// True when each field the text itself gives (not the ones SetText pads)
+// holds something and none is negative: "1.2", "4.0.2.5\r\n" pass; "",
+// "1..2", "1.2.3." and "0.-1.0.2" do not. SetText keeps a negative field, and
+// such a field makes the halves larger than any real version's, so the update
+// check takes a reply only when this holds.
+bool HasNoEmptyOrNegativeField(std::string_view text);
+
 } // namespace vanix

@@ -41,6 +41,10 @@ struct HttpProxy {
 
 std::string Base64Encode(std::string_view bytes);
 
+// A 2xx status: the body is the answer asked for. Any other reply (an error
+// page, a redirect we do not follow) carries no answer, whatever its body says.
+inline bool IsSuccessStatus(int status) { return status >= 200 && status <= 299; }
+
 // The GET request. Through a proxy and over plain http the request line names
 // the absolute URL; otherwise (direct, or inside a CONNECT tunnel) only the
 // target. Empty when a header value would contain a line break or the

@@ -1,6 +1,6 @@
 #include "shell/CidaDecode.h"
 
-#include <cstring>
+#include <vector>
 
 namespace vanix {
 
@@ -13,23 +13,46 @@ std::uint32_t ReadUint32(const std::uint8_t *at) {
          static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-// True when the identifier list at offset is a chain of items (each a 16-bit
-// size that counts itself, so at least 2) ending with a zero size, all inside
-// the block.
-bool IdListFits(const std::uint8_t *block, std::size_t size, std::size_t offset) {
-  std::size_t at = offset;
-  for (;;) {
-    if (at > size || size - at < 2)
+// The identifier lists of one block, each checked once. A list is a chain of
+// items (each a 16-bit size that counts itself, so at least 2) ending with a
+// zero size, all inside the block. Where the chain goes from a position
+// depends on that position alone, so a position once walked to a good end
+// needs no second walk: a crafted block whose offsets all point into one long
+// list costs one walk of it, not one per offset. Chains only go forward, so a
+// walk never meets its own marks; after a refusal the whole block is refused
+// and the checker is asked nothing more.
+class IdListChecker {
+public:
+  IdListChecker(const std::uint8_t *block, std::size_t size) : block_(block), size_(size) {}
+
+  bool Fits(std::size_t offset) {
+    if (offset >= size_)
       return false;
-    const std::size_t itemSize = static_cast<std::size_t>(block[at]) | static_cast<std::size_t>(block[at + 1])
-                                                                           << 8;
-    if (itemSize == 0)
-      return true;
-    if (itemSize < 2 || itemSize > size - at)
-      return false;
-    at += itemSize;
+    if (good_.empty())
+      good_.assign(size_, false);
+    std::size_t at = offset;
+    for (;;) {
+      if (at >= size_ || size_ - at < 2)
+        return false;
+      if (good_[at])
+        break;
+      good_[at] = true;
+      const std::size_t itemSize =
+          static_cast<std::size_t>(block_[at]) | static_cast<std::size_t>(block_[at + 1]) << 8;
+      if (itemSize == 0)
+        break;
+      if (itemSize < 2 || itemSize > size_ - at)
+        return false;
+      at += itemSize;
+    }
+    return true;
   }
-}
+
+private:
+  const std::uint8_t *block_;
+  std::size_t size_;
+  std::vector<bool> good_; // walked: each chain ends well, unless the walk in hand fails
+};
 
 } // namespace
 
@@ -42,9 +65,10 @@ std::optional<CidaLayout> DecodeCida(const std::uint8_t *block, std::size_t size
     return std::nullopt;
   CidaLayout layout;
   layout.itemOffsets.reserve(static_cast<std::size_t>(count));
+  IdListChecker lists(block, size);
   for (std::size_t index = 0; index <= count; ++index) {
     const std::size_t offset = ReadUint32(block + kUintSize * (index + 1));
-    if (!IdListFits(block, size, offset))
+    if (!lists.Fits(offset))
       return std::nullopt;
     if (index == 0)
       layout.parentOffset = offset;

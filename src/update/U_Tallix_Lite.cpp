@@ -7,6 +7,7 @@
 #include "shell/U_UnicodeUtils.h"
 #include "util/OrmandText.h"
 #include "identify/U_Version.h"
+#include "update/UpdateReply.h"
 
 #include <windows.h>
 
@@ -96,17 +97,19 @@ void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCh
 
 void TTallixLite::RequestDone(std::uint16_t error) {
   if (error == 0) {
-    TTallixVersion reply(reply_);
+    const UpdateReply answer = ReadUpdateReply(client_->StatusCode(), reply_);
+    const TTallixVersion &reply = answer.version;
+    const bool valid = answer.valid;
     auto elapsed = static_cast<std::int32_t>(::GetTickCount() - startTick_);
     WriteLog(logPrefix_ + " Update self check : Server replied " + reply.ToText() + " in " +
                  std::to_string(elapsed) + "ms",
              LogLevel::Info);
-    if (!reply.IsValid())
+    if (!valid)
       WriteLog(logPrefix_ + " Update self check : Server error (" + std::to_string(error) +
                    " Cause : " + client_->ReasonPhrase() + ")",
                LogLevel::Verbose);
-    replyValid_ = reply.IsValid();
-    newVersionAvailable_ = reply.IsNewerThan(ownHigh_, ownLow_);
+    replyValid_ = valid;
+    newVersionAvailable_ = valid && reply.IsNewerThan(ownHigh_, ownLow_);
   } else {
     WriteLog(logPrefix_ + " Update self check : Server error (" + std::to_string(error) +
                  " Cause : " + client_->ReasonPhrase() + ")",

@@ -13,21 +13,7 @@ bool IsDelimiter(char c, std::string_view delimiters) { return delimiters.find(c
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-std::string_view LastWord(std::string_view text) {
-  const auto space = text.rfind(' ');
-  return space == std::string_view::npos ? text : text.substr(space + 1);
-}
-
-// One round of the trailing-address removal: strips the last word when it
-// starts with the scheme, then goes on with what is left.
-std::string StripTrailingScheme(std::string text, std::string_view scheme) {
-  if (CountTokens(text, " ") <= 1)
-    return text;
-  const std::string_view word = LastWord(text);
-  if (!StartsText(word, scheme))
-    return text;
-  return StripTrailingUrls(TrimText(RemoveSuffixText(text, word)));
-}
+bool IsUrlWord(std::string_view word) { return StartsText(word, "http://") || StartsText(word, "https://"); }
 
 } // namespace
 
@@ -72,7 +58,19 @@ std::string TrimText(std::string_view text) {
 }
 
 std::string StripTrailingUrls(std::string_view text) {
-  return StripTrailingScheme(StripTrailingScheme(std::string(text), "http://"), "https://");
+  // While a space is left and the word after the last one is an address:
+  // that word goes, and the blanks around what is left. A loop over one view,
+  // so a name of many addresses costs one pass, not a call (and a copy) each.
+  for (;;) {
+    const auto space = text.rfind(' ');
+    if (space == std::string_view::npos || !IsUrlWord(text.substr(space + 1)))
+      return std::string(text);
+    text = text.substr(0, space);
+    while (!text.empty() && IsBlank(text.front()))
+      text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+      text.remove_suffix(1);
+  }
 }
 
 std::string LeftChars(std::string_view text, int n) {

@@ -106,5 +106,38 @@ TEST(TallixVersion, IsNewerThanHalvesComparesUnsigned) {
   EXPECT_TRUE(TTallixVersion("32768.0").IsNewerThan(65536u, 0u));
 }
 
+// What the update check takes as a reply, before it compares anything.
+TEST(TallixVersion, FieldsEmptyOrNegativeAreNoReply) {
+  const struct {
+    std::string text;
+    bool taken;
+  } cases[] = {
+      {"4.0.2.0", true},
+      {"1.2", true}, // the missing fields are padded, not empty
+      {"7", true},
+      {"4.0.2.5\r\n", true}, // the line break only spoils the fourth field
+      {"1.2.3.4.5", true},   // as SetText reads it: a fourth field "4.5"
+      {" 1. 2.$A.0x10", true},
+      {"0.0.0.0", true}, // no reply either, but by its validity
+      {"", false},
+      {" ", false},
+      {"\r\n", false},
+      {"1..3.4", false},
+      {"1.2.3.", false},
+      {".1", false},
+      {"1.2.3.\r\n", false},
+      {"0.-1.0.2", false}, // the fuzzer's: newer than any version by its halves
+      {"-1.0.0.5", false},
+      {"1.2.3.-0", false},
+      {"1. -2.3.4", false},
+      {"1.$FFFFFFFF.0.0", false}, // negative through hexadecimal
+      {"1.0xFFFFFFFF", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(HasNoEmptyOrNegativeField(c.text), c.taken) << '"' << c.text << '"';
+  // The fuzzer's case as the halves see it, which is why it is refused.
+  EXPECT_TRUE(TTallixVersion("0.-1.0.2").IsNewerThan(0xFFFEFFFFu, 0xFFFFFFFFu));
+}
+
 } // namespace
 } // namespace vanix

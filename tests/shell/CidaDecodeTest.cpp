@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/CidaDecode.h"
+#include "CidaBlocks.h"
 
 namespace vanix {
 namespace {
@@ -143,6 +144,47 @@ TEST(DecodeCida, ItemSizesThatLeaveTheBlockAreRefused) {
     bad[itemAt] = static_cast<std::uint8_t>(c.size);
     bad[itemAt + 1] = static_cast<std::uint8_t>(c.size >> 8);
     EXPECT_FALSE(DecodeExact(bad)) << c.what;
+  }
+}
+
+// Offsets that all point into one long list: every offset is still
+// reported, in order (the benchmark shows the decoding's cost on a 1 MiB one).
+TEST(DecodeCida, OffsetsIntoOneLongList) {
+  using test::CidaCraft;
+  for (CidaCraft craft : {CidaCraft::kAllAtItsStart, CidaCraft::kEachItemOn}) {
+    const Bytes block = test::CraftedCidaBlock(4096, craft);
+    const auto layout = DecodeExact(block);
+    ASSERT_TRUE(layout) << static_cast<int>(craft);
+    const std::size_t listAt = 4096 / 2;
+    EXPECT_EQ(layout->parentOffset, listAt);
+    ASSERT_EQ(layout->itemOffsets.size(), 4096u / 8 - 2);
+    for (std::size_t index = 0; index < layout->itemOffsets.size(); ++index)
+      EXPECT_EQ(layout->itemOffsets[index],
+                craft == CidaCraft::kAllAtItsStart ? listAt : listAt + 2 * (index + 1))
+          << index;
+  }
+}
+
+// A list checked once must not vouch for another that only joins it after a
+// fault of its own, nor for an offset into the middle of one of its items.
+TEST(DecodeCida, AGoodListVouchesOnlyForItsOwnItems) {
+  const Bytes good = test::NormalCidaBlock(2, 6); // lists at 16, 24, 32; each item 6 bytes + terminator
+  ASSERT_TRUE(DecodeExact(good));
+  struct Case {
+    const char *what;
+    std::uint32_t itemOffset; // of the second item
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"the first item's list again", 24, true},
+      {"the terminator of the first item's list", 30, true},
+      {"inside the first item (its payload: size 0x4141)", 26, false},
+      {"one byte into the terminator", 31, false},
+  };
+  for (const Case &c : cases) {
+    Bytes block = good;
+    test::PutCidaUint32(block, 12, c.itemOffset);
+    EXPECT_EQ(DecodeExact(block).has_value(), c.accepted) << c.what;
   }
 }
 

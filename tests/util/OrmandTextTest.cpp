@@ -99,6 +99,17 @@ TEST(OrmandText, StripTrailingUrls) {
     EXPECT_EQ(StripTrailingUrls(text), expected) << '"' << text << '"';
 }
 
+// A long name that is almost all addresses (the fuzzer's 32 KiB case had
+// 4,000 of them): all go, whatever the mix of schemes and blanks.
+TEST(OrmandText, StripTrailingUrlsOfManyWords) {
+  std::string text = "Trelvik Tools";
+  std::string words;
+  for (int word = 0; word < 20000; ++word)
+    words += word % 3 == 0 ? " http://a" : word % 3 == 1 ? "\t HTTPS://b.example/x" : "  hTtP://";
+  EXPECT_EQ(StripTrailingUrls(text + words), text);
+  EXPECT_EQ(StripTrailingUrls(text + words + " tail"), text + words + " tail");
+}
+
 TEST(OrmandText, LeftAndRightChars) {
   const struct {
     int n;
