@@ -1,9 +1,9 @@
 // libFuzzer target: a stream listing's entry (outside input) as UTF-16 code
 // units. What the engine would open must be a bare name of the listed file:
 // "file:" and the name, with no separator or further colon.
+#include "FuzzCheck.h"
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "erase/StreamNames.h"
@@ -18,21 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   switch (kind) {
   case vanix::ListedStreamKind::Named: {
     if (name.empty() || !vanix::IsOpenableStreamName(name) || listed != L":" + name + L":$DATA")
-      std::abort();
+      FUZZ_CHECK(false);
     const std::wstring file = L"\\\\?\\C:\\d\\f.txt";
     const std::wstring path = vanix::StreamPathOf(file, name);
     const std::wstring tail = path.substr(file.size());
     if (tail.find_first_of(L"\\/") != std::wstring::npos || tail.rfind(L':') != 0)
-      std::abort();
+      FUZZ_CHECK(false);
     break;
   }
   case vanix::ListedStreamKind::Unnamed:
     if (listed != L"::$DATA" || !name.empty())
-      std::abort();
+      FUZZ_CHECK(false);
     break;
   case vanix::ListedStreamKind::Refused:
     if (!name.empty())
-      std::abort();
+      FUZZ_CHECK(false);
     break;
   }
   return 0;
