@@ -250,8 +250,12 @@ version_entry_present() { wine_run reg query 'HKLM\Software\Microsoft\Windows\Cu
   tr -d '\r' | grep -qE "^ +DisplayVersion +REG_SZ +$1$"; }
 default_is() { wine_run reg query "$1" /ve 2>/dev/null | tr -d '\r' | grep -qxF "    (Default)    REG_SZ    $2"; }
 
-check "silent per-machine install with every feature ends with 0" \
-  wine_run msiexec /i "$(windows_path "$msi")" /qn ADDLOCAL=ALL
+check "silent per-machine install ends with 0" wine_run msiexec /i "$(windows_path "$msi")" /qn
+check "by default: the verb" reg_has "$verb_key\\command"
+check "by default: the Start-menu shortcut" shortcut_present
+check "by default: no PATH entry" test "$(system_path)" = "$path_before"
+check "a feature added later (ADDLOCAL=PathEntry) ends with 0" \
+  wine_run msiexec /i "$(windows_path "$msi")" /qn ADDLOCAL=PathEntry
 check "vanix.exe installed in Program Files" test -f "$program_dir/vanix.exe"
 check "vanixc.exe and the OpenSSL DLLs installed" test -f "$program_dir/vanixc.exe"
 check "uninstall entry names the version" test "$(msi_entry DisplayVersion)" = "$version"
