@@ -105,8 +105,15 @@ check "build-msi ends with 0" "$scripts/build-msi" "$version" "$work/stage" "$ms
 check "signing the package ends with 0" "$scripts/authenticode-sign" "$msi"
 check "the package verifies" verified "$ca" "$msi"
 check_not "the package does not verify against another root" verified "$work/other-ca.pem" "$msi"
-check "the signed package still installs" "$scripts/wine-exec" msiexec /i "Z:$(echo "$msi" | tr / '\\')" /qn
-check "and its vanix.exe is the signed one" cmp -s "$WINEPREFIX/drive_c/Program Files/Trelvik/Vanix/vanix.exe" "$work/stage/vanix.exe"
+# Into another folder (INSTALLDIR): what names the program follows it.
+check "the signed package still installs, into another folder" \
+  "$scripts/wine-exec" msiexec /i "Z:$(echo "$msi" | tr / '\\')" /qn 'INSTALLDIR=C:\Tools\Vanix'
+check "and its vanix.exe is the signed one" cmp -s "$WINEPREFIX/drive_c/Tools/Vanix/vanix.exe" "$work/stage/vanix.exe"
+verb_command() {
+  "$scripts/wine-exec" reg query 'HKCR\*\shell\Delete with Vanix\command' /ve 2>/dev/null | tr -d '\r' |
+    sed -nE 's/^ +\(Default\) +REG_SZ +//p'
+}
+check "the verb names the program there" test "$(verb_command)" = '"C:\Tools\Vanix\vanix.exe" "%1"'
 
 echo "signing test: $failures failed"
 [ "$failures" -eq 0 ]
