@@ -3,7 +3,8 @@
 ; BINDIR may also hold vanixc.exe (the console program), installed beside vanix.exe.
 ; Pages: welcome, the folder, components, progress, finish ("Run Vanix").
 ; Silent install: /S, optionally /D=<folder> (last) and /PATH (vanixc.exe's
-; folder on the user's PATH). Silent uninstall: /S.
+; folder on the user's PATH). Silent uninstall: /S. Exit code 3: Vanix is
+; installed from its Windows Installer package, and nothing was done.
 ; Installing over an installed copy keeps its folder, its components and the
 ; user's settings (HKCU\SOFTWARE\Trelvik\Vanix is never touched).
 Unicode true
@@ -20,6 +21,11 @@ RequestExecutionLevel admin
 !ifndef OUTFILE
   !define OUTFILE "vanix-${VERSION}-setup.exe"
 !endif
+; A signed release signs the uninstaller before it goes into the setup:
+; SIGN_COMMAND signs the file named after it in place (scripts/authenticode-sign).
+!ifdef SIGN_COMMAND
+  !uninstfinalize '${SIGN_COMMAND} "%1"' = 0
+!endif
 
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -30,6 +36,8 @@ RequestExecutionLevel admin
 ; The display name must begin with "Trelvik Vanix": that entry is how the
 ; program knows it runs installed (and keeps its settings in the registry).
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Trelvik Vanix"
+; The upgrade code of the Windows Installer package (installer/vanix.wxs).
+!define MSI_UPGRADE_CODE "{8D6C2F4A-3B1E-4C57-9A0D-5E7F21B4C863}"
 ; HKEY_CURRENT_USER as the system's functions take it (a sign-extended handle).
 !define HKCU_HANDLE -2147483647
 
@@ -333,6 +341,14 @@ SectionEnd
 
 Function .onInit
   SetRegView 64
+  ; An install from the Windows Installer package owns the same folder, verb
+  ; and entries: this setup does not go over it (nor that package over this).
+  System::Call 'msi::MsiEnumRelatedProductsW(w "${MSI_UPGRADE_CODE}", i 0, i 0, w .r1) i .r0'
+  ${If} $0 == 0
+    MessageBox MB_OK|MB_ICONSTOP "Vanix is installed from its Windows Installer package. Uninstall it first, then run this setup." /SD IDOK
+    SetErrorLevel 3
+    Quit
+  ${EndIf}
   StrCpy $Upgrade 0
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayName"
   ${If} $0 != ""

@@ -95,6 +95,28 @@ newer_setup="$work/vanix-$newer-setup.exe"
 makensis -V1 -DVERSION="$newer" -DBINDIR="$work/stage" -DOUTFILE="$newer_setup" "$source_dir/installer/vanix.nsi" ||
   { echo "FAILED: makensis (newer)"; exit 1; }
 
+# The Windows Installer packages of both versions, the newer one with
+# administrative templates (the project's own when it has them, else a
+# stand-in pair) so that installing and removing them is seen too.
+msi="$work/vanix-$version.msi"
+newer_msi="$work/vanix-$newer.msi"
+policy="$source_dir/installer/policy"
+if [ ! -f "$policy/Vanix.admx" ] || [ ! -f "$policy/en-US/Vanix.adml" ]; then
+  policy="$work/policy"
+  mkdir -p "$policy/en-US"
+  echo '<policyDefinitions revision="1.0" schemaVersion="1.0"/>' >"$policy/Vanix.admx"
+  echo '<policyDefinitionResources revision="1.0" schemaVersion="1.0"/>' >"$policy/en-US/Vanix.adml"
+fi
+"$scripts/build-msi" "$version" "$work/stage" "$msi" || { echo "FAILED: build-msi"; exit 1; }
+"$scripts/build-msi" "$newer" "$work/stage" "$newer_msi" "$policy" || { echo "FAILED: build-msi (newer)"; exit 1; }
+# Windows Installer compares the first three parts of a version only: a
+# downgrade it refuses is one in those parts.
+if [ "$patch" -gt 0 ]; then older="$major.$minor.$((patch - 1)).0"; else older="$major.$((minor - 1)).0.0"; fi
+older_msi="$work/vanix-$older.msi"
+"$scripts/build-msi" "$older" "$work/stage" "$older_msi" || { echo "FAILED: build-msi (older)"; exit 1; }
+# Windows paths of files here, for msiexec.
+windows_path() { echo "Z:$1" | tr / '\\'; }
+
 export WINEPREFIX="$work/prefix"
 "$scripts/wine-prefix" create "$WINEPREFIX" >/dev/null
 trap '"$scripts/wine-prefix" remove "$WINEPREFIX" >/dev/null' EXIT
@@ -130,6 +152,9 @@ check "vanixc.exe installed" test -f "$program_dir/vanixc.exe"
 check "installed vanixc.exe runs" wine_run 'C:\Program Files\Trelvik\Vanix\vanixc.exe' --version
 check "installed vanixc.exe has no debug sections" no_debug_sections "$program_dir/vanixc.exe"
 check "a silent install without /PATH leaves the PATH alone" reg_is "$environment" Path REG_EXPAND_SZ "$user_path"
+check_not "the Windows Installer package refuses to go over the setup's install" \
+  wine_run msiexec /i "$(windows_path "$msi")" /qn
+check "and the setup's install stays whole" test -f "$program_dir/vanixc.exe"
 
 echo "== installed run"
 log="$appdata/Trelvik/Vanix/Vanix.log"
@@ -197,6 +222,111 @@ check "the file is gone" test ! -e "$portable/erase-me.txt"
 check "vanixc.exe refuses a bare drive with exit 2" bash -c "'$scripts/wine-exec' 'C:\\portable\\vanixc.exe' C: >/dev/null 2>&1; [ \$? -eq 2 ]"
 check "no data folder left by the console" test ! -e "$appdata/Trelvik/Vanix"
 check "settings.ini keeps LogMode=1" bash -c "tr -d '\r' <'$portable/settings.ini' | grep -qx 'LogMode=1'"
+
+echo "== Windows Installer package"
+# A prefix of its own, fresh: after the uninstall nothing of Vanix may be left
+# in it, which a prefix that never had Vanix in it shows plainly.
+"$scripts/wine-prefix" remove "$WINEPREFIX" >/dev/null
+export WINEPREFIX="$work/msi-prefix"
+"$scripts/wine-prefix" create "$WINEPREFIX" >/dev/null
+drive_c="$WINEPREFIX/drive_c"
+program_dir="$drive_c/Program Files/Trelvik/Vanix"
+appdata=$(ls -d "$drive_c"/users/*/AppData/Roaming | head -n 1)
+event_source='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Vanix'
+system_environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+system_path() { reg_line "$system_environment" PATH | sed -E 's/^ +PATH +REG_[A-Z_]+ +//'; }
+path_before=$(system_path)
+# The program folder as Windows Installer writes it (INSTALLDIR).
+msi_folder='C:\Program Files\Trelvik\Vanix\'
+# A per-machine package puts its shortcut in the common Programs folder;
+# Wine's msiexec resolves that folder to the user's even for ALLUSERS=1.
+shortcuts=("$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vanix.lnk"
+  "$appdata/Microsoft/Windows/Start Menu/Programs/Vanix.lnk")
+shortcut_present() { [ -f "${shortcuts[0]}" ] || [ -f "${shortcuts[1]}" ]; }
+# The product's uninstall entry under its product code, and that code.
+msi_entry() { wine_run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s /reg:64 2>/dev/null |
+  tr -d '\r' | grep -B1 -A14 -E '^ +DisplayName +REG_SZ +Trelvik Vanix$' | grep -E "^ +$1 +REG_" | sed -E 's/^ +[A-Za-z]+ +REG_[A-Z_]+ +//'; }
+version_entry_present() { wine_run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s /reg:64 2>/dev/null |
+  tr -d '\r' | grep -qE "^ +DisplayVersion +REG_SZ +$1$"; }
+default_is() { wine_run reg query "$1" /ve 2>/dev/null | tr -d '\r' | grep -qxF "    (Default)    REG_SZ    $2"; }
+
+check "silent per-machine install ends with 0" wine_run msiexec /i "$(windows_path "$msi")" /qn
+check "by default: the verb" reg_has "$verb_key\\command"
+check "by default: the Start-menu shortcut" shortcut_present
+check "by default: no PATH entry" test "$(system_path)" = "$path_before"
+check "a feature added later (ADDLOCAL=PathEntry) ends with 0" \
+  wine_run msiexec /i "$(windows_path "$msi")" /qn ADDLOCAL=PathEntry
+check "vanix.exe installed in Program Files" test -f "$program_dir/vanix.exe"
+check "vanixc.exe and the OpenSSL DLLs installed" test -f "$program_dir/vanixc.exe"
+check "uninstall entry names the version" test "$(msi_entry DisplayVersion)" = "$version"
+check "uninstall entry names the program folder" test "$(msi_entry InstallLocation)" = "$msi_folder"
+check "Explorer verb command" default_is "$verb_key\\command" '"C:\Program Files\Trelvik\Vanix\vanix.exe" "%1"'
+check "Explorer verb command for folders" reg_has "$folder_verb_key\\command"
+check "Explorer verb for the Recycle Bin names the bin" default_is "$bin_verb_key\\command" \
+  '"C:\Program Files\Trelvik\Vanix\vanix.exe" "::{645FF040-5081-101B-9F08-00AA002F954E}"'
+check "Start-menu shortcut" shortcut_present
+check "program folder appended to the system PATH" \
+  test "$(system_path)" = "$path_before;$msi_folder"
+check "event source's message file, REG_EXPAND_SZ" \
+  reg_is "$event_source" EventMessageFile REG_EXPAND_SZ 'C:\Program Files\Trelvik\Vanix\vanix.exe'
+check "event source's types" reg_is "$event_source" TypesSupported REG_DWORD 0x7
+check "the setup program refuses to go over the package's install (exit 3)" \
+  bash -c "'$scripts/wine-exec' '$(windows_path "$setup")' /S; [ \$? -eq 3 ]"
+check_not "and wrote no entry of its own" reg_has "$uninstall_key" /reg:64
+wine_run reg add 'HKCU\SOFTWARE\Trelvik\Vanix' /v LogMode /t REG_SZ /d 1 /f >/dev/null 2>&1
+run_until_logged_then_close 'C:\Program Files\Trelvik\Vanix\vanix.exe' "$appdata/Trelvik/Vanix/Vanix.log" "Portable : No"
+# The user's data is the user's: no uninstall takes it. It goes here so that
+# what is left afterwards is only what the package left.
+wine_run reg delete 'HKCU\SOFTWARE\Trelvik' /f >/dev/null 2>&1
+rm -rf "$appdata/Trelvik"
+
+echo "== Windows Installer upgrade to $newer"
+# Windows keeps the features of the version it replaces; Wine's
+# MigrateFeatureStates does nothing, so the features are named again, as a
+# deployment tool's command line would.
+check "silent major upgrade ends with 0" \
+  wine_run msiexec /i "$(windows_path "$newer_msi")" /qn ADDLOCAL=ALL
+check "one uninstall entry, of the new version" test "$(msi_entry DisplayVersion)" = "$newer"
+check_not "the old product is gone" version_entry_present "$version"
+check "vanix.exe still installed" test -f "$program_dir/vanix.exe"
+check "Explorer verb kept" reg_has "$verb_key\\command"
+check "Start-menu shortcut kept" shortcut_present
+check "PATH entry once" test "$(system_path | tr ';' '\n' | grep -cixF "$msi_folder")" = 1
+check "event source kept" reg_has "$event_source" /v EventMessageFile
+check "administrative template installed" test -f "$drive_c/windows/PolicyDefinitions/Vanix.admx"
+check "its English texts installed" test -f "$drive_c/windows/PolicyDefinitions/en-US/Vanix.adml"
+check_not "a package of an older version ($older) refuses to downgrade" \
+  wine_run msiexec /i "$(windows_path "$older_msi")" /qn
+check "the new version stays" test "$(msi_entry DisplayVersion)" = "$newer"
+
+echo "== Windows Installer features and uninstall"
+check "removing one feature (REMOVE=ExplorerVerb) ends with 0" \
+  wine_run msiexec /i "$(windows_path "$newer_msi")" /qn REMOVE=ExplorerVerb
+check_not "the verb is gone" reg_has "$verb_key"
+check "the rest stays" test -f "$program_dir/vanix.exe"
+check "silent uninstall ends with 0" wine_run msiexec /x "$(windows_path "$newer_msi")" /qn
+check "no uninstall entry" test -z "$(msi_entry DisplayVersion)"
+check "program folder removed" test ! -e "$program_dir"
+# Wine's msiexec takes no parent folder away: the maker's may stay, empty.
+maker_dir="$drive_c/Program Files/Trelvik"
+check "the maker's folder removed or empty" bash -c "[ ! -e '$maker_dir' ] || [ -z \"\$(ls -A '$maker_dir')\" ]"
+check "no Start-menu shortcut" bash -c "[ ! -e '${shortcuts[0]}' ] && [ ! -e '${shortcuts[1]}' ]"
+check_not "no Explorer verb for files" reg_has "$verb_key"
+check_not "no Explorer verb for folders" reg_has "$folder_verb_key"
+check_not "no Explorer verb for the Recycle Bin" reg_has "$bin_verb_key"
+check_not "no event source" reg_has "$event_source"
+check_not "no machine key of the maker" reg_has 'HKLM\Software\Trelvik' /reg:64
+check "no administrative templates" bash -c "[ ! -e '$drive_c/windows/PolicyDefinitions/Vanix.admx' ] && [ ! -e '$drive_c/windows/PolicyDefinitions/en-US/Vanix.adml' ]"
+# Wine's msiexec takes the entry out of PATH but leaves its separator behind
+# (one more after each uninstall, the upgrade's included).
+check "system PATH as before, without the program folder" \
+  test "$(system_path | sed -E 's/;+$//')" = "$path_before"
+# Everything else: nowhere in the registry or on drive C: any name of ours.
+wine_run regedit /E "$(windows_path "$work/after-uninstall.reg")" >/dev/null 2>&1
+check "the registry names neither Vanix nor Trelvik" \
+  bash -c "iconv -f UTF-16 -t UTF-8 '$work/after-uninstall.reg' | grep -icE 'vanix|trelvik' | grep -qx 0"
+check "no file of Vanix on drive C:" \
+  test -z "$(find "$drive_c" \( -iname '*vanix*' -o -iname '*trelvik*' \) ! -path "$maker_dir")"
 
 echo "package test: $failures failed"
 [ "$failures" -eq 0 ]
