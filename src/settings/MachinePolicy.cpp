@@ -1,0 +1,178 @@
+#include "settings/MachinePolicy.h"
+
+#include <algorithm>
+
+namespace vanix {
+namespace {
+
+std::string AllowedText(const std::vector<std::uint32_t> &allowed) {
+  std::string text;
+  for (std::size_t at = 0; at < allowed.size(); ++at) {
+    if (at > 0)
+      text += at + 1 == allowed.size() ? " or " : ", ";
+    text += std::to_string(allowed[at]);
+  }
+  return text;
+}
+
+std::string TypeName(std::uint32_t type) {
+  switch (type) {
+  case 0:
+    return "REG_NONE";
+  case 1:
+    return "REG_SZ";
+  case 2:
+    return "REG_EXPAND_SZ";
+  case 3:
+    return "REG_BINARY";
+  case 4:
+    return "REG_DWORD";
+  case 7:
+    return "REG_MULTI_SZ";
+  case 11:
+    return "REG_QWORD";
+  default:
+    return "type " + std::to_string(type);
+  }
+}
+
+// The value's number when it is a REG_DWORD of four bytes holding one of the
+// allowed numbers; otherwise why not, in `problem`.
+std::optional<std::uint32_t> CheckedValue(const RawPolicyValue &raw, const PolicyValueSpec &spec,
+                                          std::string &problem) {
+  if (raw.type != kRegistryTypeDword) {
+    problem = "of type " + TypeName(raw.type) + ", not REG_DWORD";
+    return std::nullopt;
+  }
+  if (raw.data.size() != 4) {
+    problem = "a REG_DWORD of " + std::to_string(raw.data.size()) + " bytes";
+    return std::nullopt;
+  }
+  const std::uint32_t value =
+      static_cast<std::uint32_t>(raw.data[0]) | static_cast<std::uint32_t>(raw.data[1]) << 8 |
+      static_cast<std::uint32_t>(raw.data[2]) << 16 | static_cast<std::uint32_t>(raw.data[3]) << 24;
+  if (std::find(spec.allowed.begin(), spec.allowed.end(), value) == spec.allowed.end()) {
+    problem = std::to_string(value) + " is not " + AllowedText(spec.allowed);
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The machine's valid value, else the user's policy's valid value; every
+// value ignored on the way is a problem.
+std::optional<Fixed<std::uint32_t>> Resolve(const PolicySource &source, const PolicyValueSpec &spec,
+                                            std::vector<std::string> &problems) {
+  for (const PolicyScope scope : {PolicyScope::Machine, PolicyScope::User}) {
+    const std::optional<RawPolicyValue> raw = source.Read(scope, spec.name);
+    if (!raw)
+      continue;
+    std::string problem;
+    if (const std::optional<std::uint32_t> value = CheckedValue(*raw, spec, problem))
+      return Fixed<std::uint32_t>{*value, scope};
+    problems.push_back(std::string("Policy value ignored : ") + PolicyRootName(scope) + "\\" +
+                       kPolicyKeyPath + "\\" + spec.name + " : " + problem);
+  }
+  return std::nullopt;
+}
+
+template <class T, class Convert>
+void Take(std::optional<Fixed<T>> &field, const std::optional<Fixed<std::uint32_t>> &raw, Convert convert) {
+  if (raw)
+    field = Fixed<T>{convert(raw->value), raw->scope};
+}
+
+template <class T> bool AllowedUnless(const std::optional<Fixed<T>> &fixed) { return !fixed || fixed->value; }
+
+} // namespace
+
+const std::vector<PolicyValueSpec> &PolicyValueSpecs() {
+  static const std::vector<PolicyValueSpec> specs = {
+      {kPolicyLogMode, {0, 1, 2}},    {kPolicyPasses, {1, 3}},       {kPolicyUpdateCheck, {0, 1}},
+      {kPolicyFreeSpaceWipe, {0, 1}}, {kPolicyExplorerVerb, {0, 1}}, {kPolicyEventTrail, {0, 1, 2}},
+  };
+  return specs;
+}
+
+Policies ResolvePolicies(const PolicySource &source) {
+  Policies policies;
+  for (const PolicyValueSpec &spec : PolicyValueSpecs()) {
+    const std::optional<Fixed<std::uint32_t>> raw = Resolve(source, spec, policies.problems);
+    const std::string_view name = spec.name;
+    const auto yes = [](std::uint32_t value) { return value != 0; };
+    if (name == kPolicyLogMode)
+      Take(policies.logMode, raw, [](std::uint32_t value) { return static_cast<PolicyLogMode>(value); });
+    else if (name == kPolicyPasses)
+      Take(policies.passes, raw, [](std::uint32_t value) { return static_cast<int>(value); });
+    else if (name == kPolicyUpdateCheck)
+      Take(policies.updateCheck, raw, yes);
+    else if (name == kPolicyFreeSpaceWipe)
+      Take(policies.freeSpaceWipe, raw, yes);
+    else if (name == kPolicyExplorerVerb)
+      Take(policies.explorerVerbRegistration, raw, yes);
+    else if (name == kPolicyEventTrail)
+      Take(policies.eventTrail, raw, [](std::uint32_t value) { return static_cast<EventTrailLevel>(value); });
+  }
+  return policies;
+}
+
+bool FullLoggingWith(const Policies &policies, bool userFullLogging) {
+  if (policies.logMode)
+    return policies.logMode->value == PolicyLogMode::Full;
+  return userFullLogging;
+}
+
+bool LogFileAllowed(const Policies &policies) {
+  return !policies.logMode || policies.logMode->value != PolicyLogMode::Off;
+}
+
+int PassesWith(const Policies &policies, std::optional<int> requested) {
+  if (policies.passes)
+    return policies.passes->value;
+  return requested.value_or(3);
+}
+
+std::string PassesOptionRefusal(const Policies &policies, int requested) {
+  if (!policies.passes || policies.passes->value == requested)
+    return {};
+  const int fixed = policies.passes->value;
+  return "-p " + std::to_string(requested) + " is refused: the number of passes is " + kFixedByPolicy +
+         " to " + std::to_string(fixed) + (fixed == 1 ? " pass" : " passes") + " (" + kPolicyPasses + " in " +
+         PolicyRootName(policies.passes->scope) + "\\" + kPolicyKeyPath + ")";
+}
+
+bool UpdateCheckAllowed(const Policies &policies) { return AllowedUnless(policies.updateCheck); }
+
+bool FreeSpaceWipeAllowed(const Policies &policies) { return AllowedUnless(policies.freeSpaceWipe); }
+
+bool ExplorerVerbRegistrationAllowed(const Policies &policies) {
+  return AllowedUnless(policies.explorerVerbRegistration);
+}
+
+EventTrailLevel EventTrailWith(const Policies &policies, bool portable) {
+  if (policies.eventTrail)
+    return policies.eventTrail->value;
+  return portable ? EventTrailLevel::Off : EventTrailLevel::Summaries;
+}
+
+const char *PolicyRootName(PolicyScope scope) {
+  return scope == PolicyScope::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+std::vector<std::string> PolicyLines(const Policies &policies) {
+  std::vector<std::string> lines;
+  const auto add = [&](const char *name, const auto &fixed) {
+    if (fixed)
+      lines.push_back(std::string("Policy : ") + name + " = " +
+                      std::to_string(static_cast<int>(fixed->value)) + " (" + PolicyRootName(fixed->scope) +
+                      ")");
+  };
+  add(kPolicyLogMode, policies.logMode);
+  add(kPolicyPasses, policies.passes);
+  add(kPolicyUpdateCheck, policies.updateCheck);
+  add(kPolicyFreeSpaceWipe, policies.freeSpaceWipe);
+  add(kPolicyExplorerVerb, policies.explorerVerbRegistration);
+  add(kPolicyEventTrail, policies.eventTrail);
+  return lines;
+}
+
+} // namespace vanix
