@@ -22,7 +22,7 @@ void TMainDlg::RemoveLeftoverWipes() {
 }
 
 void TMainDlg::WipeFreeSpace1Click() {
-  if (Running() || Wiping())
+  if (Running() || Wiping() || !FreeSpaceWipeAllowed(policies_))
     return;
   const std::vector<LocalDrive> drives = ListLocalDrives();
   if (drives.empty()) {
@@ -44,9 +44,15 @@ void TMainDlg::AskAndWipeFreeSpace(const LocalDrive &drive) {
 void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive) {
   if (Running() || Wiping())
     return;
+  if (!FreeSpaceWipeAllowed(policies_)) {
+    WriteLog(L"Free space not wiped : " + drive +
+                 L" : the free-space wipe is turned off by your organisation's policy",
+             LogLevel::Error);
+    return;
+  }
   FreeSpaceRequest request;
   request.Drive = drive;
-  request.Method = kEraseThreeTimes; // the window's erase method
+  request.Method = Passes() == 1 ? kEraseOnce : kEraseThreeTimes; // the window's erase method
   request.OtherFolders = UserFillFolders();
   auto wipe = std::make_unique<FreeSpaceWipeThread>(handle_, kMsgWipeEnded);
   wipe->OnProgress = wipeProgressHook_;
@@ -104,6 +110,8 @@ void TMainDlg::FreeSpaceWipeEnded() {
     WriteLog(line, LogLevel::Info);
   const bool stopped = wipe_->StopAsked();
   wipe_.reset(); // its thread has ended: joined at once
+  WriteTrail(FreeSpaceEvents(L"vanix.exe", trailLevel_, result->Wiped, result->Drive, result->Reason,
+                             result->Bytes, result->Passes, static_cast<std::uint64_t>(result->Seconds)));
   const std::wstring text = FreeSpaceResultText(*result);
   WriteLog(text, result->Wiped || stopped ? LogLevel::Info : LogLevel::Error);
   if (!result->Note.empty())
@@ -124,7 +132,7 @@ void TMainDlg::EnableDeleteButton(bool enabled) {
 }
 
 void TMainDlg::EnableWipeItem() {
-  const bool enabled = !Running() && !Wiping();
+  const bool enabled = !Running() && !Wiping() && FreeSpaceWipeAllowed(policies_);
   ::EnableMenuItem(mainMenu_, IDM_WIPEFREESPACE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 

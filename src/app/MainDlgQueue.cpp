@@ -102,6 +102,9 @@ void TMainDlg::delete_btnClick() {
   if (Listing() || !ConfirmFolderRun())
     return;
   run_.Start(::GetTickCount64());
+  runTrail_ = std::make_unique<RunTrail>(L"vanix.exe", trailLevel_);
+  trailCounts_ = {};
+  trailStartMs_ = ::GetTickCount64();
   SetProgressMax(kProgressScale);
   SetProgressPosition(0);
   ::SetWindowTextW(deleteBtn_, L"Stop");
@@ -125,6 +128,7 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   if (!worker_) {
     worker_ = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated);
     worker_->OnStep = eraseStepHook_;
+    worker_->Method = Passes() == 1 ? kEraseOnce : kEraseThreeTimes;
     if (!worker_->Start())
       worker_.reset();
   }
@@ -134,6 +138,7 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   // No thread to run the job: it ends at once as failed, and the run goes on
   // from the next tick.
   const TEraseRun::JobOutcome outcome = run_.JobNotRun();
+  TrailItemFailed(job.file, "no thread could be started for it");
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
     ShowRow(outcome.index);
@@ -168,6 +173,13 @@ void TMainDlg::RemoveEmptiedFolders(const std::vector<std::wstring> &folders) {
   for (const std::wstring &folder : folders) {
     const FolderTry tried = RemoveEmptyFolder(folder);
     WriteRunLines(run_.FolderTried(folder, tried.outcome, tried.reason));
+    if (tried.outcome == FolderOutcome::Removed)
+      ++trailCounts_.foldersRemoved;
+    if (tried.outcome == FolderOutcome::NotEmpty || tried.outcome == FolderOutcome::Failed) {
+      ++trailCounts_.foldersKept;
+      TrailItemFailed(folder, tried.outcome == FolderOutcome::NotEmpty ? "folder kept: not empty"
+                                                                       : "folder kept: " + tried.reason);
+    }
   }
 }
 
@@ -178,6 +190,8 @@ void TMainDlg::EndRun() {
   if (end.stopped)
     ::InvalidateRect(lst_, nullptr, FALSE); // the rows the stop left
   RemoveEmptiedFolders(end.foldersToRemove);
+  trailCounts_.seconds = (::GetTickCount64() - trailStartMs_) / 1000;
+  EndRunTrail(end.stopped);
   if (std::exchange(binChanged_, false))
     NotifyRecycleBinChanged(); // the desktop's bin shows what is left
   SetStatusText(end.summary);
@@ -224,6 +238,13 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
       binInfoFiles_.erase(info); // a failed item keeps it for the next run
   }
   const TEraseRun::JobOutcome outcome = run_.JobEnded(ended);
+  if (outcome.erased) {
+    if (outcome.index >= 0)
+      trailCounts_.bytesErased +=
+          static_cast<std::uint64_t>(std::max<std::int64_t>(queue_.At(outcome.index).size, 0));
+  } else {
+    TrailItemFailed(finished->Done.FilePath, ended.reason.empty() ? "still exists" : ended.reason);
+  }
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
     ShowRow(outcome.index);

@@ -21,7 +21,9 @@
 #include "wingui/BaseWindow.h"
 #include "wingui/GdiHandles.h"
 #include "shell/Handles.h"
+#include "log/EventTrail.h"
 #include "log/LogFormat.h"
+#include "settings/MachinePolicy.h"
 #include "wingui/U_TaskBarProgressUnit.h"
 
 namespace vanix {
@@ -147,6 +149,15 @@ public:
   TTallixLite *Updater() const { return updater_.get(); }
   bool UpdateCheckRunning() const;
   bool SilentCheck() const { return silentCheck_; }
+  // The policies read at start-up, and what they make of the run.
+  const Policies &PolicySettings() const { return policies_; }
+  EventTrailLevel TrailLevel() const { return trailLevel_; }
+  int Passes() const { return PassesWith(policies_); }
+  // For tests: called with every batch of events before it goes to the
+  // system's event log.
+  void SetTrailHook(std::function<void(const std::vector<TrailEvent> &)> hook) {
+    trailHook_ = std::move(hook);
+  }
   // For tests: called on the worker thread after each step of an erase.
   void SetEraseStepHook(std::function<void(EraseStep)> hook) { eraseStepHook_ = std::move(hook); }
   // For tests: called on the wipe's thread with each progress of a wipe.
@@ -229,6 +240,16 @@ private:
   // Wipe free space is offered when neither a run nor a wipe is under way.
   void EnableWipeItem();
 
+  // Policies (MainDlgPolicy.cpp): read once at start-up, shown as greyed
+  // items that say why, obeyed by the commands; the event trail.
+  void ReadMachinePolicies();
+  void ShowFixedSettings();
+  void FixMenuItem(UINT id);
+  void WritePolicyLines();
+  void WriteTrail(const std::vector<TrailEvent> &events);
+  void TrailItemFailed(const std::wstring &path, const std::string &reason);
+  void EndRunTrail(bool stopped);
+
   void OpenWebPage(const std::string &path, bool withOwner);
   void CreateAboutDialog();
   void RegisterDropTarget();
@@ -297,6 +318,12 @@ private:
   bool updateAnswerPending_ = false; // posted, not yet handled by the window
   bool silentCheck_ = false;         // the start-up check, whose "up to date" is not shown
   std::unique_ptr<TAboutDlg> aboutDlg_;
+  Policies policies_;
+  EventTrailLevel trailLevel_ = EventTrailLevel::Off;
+  std::unique_ptr<RunTrail> runTrail_; // the run under way, for the event trail
+  RunTrail::Counts trailCounts_;
+  std::uint64_t trailStartMs_ = 0;
+  std::function<void(const std::vector<TrailEvent> &)> trailHook_;
   // Handed-over lines that arrived before the command line was handled.
   std::vector<std::wstring> pendingHandOver_;
   bool commandLineDone_ = false;

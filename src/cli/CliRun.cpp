@@ -11,6 +11,8 @@
 #include "erase/EmptyFolderRemoval.h"
 #include "erase/FolderListing.h"
 #include "erase/U_Amnesia.h"
+#include "log/EventLogSink.h"
+#include "probes/OrmandProbes.h"
 #include "shell/EnteringPath.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
@@ -20,6 +22,8 @@ namespace vanix {
 namespace {
 
 constexpr UINT kMsgFolderListed = WM_APP + 1;
+constexpr wchar_t kProgramName[] = L"vanixc.exe";
+constexpr char kInstalledName[] = "Trelvik Vanix";
 constexpr std::uint64_t kProgressEveryMs = 250;
 
 std::uint64_t NowMs() { return ::GetTickCount64(); }
@@ -34,9 +38,12 @@ using MessageWindow = UniqueWinHandle<MessageWindowTraits>;
 
 class ConsoleRun {
 public:
-  ConsoleRun(const CliOptions &options, ConsoleStream &out, ConsoleStream &err)
-      : options_(options), out_(out), err_(err), progress_(err, !options.quiet), queue_(FileSystemPathKey),
-        run_(queue_) {}
+  ConsoleRun(const CliOptions &options, const Policies &policies, ConsoleStream &out, ConsoleStream &err)
+      : options_(options), policies_(policies), out_(out), err_(err), progress_(err, !options.quiet),
+        queue_(FileSystemPathKey), run_(queue_),
+        method_(PassesWith(policies, options.passes) == 1 ? kEraseOnce : kEraseThreeTimes),
+        trailLevel_(EventTrailWith(policies, !IsProgramInstalled(kInstalledName))),
+        trail_(kProgramName, trailLevel_) {}
 
   CliExit Run() {
     CliItems gathered = GatherCliItems(options_.paths, options_.recursive);
@@ -45,8 +52,9 @@ public:
     if (options_.logFile && !OpenJsonLog(*options_.logFile))
       return Usage(WideToUtf8(*options_.logFile) + ": the log file cannot be written");
     StopSignal stop;
-    CliActivityLog log;
+    CliActivityLog log(policies_);
     log_ = &log;
+    Report(PolicyProblemEvents(kProgramName, trailLevel_, policies_.problems));
     for (const CliItemError &error : gathered.errors)
       Fail(error.path, error.reason, 0);
     if (!Gather(gathered.items)) {
@@ -97,6 +105,7 @@ private:
     ++failures_;
     progress_.Clear();
     err_.Write(FailureLine(path, reason));
+    trail_.ItemFailed(path, reason);
     Json(JsonRecord{path, kind, "failed", reason, bytes, 0, {}});
   }
 
@@ -194,7 +203,7 @@ private:
 
   // Every row through the run object and the engine; true when stopped.
   bool Erase() {
-    const std::uint8_t method = options_.passes.value_or(3) == 1 ? kEraseOnce : kEraseThreeTimes;
+    const std::uint8_t method = method_;
     run_.Start(NowMs());
     for (;;) {
       if (StopSignal::Requested())
@@ -259,6 +268,7 @@ private:
       if (!record.remainingPath.empty())
         reason += " (the file is now " + WideToUtf8(record.remainingPath) + ")";
       err_.Write(FailureLine(job.file, reason));
+      trail_.ItemFailed(job.file, reason);
     }
     Json(record);
   }
@@ -293,6 +303,7 @@ private:
       ++failures_;
       progress_.Clear();
       err_.Write(FailureLine(folder, reason));
+      trail_.ItemFailed(folder, reason);
       Json(JsonRecord{folder, "folder", "kept", reason, 0, 0, {}});
       break;
     }
@@ -301,9 +312,10 @@ private:
   // True when a stop ended it.
   bool FreeSpace(const std::wstring &drive) {
     log_->Write(L"Free space : " + drive, LogLevel::Info);
-    const std::uint8_t method = options_.passes.value_or(3) == 1 ? kEraseOnce : kEraseThreeTimes;
     const FreeSpaceResult result = WipeFreeSpace(
-        drive, method, progress_, [&](const std::wstring &line) { log_->Write(line, LogLevel::Info); });
+        drive, method_, progress_, [&](const std::wstring &line) { log_->Write(line, LogLevel::Info); });
+    Report(FreeSpaceEvents(kProgramName, trailLevel_, result.Wiped, drive, result.Reason, result.Bytes,
+                           result.Passes, static_cast<std::uint64_t>(result.Seconds)));
     const std::wstring line = FreeSpaceResultText(result);
     if (!result.Note.empty())
       log_->Write(Utf8ToWide(result.Note), LogLevel::Info);
@@ -335,10 +347,33 @@ private:
     summary.seconds = static_cast<double>(NowMs() - startMs_) / 1000.0;
     summary.stopped = stopped;
     Say(Utf8ToWide(SummaryText(summary)) + L"\n");
+    RunTrail::Counts counts;
+    counts.filesErased = summary.filesErased;
+    counts.filesFailed = summary.filesFailed;
+    counts.filesNotRun = summary.filesNotRun;
+    counts.foldersRemoved = summary.foldersRemoved;
+    counts.foldersKept = summary.foldersKept;
+    counts.bytesErased = summary.bytesErased;
+    counts.seconds = static_cast<std::uint64_t>(summary.seconds);
+    counts.stopped = stopped;
+    Report(trail_.End(counts));
     return ExitFor(stopped, failures_);
   }
 
+  // The system's event log; a refused event is said in the activity log.
+  void Report(const std::vector<TrailEvent> &events) {
+    if (events.empty())
+      return;
+    EventLogSink sink;
+    const std::size_t written = sink.Report(events);
+    if (written < events.size() && log_)
+      log_->Write(L"Event log : " + std::to_wstring(events.size() - written) + L" of " +
+                      std::to_wstring(events.size()) + L" events not written",
+                  LogLevel::Error);
+  }
+
   const CliOptions &options_;
+  const Policies &policies_;
   ConsoleStream &out_;
   ConsoleStream &err_;
   ProgressLine progress_;
@@ -354,12 +389,15 @@ private:
   long long foldersKept_ = 0;
   bool foldersGiven_ = false;
   std::uint64_t bytesErased_ = 0;
+  std::uint8_t method_;
+  EventTrailLevel trailLevel_;
+  RunTrail trail_;
 };
 
 } // namespace
 
-CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err) {
-  return ConsoleRun(options, out, err).Run();
+CliExit RunCli(const CliOptions &options, const Policies &policies, ConsoleStream &out, ConsoleStream &err) {
+  return ConsoleRun(options, policies, out, err).Run();
 }
 
 } // namespace vanix

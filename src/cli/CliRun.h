@@ -13,7 +13,9 @@
 
 namespace vanix {
 
-CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err);
+// The policies fix the passes and the log; they also say what the event
+// trail records. Refusals (PolicyRefusal) are the caller's, before this.
+CliExit RunCli(const CliOptions &options, const Policies &policies, ConsoleStream &out, ConsoleStream &err);
 
 // The free-space wipe of a drive ("D:") with the passes of `method`: its
 // progress on `progress`, where the fill goes to `log`; ends soon after a

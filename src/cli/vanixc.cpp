@@ -10,6 +10,7 @@
 #include "cli/CliRun.h"
 #include "cli/CliTexts.h"
 #include "cli/ConsoleOutput.h"
+#include "settings/PolicyStore.h"
 #include "shell/DllSearchPath.h"
 #include "shell/WidePath.h"
 #include "version.h"
@@ -25,15 +26,23 @@ int wmain(int argc, wchar_t **argv) {
       err.Write(vanix::UsageErrorText(parse.error));
       return static_cast<int>(vanix::CliExit::Usage);
     }
+    // The organisation's policies: read once, before anything is touched.
+    const vanix::Policies policies = vanix::ReadPolicies();
     if (parse.options.help) {
-      out.Write(vanix::HelpText());
+      out.Write(vanix::HelpText(policies));
       return static_cast<int>(vanix::CliExit::Ok);
     }
     if (parse.options.version) {
       out.Write(vanix::VersionText(VANIX_VERSION_TEXT));
       return static_cast<int>(vanix::CliExit::Ok);
     }
-    return static_cast<int>(vanix::RunCli(parse.options, out, err));
+    const std::string refusal = vanix::PolicyRefusal(
+        vanix::CliOptionsView{parse.options.passes, parse.options.freeSpaceDrive.has_value()}, policies);
+    if (!refusal.empty()) {
+      err.Write(vanix::UsageErrorText(refusal));
+      return static_cast<int>(vanix::CliExit::Usage);
+    }
+    return static_cast<int>(vanix::RunCli(parse.options, policies, out, err));
   } catch (const std::exception &error) {
     // Nothing is reported as done that was not: the run ends as failed.
     err.Write(L"vanixc: stopped by an internal error: " + vanix::Utf8ToWide(error.what()) + L"\n");

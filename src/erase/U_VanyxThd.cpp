@@ -56,7 +56,7 @@ EraseReport TVanyxThd::Erase(const std::wstring &path) {
   };
   if (OnStep)
     engine.OnStep = [this](EraseStep step, const std::wstring &) { OnStep(step); };
-  return engine.Erase(path, kEraseThreeTimes, true);
+  return engine.Erase(path, Method, true);
 }
 
 void TVanyxThd::Loop() {

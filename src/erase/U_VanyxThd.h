@@ -51,6 +51,8 @@ public:
   // What the running job has written so far, all passes counted.
   std::uint64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
 
+  // The erase method of every job; set before Start.
+  std::uint8_t Method = kEraseThreeTimes;
   // For tests: called on the worker thread after each step of an erase.
   std::function<void(EraseStep)> OnStep;
 

@@ -144,8 +144,8 @@ bool UpdateCheckAllowed(const Policies &policies) { return AllowedUnless(policie
 
 bool FreeSpaceWipeAllowed(const Policies &policies) { return AllowedUnless(policies.freeSpaceWipe); }
 
-bool ExplorerVerbRegistrationAllowed(const Policies &policies) {
-  return AllowedUnless(policies.explorerVerbRegistration);
+bool ExplorerVerbRegistrationAllowed(const Policies &policies, bool administrator) {
+  return administrator || AllowedUnless(policies.explorerVerbRegistration);
 }
 
 EventTrailLevel EventTrailWith(const Policies &policies, bool portable) {
@@ -156,6 +156,28 @@ EventTrailLevel EventTrailWith(const Policies &policies, bool portable) {
 
 const char *PolicyRootName(PolicyScope scope) {
   return scope == PolicyScope::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+std::string FixedSettingsText(const Policies &policies) {
+  std::vector<std::string> parts;
+  if (policies.passes)
+    parts.push_back(policies.passes->value == 1 ? "1 overwrite pass" : "3 overwrite passes");
+  if (policies.logMode && policies.logMode->value == PolicyLogMode::Off)
+    parts.push_back("no activity log file");
+  if (policies.logMode && policies.logMode->value == PolicyLogMode::Full)
+    parts.push_back("every step logged");
+  if (!UpdateCheckAllowed(policies))
+    parts.push_back("no update check");
+  if (!FreeSpaceWipeAllowed(policies))
+    parts.push_back("no free-space wipe");
+  if (policies.eventTrail && policies.eventTrail->value == EventTrailLevel::FailedItems)
+    parts.push_back("files that fail are named in the system's event log");
+  if (parts.empty())
+    return {};
+  std::string text = "Set by your organisation's policy: ";
+  for (std::size_t at = 0; at < parts.size(); ++at)
+    text += (at > 0 ? ", " : "") + parts[at];
+  return text + ".";
 }
 
 std::vector<std::string> PolicyLines(const Policies &policies) {

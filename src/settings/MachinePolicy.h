@@ -105,7 +105,9 @@ int PassesWith(const Policies &policies, std::optional<int> requested = std::nul
 std::string PassesOptionRefusal(const Policies &policies, int requested);
 bool UpdateCheckAllowed(const Policies &policies);
 bool FreeSpaceWipeAllowed(const Policies &policies);
-bool ExplorerVerbRegistrationAllowed(const Policies &policies);
+// `vanix.exe register` and `unregister`: refused to a user whom a policy
+// forbids them; an administrator (an installer) still may.
+bool ExplorerVerbRegistrationAllowed(const Policies &policies, bool administrator);
 // Without a policy: run summaries on an installed copy; nothing from a
 // portable one, which leaves no trace on the machines it visits.
 EventTrailLevel EventTrailWith(const Policies &policies, bool portable);
@@ -114,6 +116,10 @@ EventTrailLevel EventTrailWith(const Policies &policies, bool portable);
 const char *PolicyRootName(PolicyScope scope);
 // What a user is told of a fixed value: "set by your organisation".
 inline constexpr char kFixedByPolicy[] = "set by your organisation's policy";
+// What the window's status line says at start-up of the fixed values a user
+// notices: "Set by your organisation's policy: 1 overwrite pass, no update
+// check." Empty when none of them is fixed.
+std::string FixedSettingsText(const Policies &policies);
 // One line per value in force, for the log header:
 // "Policy : Passes = 1 (HKEY_LOCAL_MACHINE)".
 std::vector<std::string> PolicyLines(const Policies &policies);

@@ -155,7 +155,8 @@ TEST(MachinePolicy, EachValueFixesItsSetting) {
       EXPECT_EQ(PassesWith(p, 3), e.passes) << what;
       EXPECT_EQ(UpdateCheckAllowed(p), e.update) << what;
       EXPECT_EQ(FreeSpaceWipeAllowed(p), e.wipe) << what;
-      EXPECT_EQ(ExplorerVerbRegistrationAllowed(p), e.verb) << what;
+      EXPECT_EQ(ExplorerVerbRegistrationAllowed(p, false), e.verb) << what;
+      EXPECT_TRUE(ExplorerVerbRegistrationAllowed(p, true)) << what << ": an installer may";
       EXPECT_EQ(EventTrailWith(p, false), e.trail) << what;
       ASSERT_EQ(PolicyLines(p).size(), 1u) << what;
       EXPECT_EQ(PolicyLines(p)[0], "Policy : " + std::string(e.name) + " = " + std::to_string(e.value) +
@@ -192,6 +193,31 @@ TEST(MachinePolicy, PassesAgainstThePolicyAreRefused) {
   Policies trail;
   trail.eventTrail = Fixed<EventTrailLevel>{EventTrailLevel::FailedItems, M};
   EXPECT_EQ(EventTrailWith(trail, true), EventTrailLevel::FailedItems);
+}
+
+TEST(MachinePolicy, TheUserIsToldWhatIsFixed) {
+  struct TextCase {
+    std::vector<std::pair<std::string, std::uint32_t>> values;
+    const char *text;
+  } const cases[] = {
+      {{}, ""},
+      {{{"Passes", 3},
+        {"LogMode", 0},
+        {"EventTrail", 1},
+        {"ExplorerVerbRegistration", 0}}, // nothing a user sees
+       "Set by your organisation's policy: 3 overwrite passes."},
+      {{{"UpdateCheck", 1}, {"FreeSpaceWipe", 1}}, ""},
+      {{{"Passes", 1}, {"LogMode", 2}, {"UpdateCheck", 0}, {"FreeSpaceWipe", 0}, {"EventTrail", 2}},
+       "Set by your organisation's policy: 1 overwrite pass, no activity log file, no update check, no "
+       "free-space wipe, files that fail are named in the system's event log."},
+      {{{"LogMode", 1}}, "Set by your organisation's policy: every step logged."},
+  };
+  for (const TextCase &c : cases) {
+    TableSource source;
+    for (const auto &[name, value] : c.values)
+      source.values[{M, name}] = Dword(value);
+    EXPECT_EQ(FixedSettingsText(ResolvePolicies(source)), c.text);
+  }
 }
 
 TEST(MachinePolicy, EveryValueHasItsNumbers) {
