@@ -466,3 +466,4 @@ TEST_F(VanixcUnderPolicy, ThePoliciesFixWhatTheyNameAndARefusalTouchesNothing) {
 
 } // namespace
 } // namespace vanix
+
