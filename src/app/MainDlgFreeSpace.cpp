@@ -110,7 +110,7 @@ void TMainDlg::FreeSpaceWipeEnded() {
     WriteLog(line, LogLevel::Info);
   const bool stopped = wipe_->StopAsked();
   wipe_.reset(); // its thread has ended: joined at once
-  WriteTrail(FreeSpaceEvents(L"vanix.exe", trailLevel_, result->Wiped, result->Drive, result->Reason,
+  WriteTrail(FreeSpaceEvents(kTrailWindowProgram, trailLevel_, result->Wiped, result->Drive, result->Reason,
                              result->Bytes, result->Passes, static_cast<std::uint64_t>(result->Seconds)));
   const std::wstring text = FreeSpaceResultText(*result);
   WriteLog(text, result->Wiped || stopped ? LogLevel::Info : LogLevel::Error);

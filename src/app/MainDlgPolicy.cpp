@@ -12,12 +12,6 @@
 
 namespace vanix {
 
-namespace {
-
-constexpr wchar_t kProgramName[] = L"vanix.exe";
-
-} // namespace
-
 void TMainDlg::ReadMachinePolicies() {
   policies_ = ReadPolicies();
   trailLevel_ = EventTrailWith(policies_, !ProgramIsInstalled());
@@ -55,7 +49,7 @@ void TMainDlg::WritePolicyLines() {
   // Said once, at start-up: the user's own setting stands for each.
   for (const std::string &problem : policies_.problems)
     WriteLog(Utf8ToWide(problem), LogLevel::Error);
-  WriteTrail(PolicyProblemEvents(kProgramName, trailLevel_, policies_.problems));
+  WriteTrail(PolicyProblemEvents(kTrailWindowProgram, trailLevel_, policies_.problems));
 }
 
 void TMainDlg::WriteTrail(const std::vector<TrailEvent> &events) {

@@ -102,7 +102,7 @@ void TMainDlg::delete_btnClick() {
   if (Listing() || !ConfirmFolderRun())
     return;
   run_.Start(::GetTickCount64());
-  runTrail_ = std::make_unique<RunTrail>(L"vanix.exe", trailLevel_);
+  runTrail_ = std::make_unique<RunTrail>(kTrailWindowProgram, trailLevel_);
   trailCounts_ = {};
   trailStartMs_ = ::GetTickCount64();
   SetProgressMax(kProgressScale);

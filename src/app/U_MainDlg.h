@@ -149,8 +149,7 @@ public:
   TTallixLite *Updater() const { return updater_.get(); }
   bool UpdateCheckRunning() const;
   bool SilentCheck() const { return silentCheck_; }
-  // The policies read at start-up, and what they make of the run.
-  const Policies &PolicySettings() const { return policies_; }
+  // What the policies read at start-up make of the run.
   EventTrailLevel TrailLevel() const { return trailLevel_; }
   int Passes() const { return PassesWith(policies_); }
   // For tests: called with every batch of events before it goes to the

@@ -22,7 +22,6 @@ namespace vanix {
 namespace {
 
 constexpr UINT kMsgFolderListed = WM_APP + 1;
-constexpr wchar_t kProgramName[] = L"vanixc.exe";
 constexpr char kInstalledName[] = "Trelvik Vanix";
 constexpr std::uint64_t kProgressEveryMs = 250;
 
@@ -43,7 +42,7 @@ public:
         queue_(FileSystemPathKey), run_(queue_),
         method_(PassesWith(policies, options.passes) == 1 ? kEraseOnce : kEraseThreeTimes),
         trailLevel_(EventTrailWith(policies, !IsProgramInstalled(kInstalledName))),
-        trail_(kProgramName, trailLevel_) {}
+        trail_(kTrailConsoleProgram, trailLevel_) {}
 
   CliExit Run() {
     CliItems gathered = GatherCliItems(options_.paths, options_.recursive);
@@ -54,7 +53,7 @@ public:
     StopSignal stop;
     CliActivityLog log(policies_);
     log_ = &log;
-    Report(PolicyProblemEvents(kProgramName, trailLevel_, policies_.problems));
+    Report(PolicyProblemEvents(kTrailConsoleProgram, trailLevel_, policies_.problems));
     for (const CliItemError &error : gathered.errors)
       Fail(error.path, error.reason, 0);
     if (!Gather(gathered.items)) {
@@ -314,8 +313,8 @@ private:
     log_->Write(L"Free space : " + drive, LogLevel::Info);
     const FreeSpaceResult result = WipeFreeSpace(
         drive, method_, progress_, [&](const std::wstring &line) { log_->Write(line, LogLevel::Info); });
-    Report(FreeSpaceEvents(kProgramName, trailLevel_, result.Wiped, drive, result.Reason, result.Bytes,
-                           result.Passes, static_cast<std::uint64_t>(result.Seconds)));
+    Report(FreeSpaceEvents(kTrailConsoleProgram, trailLevel_, result.Wiped, drive, result.Reason,
+                           result.Bytes, result.Passes, static_cast<std::uint64_t>(result.Seconds)));
     const std::wstring line = FreeSpaceResultText(result);
     if (!result.Note.empty())
       log_->Write(Utf8ToWide(result.Note), LogLevel::Info);

@@ -38,6 +38,10 @@ struct TrailEvent {
   bool operator==(const TrailEvent &) const = default;
 };
 
+// The first insertion string of every event: which program wrote it.
+inline constexpr wchar_t kTrailWindowProgram[] = L"vanix.exe";
+inline constexpr wchar_t kTrailConsoleProgram[] = L"vanixc.exe";
+
 // Failed items of one run recorded one by one; the rest are counted.
 inline constexpr std::size_t kMaxItemEventsPerRun = 100;
 
