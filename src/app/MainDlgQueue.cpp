@@ -101,7 +101,7 @@ void TMainDlg::delete_btnClick() {
   }
   if (Listing() || !ConfirmFolderRun())
     return;
-  run_.Start(::GetTickCount64());
+  run_.Start(::GetTickCount64(), Passes());
   runTrail_ = std::make_unique<RunTrail>(kTrailWindowProgram, trailLevel_);
   trailCounts_ = {};
   trailStartMs_ = ::GetTickCount64();

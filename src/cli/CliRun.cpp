@@ -203,7 +203,7 @@ private:
   // Every row through the run object and the engine; true when stopped.
   bool Erase() {
     const std::uint8_t method = method_;
-    run_.Start(NowMs());
+    run_.Start(NowMs(), method == kEraseOnce ? 1 : kPassesPerFile);
     for (;;) {
       if (StopSignal::Requested())
         for (const RunLine &line : run_.Stop())
