@@ -38,7 +38,7 @@ std::string TypeName(std::uint32_t type) {
 
 // The value's number when it is a REG_DWORD of four bytes holding one of the
 // allowed numbers; otherwise why not, in `problem`.
-std::optional<std::uint32_t> CheckedValue(const RawPolicyValue &raw, const PolicyValueSpec &spec,
+std::optional<std::uint32_t> CheckedValue(const RawPolicyValue &raw, const PolicyValueDefinition &definition,
                                           std::string &problem) {
   if (raw.type != kRegistryTypeDword) {
     problem = "of type " + TypeName(raw.type) + ", not REG_DWORD";
@@ -51,8 +51,8 @@ std::optional<std::uint32_t> CheckedValue(const RawPolicyValue &raw, const Polic
   const std::uint32_t value =
       static_cast<std::uint32_t>(raw.data[0]) | static_cast<std::uint32_t>(raw.data[1]) << 8 |
       static_cast<std::uint32_t>(raw.data[2]) << 16 | static_cast<std::uint32_t>(raw.data[3]) << 24;
-  if (std::find(spec.allowed.begin(), spec.allowed.end(), value) == spec.allowed.end()) {
-    problem = std::to_string(value) + " is not " + AllowedText(spec.allowed);
+  if (std::find(definition.allowed.begin(), definition.allowed.end(), value) == definition.allowed.end()) {
+    problem = std::to_string(value) + " is not " + AllowedText(definition.allowed);
     return std::nullopt;
   }
   return value;
@@ -60,17 +60,18 @@ std::optional<std::uint32_t> CheckedValue(const RawPolicyValue &raw, const Polic
 
 // The machine's valid value, else the user's policy's valid value; every
 // value ignored on the way is a problem.
-std::optional<Fixed<std::uint32_t>> Resolve(const PolicySource &source, const PolicyValueSpec &spec,
+std::optional<Fixed<std::uint32_t>> Resolve(const PolicySource &source,
+                                            const PolicyValueDefinition &definition,
                                             std::vector<std::string> &problems) {
   for (const PolicyScope scope : {PolicyScope::Machine, PolicyScope::User}) {
-    const std::optional<RawPolicyValue> raw = source.Read(scope, spec.name);
+    const std::optional<RawPolicyValue> raw = source.Read(scope, definition.name);
     if (!raw)
       continue;
     std::string problem;
-    if (const std::optional<std::uint32_t> value = CheckedValue(*raw, spec, problem))
+    if (const std::optional<std::uint32_t> value = CheckedValue(*raw, definition, problem))
       return Fixed<std::uint32_t>{*value, scope};
     problems.push_back(std::string("Policy value ignored : ") + PolicyRootName(scope) + "\\" +
-                       kPolicyKeyPath + "\\" + spec.name + " : " + problem);
+                       kPolicyKeyPath + "\\" + definition.name + " : " + problem);
   }
   return std::nullopt;
 }
@@ -85,19 +86,19 @@ template <class T> bool AllowedUnless(const std::optional<Fixed<T>> &fixed) { re
 
 } // namespace
 
-const std::vector<PolicyValueSpec> &PolicyValueSpecs() {
-  static const std::vector<PolicyValueSpec> specs = {
+const std::vector<PolicyValueDefinition> &PolicyValueDefinitions() {
+  static const std::vector<PolicyValueDefinition> definitions = {
       {kPolicyLogMode, {0, 1, 2}},    {kPolicyPasses, {1, 3}},       {kPolicyUpdateCheck, {0, 1}},
       {kPolicyFreeSpaceWipe, {0, 1}}, {kPolicyExplorerVerb, {0, 1}}, {kPolicyEventTrail, {0, 1, 2}},
   };
-  return specs;
+  return definitions;
 }
 
 Policies ResolvePolicies(const PolicySource &source) {
   Policies policies;
-  for (const PolicyValueSpec &spec : PolicyValueSpecs()) {
-    const std::optional<Fixed<std::uint32_t>> raw = Resolve(source, spec, policies.problems);
-    const std::string_view name = spec.name;
+  for (const PolicyValueDefinition &definition : PolicyValueDefinitions()) {
+    const std::optional<Fixed<std::uint32_t>> raw = Resolve(source, definition, policies.problems);
+    const std::string_view name = definition.name;
     const auto yes = [](std::uint32_t value) { return value != 0; };
     if (name == kPolicyLogMode)
       Take(policies.logMode, raw, [](std::uint32_t value) { return static_cast<PolicyLogMode>(value); });

@@ -55,11 +55,11 @@ enum class EventTrailLevel : std::uint32_t {
 };
 
 // Every value the program reads, with the numbers it may hold.
-struct PolicyValueSpec {
+struct PolicyValueDefinition {
   const char *name;
   std::vector<std::uint32_t> allowed;
 };
-const std::vector<PolicyValueSpec> &PolicyValueSpecs();
+const std::vector<PolicyValueDefinition> &PolicyValueDefinitions();
 
 inline constexpr char kPolicyLogMode[] = "LogMode";
 inline constexpr char kPolicyPasses[] = "Passes";

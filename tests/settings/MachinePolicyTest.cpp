@@ -221,9 +221,9 @@ TEST(MachinePolicy, TheUserIsToldWhatIsFixed) {
 }
 
 TEST(MachinePolicy, EveryValueHasItsNumbers) {
-  for (const PolicyValueSpec &spec : PolicyValueSpecs())
-    EXPECT_FALSE(spec.allowed.empty()) << spec.name;
-  EXPECT_EQ(PolicyValueSpecs().size(), 6u);
+  for (const PolicyValueDefinition &definition : PolicyValueDefinitions())
+    EXPECT_FALSE(definition.allowed.empty()) << definition.name;
+  EXPECT_EQ(PolicyValueDefinitions().size(), 6u);
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include "settings/MachinePolicy.h"
 
 int main() {
-  for (const vanix::PolicyValueSpec &spec : vanix::PolicyValueSpecs()) {
-    std::printf("%s", spec.name);
-    for (const std::uint32_t value : spec.allowed)
+  for (const vanix::PolicyValueDefinition &definition : vanix::PolicyValueDefinitions()) {
+    std::printf("%s", definition.name);
+    for (const std::uint32_t value : definition.allowed)
       std::printf(" %u", static_cast<unsigned>(value));
     std::printf("\n");
   }
