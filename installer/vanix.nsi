@@ -38,6 +38,8 @@ RequestExecutionLevel admin
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Trelvik Vanix"
 ; The upgrade code of the Windows Installer package (installer/vanix.wxs).
 !define MSI_UPGRADE_CODE "{8D6C2F4A-3B1E-4C57-9A0D-5E7F21B4C863}"
+; The event source "Vanix" of the Application log; vanix.exe holds its messages.
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\Vanix"
 ; HKEY_CURRENT_USER as the system's functions take it (a sign-extended handle).
 !define HKCU_HANDLE -2147483647
 
@@ -275,6 +277,10 @@ Section "Vanix" SecProgram
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ; Information, warning and error events; an event viewer reads their
+  ; texts from the message table in vanix.exe.
+  WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\vanix.exe"
+  WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 7
 SectionEnd
 
 Section "Explorer verbs" SecVerbs
@@ -390,4 +396,10 @@ Section "Uninstall"
   ; The maker folder only when nothing else of the maker is left in it.
   RMDir "$PROGRAMFILES64\Trelvik"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The event source only while it names this copy: another installation
+  ; (the MSI) that registered it since keeps it.
+  ReadRegStr $0 HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile"
+  ${If} $0 == "$INSTDIR\vanix.exe"
+    DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
+  ${EndIf}
 SectionEnd

@@ -126,12 +126,12 @@ void TMainDlg::About1Click() {
 }
 
 void TMainDlg::Openlogfile1Click() {
-  if (log_)
+  if (log_ && !logFileName_.empty())
     log_->OpenInViewer();
 }
 
 void TMainDlg::Checkforupdate1Click() {
-  if (!updater_ || UpdateCheckRunning())
+  if (!updater_ || UpdateCheckRunning() || !UpdateCheckAllowed(policies_))
     return;
   EnableUpdateCheckItem(false);
   WriteLog(L"Self update check...", LogLevel::Info);
@@ -179,6 +179,7 @@ void TMainDlg::EnableUpdateCheckItem(bool enabled) {
   // A window closed under the question took its menu with it.
   if (!handle_)
     return;
+  enabled = enabled && UpdateCheckAllowed(policies_);
   ::EnableMenuItem(mainMenu_, IDM_CHECKFORUPDATE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 

@@ -23,7 +23,7 @@ void TMainDlg::RemoveLeftoverWipes() {
 }
 
 void TMainDlg::WipeFreeSpace1Click() {
-  if (Running() || Wiping())
+  if (Running() || Wiping() || !FreeSpaceWipeAllowed(policies_))
     return;
   const std::vector<LocalDrive> drives = ListLocalDrives();
   if (drives.empty()) {
@@ -41,11 +41,13 @@ void TMainDlg::AskAndWipeFreeSpace(const LocalDrive &drive) {
   if (driveMediumQuery_)
     cache.Query = driveMediumQuery_;
   const MediumKind kind = cache.KindOf(drive.Drive);
-  const std::wstring question = FreeSpaceQuestion(drive.Drive, drive.FreeBytes, kind);
-  if (DriveNote(drive.Drive, kind).empty()) {
+  // A policy that fixes the passes leaves the user no choice of them.
+  const bool passesChosen = !policies_.passes;
+  const std::wstring question = FreeSpaceQuestion(drive.Drive, drive.FreeBytes, kind, passesChosen);
+  if (DriveNote(drive.Drive, kind).empty() || !passesChosen) {
     if (::MessageBoxW(handle_, question.c_str(), AnsiToWide(kAppTitle).c_str(),
                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
-      StartFreeSpaceWipe(drive.Drive);
+      StartFreeSpaceWipe(drive.Drive, kEraseThreeTimes, kind);
     return;
   }
   // On solid-state and flash drives one pass is offered first; three stay a
@@ -59,9 +61,16 @@ void TMainDlg::AskAndWipeFreeSpace(const LocalDrive &drive) {
 void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive, std::uint8_t method, MediumKind kind) {
   if (Running() || Wiping())
     return;
+  if (!FreeSpaceWipeAllowed(policies_)) {
+    WriteLog(L"Free space not wiped : " + drive +
+                 L" : the free-space wipe is turned off by your organisation's policy",
+             LogLevel::Error);
+    return;
+  }
   FreeSpaceRequest request;
   request.Drive = drive;
-  request.Method = method;
+  // The organisation's passes, else the user's choice.
+  request.Method = PassesWith(policies_, method == kEraseOnce ? 1 : 3) == 1 ? kEraseOnce : kEraseThreeTimes;
   request.OtherFolders = UserFillFolders();
   auto wipe = std::make_unique<FreeSpaceWipeThread>(handle_, kMsgWipeEnded);
   wipe->OnProgress = wipeProgressHook_;
@@ -121,6 +130,8 @@ void TMainDlg::FreeSpaceWipeEnded() {
     WriteLog(line, LogLevel::Info);
   const bool stopped = wipe_->StopAsked();
   wipe_.reset(); // its thread has ended: joined at once
+  WriteTrail(FreeSpaceEvents(kTrailWindowProgram, trailLevel_, result->Wiped, result->Drive, result->Reason,
+                             result->Bytes, result->Passes, static_cast<std::uint64_t>(result->Seconds)));
   const std::wstring text = FreeSpaceResultText(*result);
   WriteLog(text, result->Wiped || stopped ? LogLevel::Info : LogLevel::Error);
   if (!result->Note.empty())
@@ -141,7 +152,7 @@ void TMainDlg::EnableDeleteButton(bool enabled) {
 }
 
 void TMainDlg::EnableWipeItem() {
-  const bool enabled = !Running() && !Wiping();
+  const bool enabled = !Running() && !Wiping() && FreeSpaceWipeAllowed(policies_);
   ::EnableMenuItem(mainMenu_, IDM_WIPEFREESPACE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 

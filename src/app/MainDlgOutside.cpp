@@ -10,6 +10,7 @@
 #include "app/SingleInstance.h"
 #include "dialogs/U_about.h"
 #include "erase/RecycleBin.h"
+#include "probes/OrmandProbes.h"
 #include "shell/EnteringPath.h"
 #include "wingui/U_DragDrop.h"
 #include "shell/U_UnicodeUtils.h"
@@ -37,13 +38,14 @@ void TMainDlg::ProcessCommandLine() {
   const std::wstring &first = arguments.front();
   const std::optional<std::wstring> firstPath = AbsolutePathHere(first);
   if (!(firstPath && (WideFileExists(*firstPath) || WideDirectoryExists(*firstPath)))) {
-    if (first == L"register") {
-      RegisterExplorerVerb(WideModuleFileName(nullptr));
-      Close1Click();
-      return;
-    }
-    if (first == L"unregister") {
-      UnregisterExplorerVerb();
+    if (first == L"register" || first == L"unregister") {
+      if (!ExplorerVerbRegistrationAllowed(policies_, IsAdministrator()))
+        WriteLog(L"Explorer verb left as it is (" + first + L") : " + AnsiToWide(kFixedByPolicy),
+                 LogLevel::Error);
+      else if (first == L"register")
+        RegisterExplorerVerb(WideModuleFileName(nullptr));
+      else
+        UnregisterExplorerVerb();
       Close1Click();
       return;
     }

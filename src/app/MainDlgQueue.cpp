@@ -111,8 +111,11 @@ void TMainDlg::delete_btnClick() {
   }
   if (Listing() || !ConfirmRun())
     return;
-  run_.Start(::GetTickCount64());
+  run_.Start(::GetTickCount64(), Passes());
   WriteRunLines(run_.DriveLines());
+  runTrail_ = std::make_unique<RunTrail>(kTrailWindowProgram, trailLevel_);
+  trailCounts_ = {};
+  trailStartMs_ = ::GetTickCount64();
   SetProgressMax(kProgressScale);
   SetProgressPosition(0);
   ::SetWindowTextW(deleteBtn_, L"Stop");
@@ -138,6 +141,7 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
     worker_->OnStep = eraseStepHook_;
     worker_->Holders = holderQuery_;
     worker_->Witness = eraseRecord_.get();
+    worker_->Method = Passes() == 1 ? kEraseOnce : kEraseThreeTimes;
     if (!worker_->Start())
       worker_.reset();
   }
@@ -147,6 +151,7 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   // No thread to run the job: it ends at once as failed, and the run goes on
   // from the next tick.
   const TEraseRun::JobOutcome outcome = run_.JobNotRun();
+  TrailItemFailed(job.file, "no thread could be started for it");
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
     ShowRow(outcome.index);
@@ -183,6 +188,13 @@ void TMainDlg::RemoveEmptiedFolders(const std::vector<std::wstring> &folders) {
   for (const std::wstring &folder : folders) {
     const FolderTry tried = RemoveEmptyFolder(folder);
     WriteRunLines(run_.FolderTried(folder, tried.outcome, tried.reason, tried.streamsErased));
+    if (tried.outcome == FolderOutcome::Removed)
+      ++trailCounts_.foldersRemoved;
+    if (tried.outcome == FolderOutcome::NotEmpty || tried.outcome == FolderOutcome::Failed) {
+      ++trailCounts_.foldersKept;
+      TrailItemFailed(folder, tried.outcome == FolderOutcome::NotEmpty ? "folder kept: not empty"
+                                                                       : "folder kept: " + tried.reason);
+    }
   }
 }
 
@@ -193,6 +205,8 @@ void TMainDlg::EndRun() {
   if (end.stopped)
     ::InvalidateRect(lst_, nullptr, FALSE); // the rows the stop left
   RemoveEmptiedFolders(end.foldersToRemove);
+  trailCounts_.seconds = (::GetTickCount64() - trailStartMs_) / 1000;
+  EndRunTrail(end.stopped);
   if (std::exchange(binChanged_, false))
     NotifyRecycleBinChanged(); // the desktop's bin shows what is left
   SetStatusText(end.summary);
@@ -241,6 +255,13 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
       binInfoFiles_.erase(info); // a failed item keeps it for the next run
   }
   const TEraseRun::JobOutcome outcome = run_.JobEnded(ended);
+  if (outcome.erased) {
+    if (outcome.index >= 0)
+      trailCounts_.bytesErased +=
+          static_cast<std::uint64_t>(std::max<std::int64_t>(queue_.At(outcome.index).size, 0));
+  } else {
+    TrailItemFailed(finished->Done.FilePath, ended.reason.empty() ? "still exists" : ended.reason);
+  }
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
     ShowRowMessage(outcome.index); // a row's caveat or holder is read whole

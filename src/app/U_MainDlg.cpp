@@ -469,10 +469,13 @@ void TMainDlg::AppEvtActivate() {
   taskProgress_ = std::make_unique<TTaskProgressBar>(handle_);
   // 7. The header panel repaints in its own white.
   ::InvalidateRect(topPanel_.Handle(), nullptr, TRUE);
+  // The organisation's policies come before everything they fix.
+  ReadMachinePolicies();
   // 8-10. The activity log.
   CreateLog();
   // 11. The log header.
   WriteLogHeader();
+  WritePolicyLines();
   // The fill of a free-space wipe that did not end goes first.
   RemoveLeftoverWipes();
   // So do the files whose erase was cut short, before anything is erased.
@@ -488,15 +491,20 @@ void TMainDlg::AppEvtActivate() {
   // 14. The update client, which logs under the application title.
   updater_ = std::make_unique<TTallixLite>(log_.get(), kAppTitle);
   updater_->SetBaseUrl(BaseUrl());
+  ShowFixedSettings();
   // 15-16. The start-up check, as if chosen from the menu; only a newer
-  // version is shown.
-  silentCheck_ = true;
-  Checkforupdate1Click();
+  // version is shown. None where a policy turns the check off.
+  if (UpdateCheckAllowed(policies_)) {
+    silentCheck_ = true;
+    Checkforupdate1Click();
+  }
 }
 
 void TMainDlg::CreateLog() {
-  const bool enabled = ReadFullLoggingSetting();
-  logFileName_ = GetDataFolder(exePath_, kAppTitle) + AnsiToWide(kAppTitle) + L".log";
+  const bool enabled = FullLoggingWith(policies_, ReadFullLoggingSetting());
+  // With the log file turned off by policy the lines stay in memory only.
+  if (LogFileAllowed(policies_))
+    logFileName_ = GetDataFolder(exePath_, kAppTitle) + AnsiToWide(kAppTitle) + L".log";
   log_ = std::make_unique<TVexLog>(logFileName_, enabled, 10000);
 }
 

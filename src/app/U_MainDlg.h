@@ -22,7 +22,9 @@
 #include "wingui/BaseWindow.h"
 #include "wingui/GdiHandles.h"
 #include "shell/Handles.h"
+#include "log/EventTrail.h"
 #include "log/LogFormat.h"
+#include "settings/MachinePolicy.h"
 #include "wingui/U_TaskBarProgressUnit.h"
 
 namespace vanix {
@@ -154,6 +156,14 @@ public:
   TTallixLite *Updater() const { return updater_.get(); }
   bool UpdateCheckRunning() const;
   bool SilentCheck() const { return silentCheck_; }
+  // What the policies read at start-up make of the run.
+  EventTrailLevel TrailLevel() const { return trailLevel_; }
+  int Passes() const { return PassesWith(policies_); }
+  // For tests: called with every batch of events before it goes to the
+  // system's event log.
+  void SetTrailHook(std::function<void(const std::vector<TrailEvent> &)> hook) {
+    trailHook_ = std::move(hook);
+  }
   // For tests: called on the worker thread after each step of an erase.
   void SetEraseStepHook(std::function<void(EraseStep)> hook) { eraseStepHook_ = std::move(hook); }
   // For tests: what the devices of the drives say (the system's query else).
@@ -250,6 +260,16 @@ private:
   // Wipe free space is offered when neither a run nor a wipe is under way.
   void EnableWipeItem();
 
+  // Policies (MainDlgPolicy.cpp): read once at start-up, shown as greyed
+  // items that say why, obeyed by the commands; the event trail.
+  void ReadMachinePolicies();
+  void ShowFixedSettings();
+  void FixMenuItem(UINT id);
+  void WritePolicyLines();
+  void WriteTrail(const std::vector<TrailEvent> &events);
+  void TrailItemFailed(const std::wstring &path, const std::string &reason);
+  void EndRunTrail(bool stopped);
+
   void OpenWebPage(const std::string &path, bool withOwner);
   void CreateAboutDialog();
   void RegisterDropTarget();
@@ -323,6 +343,12 @@ private:
   bool updateAnswerPending_ = false; // posted, not yet handled by the window
   bool silentCheck_ = false;         // the start-up check, whose "up to date" is not shown
   std::unique_ptr<TAboutDlg> aboutDlg_;
+  Policies policies_;
+  EventTrailLevel trailLevel_ = EventTrailLevel::Off;
+  std::unique_ptr<RunTrail> runTrail_; // the run under way, for the event trail
+  RunTrail::Counts trailCounts_;
+  std::uint64_t trailStartMs_ = 0;
+  std::function<void(const std::vector<TrailEvent> &)> trailHook_;
   // Handed-over lines that arrived before the command line was handled.
   std::vector<std::wstring> pendingHandOver_;
   bool commandLineDone_ = false;

@@ -31,23 +31,28 @@ bool PortableFullLogging(const std::wstring &exePath) {
 
 bool VanixWindowRuns() { return ::FindWindowW(kMainWindowClass, nullptr) != nullptr; }
 
-CliActivityLog::CliActivityLog() {
+CliActivityLog::CliActivityLog(const Policies &policies) {
   exePath_ = WideModuleFileName(nullptr);
   portable_ = !IsProgramInstalled(kInstalledName);
   bool fullLogging = false;
-  if (!VanixWindowRuns()) {
-    try {
-      fullLogging = portable_ ? PortableFullLogging(exePath_) : ReadFullLoggingSetting();
-    } catch (const std::exception &) {
-      // An unreadable setting counts as off, as in the window.
-    }
-    fileName_ = GetDataFolder(exePath_, kProductName) + AnsiToWide(kProductName) + L".log";
+  try {
+    fullLogging = portable_ ? PortableFullLogging(exePath_) : ReadFullLoggingSetting();
+  } catch (const std::exception &) {
+    // An unreadable setting counts as off, as in the window.
   }
+  // settings.ini fills only the user's setting: a policy wins over it too.
+  fullLogging = FullLoggingWith(policies, fullLogging);
+  if (!VanixWindowRuns() && LogFileAllowed(policies))
+    fileName_ = GetDataFolder(exePath_, kProductName) + AnsiToWide(kProductName) + L".log";
   log_ = std::make_unique<TVexLog>(fileName_, fullLogging, kMaxLogLines);
   Write(L"Starting", LogLevel::Info);
   Write(exePath_, LogLevel::Info);
   Write(L"Windows : " + AnsiToWide(GetWindowsVersionText()), LogLevel::Info);
   Write(L"Portable : " + AnsiToWide(YesNoText(portable_)), LogLevel::Info);
+  for (const std::string &line : PolicyLines(policies))
+    Write(Utf8ToWide(line), LogLevel::Info);
+  for (const std::string &problem : policies.problems)
+    Write(Utf8ToWide(problem), LogLevel::Error);
 }
 
 CliActivityLog::~CliActivityLog() {

@@ -14,12 +14,15 @@
 
 #include "erase/EraseRun.h"
 #include "log/U_Log.h"
+#include "settings/MachinePolicy.h"
 
 namespace vanix {
 
 class CliActivityLog {
 public:
-  CliActivityLog();
+  // The policies fix the mode and may turn the file off (the lines then
+  // stay in memory).
+  explicit CliActivityLog(const Policies &policies);
   // Erases and empties the file as the window's close does.
   ~CliActivityLog();
   CliActivityLog(const CliActivityLog &) = delete;

@@ -17,6 +17,8 @@
 #include "erase/OverwriteReachProbe.h"
 #include "erase/U_Amnesia.h"
 #include "settings/SettingsStore.h"
+#include "log/EventLogSink.h"
+#include "probes/OrmandProbes.h"
 #include "shell/EnteringPath.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
@@ -26,6 +28,7 @@ namespace vanix {
 namespace {
 
 constexpr UINT kMsgFolderListed = WM_APP + 1;
+constexpr char kInstalledName[] = "Trelvik Vanix";
 constexpr std::uint64_t kProgressEveryMs = 250;
 
 std::uint64_t NowMs() { return ::GetTickCount64(); }
@@ -40,10 +43,13 @@ using MessageWindow = UniqueWinHandle<MessageWindowTraits>;
 
 class ConsoleRun {
 public:
-  ConsoleRun(const CliOptions &options, ConsoleStream &out, ConsoleStream &err,
+  ConsoleRun(const CliOptions &options, const Policies &policies, ConsoleStream &out, ConsoleStream &err,
              const RecordObserver &onRecord)
-      : options_(options), out_(out), err_(err), onRecord_(onRecord), progress_(err, !options.quiet),
-        queue_(FileSystemPathKey), run_(queue_) {}
+      : options_(options), policies_(policies), out_(out), err_(err), onRecord_(onRecord),
+        progress_(err, !options.quiet), queue_(FileSystemPathKey), run_(queue_),
+        method_(PassesWith(policies, options.passes) == 1 ? kEraseOnce : kEraseThreeTimes),
+        trailLevel_(EventTrailWith(policies, !IsProgramInstalled(kInstalledName))),
+        trail_(kTrailConsoleProgram, trailLevel_) {}
 
   CliExit Run() {
     CliItems gathered = GatherCliItems(options_.paths, options_.recursive);
@@ -53,7 +59,7 @@ public:
       if (const std::string error = OpenJsonLog(*options_.logFile, gathered.items); !error.empty())
         return Usage(WideToUtf8(*options_.logFile) + ": " + error);
     StopSignal stop;
-    CliActivityLog log;
+    CliActivityLog log(policies_);
     log_ = &log;
     // Made after the log, so that it is gone before a portable copy's log
     // removes the data folder.
@@ -61,6 +67,7 @@ public:
     TEraseRecordFile record(dataFolder);
     record_ = &record;
     ReportInterruptedErases(dataFolder);
+    Report(PolicyProblemEvents(kTrailConsoleProgram, trailLevel_, policies_.problems));
     for (const CliItemError &error : gathered.errors)
       Fail(error.path, error.reason, 0);
     if (!Gather(gathered.items)) {
@@ -151,6 +158,7 @@ private:
     ++failures_;
     progress_.Clear();
     err_.Write(FailureLine(path, reason));
+    trail_.ItemFailed(path, reason);
     Json(JsonRecord{path, kind, "failed", reason, bytes, 0, {}, {}});
   }
 
@@ -269,12 +277,12 @@ private:
 
   // Every row through the run object and the engine; true when stopped.
   bool Erase() {
-    const std::uint8_t method = options_.passes.value_or(3) == 1 ? kEraseOnce : kEraseThreeTimes;
+    const std::uint8_t method = method_;
     std::map<std::wstring, MediumKind> kinds;
     for (const std::wstring &drive : run_.RowDrives())
       kinds.emplace(drive, drives_.KindOf(drive));
     run_.DrivesKnown(std::move(kinds));
-    run_.Start(NowMs());
+    run_.Start(NowMs(), method == kEraseOnce ? 1 : kPassesPerFile);
     for (const RunLine &line : run_.DriveLines()) {
       log_->Write(line);
       err_.Write(NoteLine(line.text.substr(line.text.find(L" : ") + 3)));
@@ -357,6 +365,7 @@ private:
       if (!record.remainingPath.empty())
         reason += " (the file is now " + WideToUtf8(record.remainingPath) + ")";
       err_.Write(FailureLine(job.file, reason));
+      trail_.ItemFailed(job.file, reason);
     }
     Json(record);
   }
@@ -391,6 +400,7 @@ private:
       ++failures_;
       progress_.Clear();
       err_.Write(FailureLine(folder, reason));
+      trail_.ItemFailed(folder, reason);
       Json(FolderRecord(folder, "kept", reason, tried));
       break;
     }
@@ -407,7 +417,6 @@ private:
   // True when a stop ended it.
   bool FreeSpace(const std::wstring &drive) {
     log_->Write(L"Free space : " + drive, LogLevel::Info);
-    const std::uint8_t method = options_.passes.value_or(3) == 1 ? kEraseOnce : kEraseThreeTimes;
     if (const std::optional<wchar_t> letter = DriveLetterOf(drive)) {
       const std::wstring name{static_cast<wchar_t>(*letter & ~0x20), L':'};
       const MediumKind kind = drives_.KindOf(name);
@@ -415,12 +424,16 @@ private:
         log_->Write(L"Note : " + note, LogLevel::Info);
         progress_.Clear();
         err_.Write(NoteLine(note));
-        if (!options_.passes) // the user's choice stands; the default is offered one pass
+        // The user's or the organisation's choice stands; the default is
+        // offered one pass.
+        if (!options_.passes && !policies_.passes)
           err_.Write(OnePassHint(kind));
       }
     }
     const FreeSpaceResult result = WipeFreeSpace(
-        drive, method, progress_, [&](const std::wstring &line) { log_->Write(line, LogLevel::Info); });
+        drive, method_, progress_, [&](const std::wstring &line) { log_->Write(line, LogLevel::Info); });
+    Report(FreeSpaceEvents(kTrailConsoleProgram, trailLevel_, result.Wiped, drive, result.Reason,
+                           result.Bytes, result.Passes, static_cast<std::uint64_t>(result.Seconds)));
     const std::wstring line = FreeSpaceResultText(result);
     if (!result.Note.empty())
       log_->Write(Utf8ToWide(result.Note), LogLevel::Info);
@@ -453,10 +466,33 @@ private:
     summary.seconds = static_cast<double>(NowMs() - startMs_) / 1000.0;
     summary.stopped = stopped;
     Say(Utf8ToWide(SummaryText(summary)) + L"\n");
+    RunTrail::Counts counts;
+    counts.filesErased = summary.filesErased;
+    counts.filesFailed = summary.filesFailed;
+    counts.filesNotRun = summary.filesNotRun;
+    counts.foldersRemoved = summary.foldersRemoved;
+    counts.foldersKept = summary.foldersKept;
+    counts.bytesErased = summary.bytesErased;
+    counts.seconds = static_cast<std::uint64_t>(summary.seconds);
+    counts.stopped = stopped;
+    Report(trail_.End(counts));
     return ExitFor(stopped, failures_);
   }
 
+  // The system's event log; a refused event is said in the activity log.
+  void Report(const std::vector<TrailEvent> &events) {
+    if (events.empty())
+      return;
+    EventLogSink sink;
+    const std::size_t written = sink.Report(events);
+    if (written < events.size() && log_)
+      log_->Write(L"Event log : " + std::to_wstring(events.size() - written) + L" of " +
+                      std::to_wstring(events.size()) + L" events not written",
+                  LogLevel::Error);
+  }
+
   const CliOptions &options_;
+  const Policies &policies_;
   ConsoleStream &out_;
   ConsoleStream &err_;
   const RecordObserver &onRecord_;
@@ -477,13 +513,16 @@ private:
   long long foldersKept_ = 0;
   bool foldersGiven_ = false;
   std::uint64_t bytesErased_ = 0;
+  std::uint8_t method_;
+  EventTrailLevel trailLevel_;
+  RunTrail trail_;
 };
 
 } // namespace
 
-CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err,
+CliExit RunCli(const CliOptions &options, const Policies &policies, ConsoleStream &out, ConsoleStream &err,
                const RecordObserver &onRecord) {
-  return ConsoleRun(options, out, err, onRecord).Run();
+  return ConsoleRun(options, policies, out, err, onRecord).Run();
 }
 
 } // namespace vanix

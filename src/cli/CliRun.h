@@ -13,10 +13,12 @@
 
 namespace vanix {
 
-// Each item's outcome, as --log records it, also goes to `onRecord` when
-// one is given.
+// The policies fix the passes and the log; they also say what the event
+// trail records. Refusals (PolicyRefusal) are the caller's, before this.
+// Each item's outcome, as --log records it, also goes to `onRecord` when one
+// is given.
 using RecordObserver = std::function<void(const JsonRecord &)>;
-CliExit RunCli(const CliOptions &options, ConsoleStream &out, ConsoleStream &err,
+CliExit RunCli(const CliOptions &options, const Policies &policies, ConsoleStream &out, ConsoleStream &err,
                const RecordObserver &onRecord = {});
 
 // The free-space wipe of a drive ("D:") with the passes of `method`: its

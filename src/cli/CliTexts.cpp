@@ -13,7 +13,48 @@ CliExit ExitFor(bool stopped, long long failures) {
   return failures > 0 ? CliExit::Failed : CliExit::Ok;
 }
 
-std::wstring HelpText() {
+static std::wstring UsageBody();
+
+std::wstring HelpText(const Policies &policies) {
+  std::wstring fixed;
+  if (policies.passes)
+    fixed += L"  -p                  fixed to " + std::to_wstring(policies.passes->value) +
+             (policies.passes->value == 1 ? L" pass" : L" passes") + L"; another number is refused\n";
+  if (!FreeSpaceWipeAllowed(policies))
+    fixed += L"  --free-space        turned off: refused\n";
+  if (policies.logMode)
+    fixed += std::wstring(L"  activity log        ") +
+             (policies.logMode->value == PolicyLogMode::Off    ? L"no log file"
+              : policies.logMode->value == PolicyLogMode::Full ? L"every step"
+                                                               : L"information and errors") +
+             L"\n";
+  if (policies.eventTrail)
+    fixed += std::wstring(L"  event log           ") +
+             (policies.eventTrail->value == EventTrailLevel::Off ? L"nothing recorded"
+              : policies.eventTrail->value == EventTrailLevel::Summaries
+                  ? L"run summaries"
+                  : L"run summaries and failed items by name") +
+             L"\n";
+  if (!fixed.empty())
+    fixed = L"\nSet by your organisation's policy:\n" + fixed;
+  return UsageBody() + fixed;
+}
+
+std::string PolicyRefusal(const CliOptionsView &options, const Policies &policies) {
+  if (options.passes) {
+    std::string refusal = PassesOptionRefusal(policies, *options.passes);
+    if (!refusal.empty())
+      return refusal;
+  }
+  if (options.freeSpace && !FreeSpaceWipeAllowed(policies))
+    return std::string(
+               "--free-space is refused: the free-space wipe is turned off by your organisation's policy (") +
+           kPolicyFreeSpaceWipe + " in " + PolicyRootName(policies.freeSpaceWipe->scope) + "\\" +
+           kPolicyKeyPath + ")";
+  return {};
+}
+
+static std::wstring UsageBody() {
   return LR"(Usage: vanixc [options] [--] PATH...
 
 Erases files so that their contents cannot be read back: each file is opened

@@ -4,15 +4,23 @@
 // JSON lines of --log, and the exit code. Windows-free, so every text is
 // checked natively; the console layer only writes them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "erase/OverwriteReach.h"
 #include "erase/RunProgress.h"
+#include "settings/MachinePolicy.h"
 
 namespace vanix {
 
 inline constexpr wchar_t kCliName[] = L"vanixc";
+
+// What of the command line the policies may refuse.
+struct CliOptionsView {
+  std::optional<int> passes;
+  bool freeSpace = false;
+};
 
 // The exit codes a script reads. A file erased with a caveat (compressed, on
 // a solid-state drive) is erased: 0, with the caveat on stderr and in the
@@ -27,7 +35,11 @@ enum class CliExit : int {
 // A stop outranks failures: a stopped run did not do all it was asked.
 CliExit ExitFor(bool stopped, long long failures);
 
-std::wstring HelpText();
+// With the policies in force said after the options they fix.
+std::wstring HelpText(const Policies &policies = {});
+// Why an option is refused under the policies, or empty: a -p that differs
+// from the fixed number of passes, --free-space where the wipe is off.
+std::string PolicyRefusal(const CliOptionsView &options, const Policies &policies);
 std::wstring VersionText(std::string_view version);
 // "vanixc: <what>" and a pointer to --help.
 std::wstring UsageErrorText(std::string_view error);

@@ -23,13 +23,14 @@ SignInStore StoreOfThisProgram() {
 
 } // namespace
 
-CliExit ScheduleAtNextSignIn(const CliOptions &options, ConsoleStream &out, ConsoleStream &err) {
+CliExit ScheduleAtNextSignIn(const CliOptions &options, const Policies &policies, ConsoleStream &out,
+                             ConsoleStream &err) {
   const CliItems gathered = GatherCliItems(options.paths, false);
   if (!gathered.usageError.empty()) {
     err.Write(UsageErrorText(gathered.usageError));
     return CliExit::Usage;
   }
-  CliActivityLog log;
+  CliActivityLog log(policies);
   if (log.Portable()) {
     err.Write(UsageErrorText("erasing at the next sign-in needs an installed Vanix: a portable copy leaves "
                              "nothing behind in the registry"));
@@ -64,13 +65,14 @@ CliExit ScheduleAtNextSignIn(const CliOptions &options, ConsoleStream &out, Cons
   return refused > 0 ? CliExit::Failed : CliExit::Ok;
 }
 
-CliExit RunAtSignIn(const std::string &listSha256, ConsoleStream &out, ConsoleStream &err) {
+CliExit RunAtSignIn(const std::string &listSha256, const Policies &policies, ConsoleStream &out,
+                    ConsoleStream &err) {
   const SignInStore store = StoreOfThisProgram();
   std::string why;
   const std::optional<std::vector<std::wstring>> files = store.TakeList(listSha256, why);
   if (!files) {
     {
-      CliActivityLog log;
+      CliActivityLog log(policies);
       log.Write(L"Erase at sign-in refused : " + Utf8ToWide(why), LogLevel::Error);
     }
     err.Write(std::wstring(kCliName) + L": the files listed for this sign-in were not erased: " +
@@ -84,7 +86,7 @@ CliExit RunAtSignIn(const std::string &listSha256, ConsoleStream &out, ConsoleSt
   options.paths = *files;
   std::vector<SignInResult> results;
   const CliExit exit =
-      files->empty() ? CliExit::Ok : RunCli(options, out, err, [&](const JsonRecord &record) {
+      files->empty() ? CliExit::Ok : RunCli(options, policies, out, err, [&](const JsonRecord &record) {
         // Only the listed files: the run also names others (an erase a killed
         // run left), which are not the sign-in's.
         if (record.kind == "file" && record.result != "interrupted" &&

@@ -8,10 +8,13 @@
 #include "cli/CliArguments.h"
 #include "cli/CliTexts.h"
 #include "cli/ConsoleOutput.h"
+#include "settings/MachinePolicy.h"
 
 namespace vanix {
 
-CliExit ScheduleAtNextSignIn(const CliOptions &options, ConsoleStream &out, ConsoleStream &err);
-CliExit RunAtSignIn(const std::string &listSha256, ConsoleStream &out, ConsoleStream &err);
+CliExit ScheduleAtNextSignIn(const CliOptions &options, const Policies &policies, ConsoleStream &out,
+                             ConsoleStream &err);
+CliExit RunAtSignIn(const std::string &listSha256, const Policies &policies, ConsoleStream &out,
+                    ConsoleStream &err);
 
 } // namespace vanix

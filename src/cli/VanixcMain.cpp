@@ -8,6 +8,7 @@
 #include "cli/CliTexts.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/SignInCommands.h"
+#include "settings/PolicyStore.h"
 #include "shell/WidePath.h"
 
 namespace vanix {
@@ -24,19 +25,27 @@ int RunVanixc(const std::vector<std::wstring> &arguments, const char *versionTex
       err.Write(UsageErrorText(parse.error));
       return static_cast<int>(CliExit::Usage);
     }
+    // The organisation's policies: read once, before anything is touched.
+    const Policies policies = ReadPolicies();
     if (parse.options.help) {
-      out.Write(HelpText());
+      out.Write(HelpText(policies));
       return static_cast<int>(CliExit::Ok);
     }
     if (parse.options.version) {
       out.Write(VersionText(versionText));
       return static_cast<int>(CliExit::Ok);
     }
+    const std::string refusal = PolicyRefusal(
+        CliOptionsView{parse.options.passes, parse.options.freeSpaceDrive.has_value()}, policies);
+    if (!refusal.empty()) {
+      err.Write(UsageErrorText(refusal));
+      return static_cast<int>(CliExit::Usage);
+    }
     if (parse.options.signInRun)
-      return static_cast<int>(RunAtSignIn(*parse.options.signInRun, out, err));
+      return static_cast<int>(RunAtSignIn(*parse.options.signInRun, policies, out, err));
     if (parse.options.atNextSignIn)
-      return static_cast<int>(ScheduleAtNextSignIn(parse.options, out, err));
-    return static_cast<int>(RunCli(parse.options, out, err));
+      return static_cast<int>(ScheduleAtNextSignIn(parse.options, policies, out, err));
+    return static_cast<int>(RunCli(parse.options, policies, out, err));
   } catch (const std::exception &error) {
     // Nothing is reported as done that was not: the run ends as failed.
     err.Write(L"vanixc: stopped by an internal error: " + Utf8ToWide(error.what()) + L"\n");

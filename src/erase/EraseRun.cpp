@@ -106,10 +106,11 @@ void TEraseRun::ForgetFoldersWithoutRows() {
   });
 }
 
-void TEraseRun::Start(std::uint64_t nowMs) {
+void TEraseRun::Start(std::uint64_t nowMs, int passes) {
   queue_.StartRun();
   active_ = true;
   startMs_ = nowMs;
+  passes_ = static_cast<std::uint64_t>(passes > 0 ? passes : kPassesPerFile);
   runningRow_ = 0;
   runningFile_.clear();
   runningSize_ = 0;
@@ -147,7 +148,7 @@ TEraseRun::JobOutcome TEraseRun::EndJob(const EngineReport &report) {
   filesEnded_ += 1;
   filesErased_ += report.erased ? 1 : 0;
   bytesDone_ += runningSize_ + report.streamBytes;
-  unitsDone_ += FileUnits(runningSize_) + report.streamBytes * kPassesPerFile;
+  unitsDone_ += FileUnits(runningSize_, static_cast<int>(passes_)) + report.streamBytes * passes_;
   runningSize_ = 0;
 
   const std::wstring &name = runningFile_;
@@ -222,11 +223,11 @@ RunProgress TEraseRun::Progress(std::uint64_t runningBytesWritten, std::uint64_t
   const int waitingFiles = queue_.RowsNotDispatched();
   progress.filesDone = filesEnded_;
   progress.filesTotal = filesEnded_ + (busy ? 1 : 0) + waitingFiles;
-  progress.bytesDone = bytesDone_ + std::min(written / kPassesPerFile, running);
+  progress.bytesDone = bytesDone_ + std::min(written / passes_, running);
   progress.bytesTotal = bytesDone_ + running + waiting;
-  progress.unitsDone = unitsDone_ + std::min<std::uint64_t>(written, running * kPassesPerFile);
-  progress.unitsTotal = unitsDone_ + (busy ? FileUnits(running) : 0) + waiting * kPassesPerFile +
-                        kBytesPerFileStep * static_cast<std::uint64_t>(waitingFiles);
+  progress.unitsDone = unitsDone_ + std::min<std::uint64_t>(written, running * passes_);
+  progress.unitsTotal = unitsDone_ + (busy ? FileUnits(running, static_cast<int>(passes_)) : 0) +
+                        waiting * passes_ + kBytesPerFileStep * static_cast<std::uint64_t>(waitingFiles);
   progress.seconds = nowMs > startMs_ ? static_cast<double>(nowMs - startMs_) / 1000.0 : 0.0;
   return progress;
 }

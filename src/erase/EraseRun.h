@@ -110,8 +110,9 @@ public:
     std::uint64_t size = 0;
   };
   // Starts a run over every row, from the first; `nowMs` is any millisecond
-  // clock, read again by Progress.
-  void Start(std::uint64_t nowMs);
+  // clock, read again by Progress. `passes`: what the engine writes of each
+  // file, which the progress counts (1 or 3).
+  void Start(std::uint64_t nowMs, int passes = kPassesPerFile);
   bool Active() const { return active_; }
   bool Busy() const { return queue_.Busy(); }
   bool Stopping() const { return queue_.Stopping(); }
@@ -171,6 +172,7 @@ private:
   TEraseQueue &queue_;
   bool active_ = false;
   std::uint64_t startMs_ = 0;
+  std::uint64_t passes_ = kPassesPerFile;
   RowId runningRow_ = 0;
   std::wstring runningFile_;
   std::uint64_t runningSize_ = 0; // the listed size of the file being erased

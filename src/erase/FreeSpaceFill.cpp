@@ -289,13 +289,16 @@ std::wstring FreeSpaceResultText(const FreeSpaceResult &result) {
          Utf8ToWide(std::string_view(text).substr(split));
 }
 
-std::wstring FreeSpaceQuestion(const std::wstring &drive, std::uint64_t freeBytes, MediumKind kind) {
+std::wstring FreeSpaceQuestion(const std::wstring &drive, std::uint64_t freeBytes, MediumKind kind,
+                               bool passesChosen) {
   std::wstring question = L"Overwrite the free space of " + drive + L" (" +
                           Utf8ToWide(DriveAmountText(freeBytes)) + L")? While it runs, " + drive +
                           L" looks full to other programs.";
   const std::wstring note = DriveNote(drive, kind);
   if (note.empty())
     return question;
+  if (!passesChosen)
+    return question + L" " + note;
   return question + L" " + note + L" " + OnePassSuggestion(kind) +
          L" Yes wipes with one pass, No with three.";
 }

@@ -84,9 +84,11 @@ std::wstring FreeSpaceResultText(const FreeSpaceResult &result);
 // The question before a wipe: "Overwrite the free space of D: (12.3 GB)?
 // While it runs, D: looks full to other programs."
 // On a solid-state or flash drive it adds the drive's note, that one pass
-// reaches as far as three, and what Yes (one pass) and No (three) do.
+// reaches as far as three, and what Yes (one pass) and No (three) do; where
+// the passes are not the user's to choose (a policy fixes them), the note
+// alone.
 std::wstring FreeSpaceQuestion(const std::wstring &drive, std::uint64_t freeBytes,
-                               MediumKind kind = MediumKind::Unknown);
+                               MediumKind kind = MediumKind::Unknown, bool passesChosen = true);
 // A drive in the list to choose from: "D:<tab>12.3 GB free of 40 GB".
 std::wstring DriveChoiceText(const std::wstring &drive, std::uint64_t freeBytes, std::uint64_t totalBytes);
 

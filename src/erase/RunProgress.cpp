@@ -17,7 +17,9 @@ std::string CountedText(long long count, const char *one, const char *many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::uint64_t FileUnits(std::uint64_t size) { return size * kPassesPerFile + kBytesPerFileStep; }
+std::uint64_t FileUnits(std::uint64_t size, int passes) {
+  return size * static_cast<std::uint64_t>(passes) + kBytesPerFileStep;
+}
 
 int ProgressPosition(const RunProgress &progress) {
   if (progress.unitsTotal == 0)

@@ -8,7 +8,7 @@
 
 namespace vanix {
 
-// Every pass writes the whole file.
+// Every pass writes the whole file; three passes unless a run takes one.
 inline constexpr int kPassesPerFile = 3;
 // What one file costs beyond its bytes (opening, moving, deleting), counted as
 // bytes written: without it a run over empty files would not move the bar.
@@ -28,8 +28,8 @@ struct RunProgress {
 
 // "1 file", "3 files": the count with the word for one or for many.
 std::string CountedText(long long count, const char *one, const char *many);
-// The work one file of `size` bytes stands for.
-std::uint64_t FileUnits(std::uint64_t size);
+// The work one file of `size` bytes stands for, with `passes` over it.
+std::uint64_t FileUnits(std::uint64_t size, int passes = kPassesPerFile);
 // The bar's position for the units done, 0..kProgressScale.
 int ProgressPosition(const RunProgress &progress);
 // The time left, once the pace is steady enough to tell (a few seconds in

@@ -64,7 +64,7 @@ EraseReport TVanyxThd::Erase(const std::wstring &path) {
     engine.OnStep = [this](EraseStep step, const std::wstring &) { OnStep(step); };
   if (Holders)
     engine.Holders = Holders;
-  return engine.Erase(path, kEraseThreeTimes, true);
+  return engine.Erase(path, Method, true);
 }
 
 void TVanyxThd::Loop() {

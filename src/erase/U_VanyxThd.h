@@ -55,6 +55,8 @@ public:
   // found them (before their passes).
   std::uint64_t StreamBytesListed() const { return streamBytes_.load(std::memory_order_relaxed); }
 
+  // The erase method of every job; set before Start.
+  std::uint8_t Method = kEraseThreeTimes;
   // For tests: called on the worker thread after each step of an erase.
   std::function<void(EraseStep)> OnStep;
   // For tests and pictures: who holds a file, instead of the system's answer.

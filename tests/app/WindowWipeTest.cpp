@@ -20,6 +20,7 @@
 #include "erase/FreeSpaceFill.h"
 #include "resource.h"
 #include "log/U_Log.h"
+#include "settings/PolicyFixture.h"
 #include "settings/SettingsFixture.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
@@ -50,7 +51,13 @@ protected:
     freeBefore_ = available.QuadPart;
 
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    // A portable copy records no events unless a policy asks.
+    test::ClearPolicies();
+    test::SetPolicy(PolicyScope::Machine, "EventTrail", 1);
     test::StartQuietWindow(dlg_);
+    dlg_->SetTrailHook([this](const std::vector<TrailEvent> &batch) {
+      events_.insert(events_.end(), batch.begin(), batch.end());
+    });
     boxes_.AnswerWith([this](HWND box) { Answer(box); });
   }
 
@@ -60,6 +67,7 @@ protected:
     test::PumpPending();
     dlg_.reset();
     ::OleUninitialize();
+    test::ClearPolicies();
   }
 
   // The drive list: the test's drive, Wipe. The wipe's question: Yes for the
@@ -125,6 +133,7 @@ protected:
   std::atomic<int> closeAnswer_{IDNO};
   BoxAnswerer boxes_;
   std::unique_ptr<TMainDlg> dlg_;
+  std::vector<TrailEvent> events_;
 };
 
 TEST_F(WindowWipe, StopInTheMiddleRemovesTheFill) {
@@ -146,6 +155,9 @@ TEST_F(WindowWipe, StopInTheMiddleRemovesTheFill) {
   EXPECT_EQ(FreeBytes(), freeBefore_);
   EXPECT_EQ(test::WindowText(dlg_->DeleteButton()), "Delete");
   EXPECT_EQ(Position(), 0);
+  EXPECT_EQ(events_, (std::vector<TrailEvent>{{kEventFreeSpaceNotWiped,
+                                               TrailEventType::Error,
+                                               {L"vanix.exe", drive_, L"stopped by the user"}}}));
 }
 
 // A close answered No lets the wipe run to its end (the raw image is looked
@@ -180,6 +192,10 @@ TEST_F(WindowWipe, ACloseDuringTheWipeAsksAndClosesOnlyOnceTheFillIsGone) {
       EXPECT_NE(status.find(" in 3 passes, "), std::string::npos) << status;
       EXPECT_TRUE(Logged(status));
       EXPECT_TRUE(::IsWindow(window));
+      ASSERT_EQ(events_.size(), 1u);
+      EXPECT_EQ(events_[0].id, kEventFreeSpaceWiped);
+      EXPECT_EQ(events_[0].strings[1], drive_);
+      EXPECT_EQ(events_[0].strings[3], L"3") << "passes";
     } else {
       ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(window); }));
     }

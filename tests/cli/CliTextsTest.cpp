@@ -34,6 +34,45 @@ TEST(CliTexts, HelpNamesEveryOptionAndExitCode) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
+TEST(CliTexts, PoliciesRefuseWhatTheyFixAndHelpSaysIt) {
+  Policies policies;
+  EXPECT_EQ(PolicyRefusal({3, true}, policies), "") << "no policy: nothing refused";
+  EXPECT_EQ(WideToUtf8(HelpText(policies)).find("organisation"), std::string::npos);
+
+  policies.passes = Fixed<int>{3, PolicyScope::User};
+  policies.freeSpaceWipe = Fixed<bool>{false, PolicyScope::Machine};
+  struct Case {
+    CliOptionsView options;
+    const char *refusal; // a part of it, "" for none
+  } const cases[] = {
+      {{std::nullopt, false}, ""},
+      {{3, false}, ""},
+      {{1, false}, "-p 1 is refused: the number of passes is set by your organisation's policy to 3 passes"},
+      {{std::nullopt, true},
+       "--free-space is refused: the free-space wipe is turned off by your organisation's policy "
+       "(FreeSpaceWipe in "
+       "HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Trelvik\\Vanix)"},
+      {{1, true}, "-p 1 is refused"}, // the first of the two
+  };
+  for (const Case &c : cases) {
+    const std::string refusal = PolicyRefusal(c.options, policies);
+    if (*c.refusal == '\0')
+      EXPECT_EQ(refusal, "");
+    else
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+  }
+  policies.logMode = Fixed<PolicyLogMode>{PolicyLogMode::Full, PolicyScope::Machine};
+  policies.eventTrail = Fixed<EventTrailLevel>{EventTrailLevel::FailedItems, PolicyScope::Machine};
+  const std::string help = WideToUtf8(HelpText(policies));
+  EXPECT_NE(help.find("\nSet by your organisation's policy:\n"
+                      "  -p                  fixed to 3 passes; another number is refused\n"
+                      "  --free-space        turned off: refused\n"
+                      "  activity log        every step\n"
+                      "  event log           run summaries and failed items by name\n"),
+            std::string::npos)
+      << help;
+}
+
 TEST(CliTexts, Lines) {
   EXPECT_EQ(FailureLine(L"C:\\a\\é.txt", "in use by another program"),
             L"vanixc: C:\\a\\é.txt: in use by another program\n");

@@ -9,6 +9,7 @@
 
 #include "erase/SignInStore.h"
 #include "settings/SettingsStore.h"
+#include "settings/PolicyFixture.h"
 #include "shell/Handles.h"
 #include "shell/RegistryKey.h"
 #include "shell/WidePath.h"
@@ -474,6 +475,109 @@ TEST_F(VanixcAtSignIn, WhatCannotBeListedIsSaid) {
   EXPECT_TRUE(Contains(outcome.err, "needs an installed Vanix")) << outcome.err;
   EXPECT_TRUE(SignInStore::RegisteredCommand().empty());
   EXPECT_EQ(Text(L"a.txt"), "secret contents");
+}
+
+} // namespace
+} // namespace vanix
+
+namespace vanix {
+namespace {
+
+using test::ClearPolicies;
+using test::SetPolicy;
+using test::SetPolicyText;
+constexpr PolicyScope M = PolicyScope::Machine;
+constexpr PolicyScope U = PolicyScope::User;
+
+class VanixcUnderPolicy : public Vanixc {
+protected:
+  void SetUp() override { ClearPolicies(); }
+  void TearDown() override { ClearPolicies(); }
+};
+
+struct PolicyCase {
+  const char *name;
+  std::function<void()> write;
+  std::wstring arguments; // on a.txt where it names it
+  DWORD exit;
+  std::string out; // a part of stdout ("" for: not checked)
+  std::string err; // a part of stderr ("" for: stderr is empty)
+  bool erased;     // a.txt gone
+};
+
+TEST_F(VanixcUnderPolicy, ThePoliciesFixWhatTheyNameAndARefusalTouchesNothing) {
+  const PolicyCase cases[] = {
+      {"-p against the machine's passes", [] { SetPolicy(M, "Passes", 1); }, L"-p 3 a.txt", 2, "",
+       "vanixc: -p 3 is refused: the number of passes is set by your organisation's policy to 1 pass (Passes "
+       "in "
+       "HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Trelvik\\Vanix)",
+       false},
+      {"-p as the policy says", [] { SetPolicy(M, "Passes", 1); }, L"-p 1 a.txt", 0, "1 file erased", "",
+       true},
+      {"no -p under a policy", [] { SetPolicy(U, "Passes", 3); }, L"a.txt", 0, "1 file erased", "", true},
+      {"the machine's passes over the user's policy",
+       [] {
+         SetPolicy(U, "Passes", 3);
+         SetPolicy(M, "Passes", 1);
+       },
+       L"--passes=3 a.txt", 2, "", "to 1 pass (Passes in HKEY_LOCAL_MACHINE", false},
+      {"a passes policy of the wrong type is ignored", [] { SetPolicyText(M, "Passes", L"1"); },
+       L"-p 3 a.txt", 0, "1 file erased", "", true},
+      {"the free-space wipe turned off", [] { SetPolicy(U, "FreeSpaceWipe", 0); }, L"--free-space z: a.txt",
+       2, "",
+       "vanixc: --free-space is refused: the free-space wipe is turned off by your organisation's policy "
+       "(FreeSpaceWipe in HKEY_CURRENT_USER\\SOFTWARE\\Policies\\Trelvik\\Vanix)",
+       false},
+      {"a dry run of it too", [] { SetPolicy(M, "FreeSpaceWipe", 0); }, L"-n --free-space z:", 2, "",
+       "refused", false},
+      {"the wipe allowed", [] { SetPolicy(M, "FreeSpaceWipe", 1); }, L"-n --free-space z:", 0, "would wipe",
+       "", false},
+      {"help says what is fixed",
+       [] {
+         SetPolicy(M, "Passes", 1);
+         SetPolicy(M, "FreeSpaceWipe", 0);
+         SetPolicy(U, "LogMode", 2);
+         SetPolicy(M, "EventTrail", 0);
+       },
+       L"--help", 0,
+       "Set by your organisation's policy:\r\n"
+       "  -p                  fixed to 1 pass; another number is refused\r\n"
+       "  --free-space        turned off: refused\r\n"
+       "  activity log        no log file\r\n"
+       "  event log           nothing recorded\r\n",
+       "", false},
+      {"help without policies says none", [] {}, L"--help", 0, "Exit codes:", "", false},
+      {"the log turned off, the event trail on with names",
+       [] {
+         SetPolicy(M, "LogMode", 2);
+         SetPolicy(M, "EventTrail", 2);
+       },
+       L"a.txt", 0, "1 file erased", "", true},
+  };
+  for (const PolicyCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearPolicies();
+    c.write();
+    File(L"a.txt");
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exit, c.exit) << outcome.err;
+    if (!c.out.empty()) {
+      EXPECT_TRUE(Contains(outcome.out, c.out)) << outcome.out;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(outcome.err, "");
+    } else {
+      EXPECT_TRUE(Contains(outcome.err, c.err)) << outcome.err;
+    }
+    if (c.erased)
+      EXPECT_FALSE(WideExists(Path(L"a.txt")));
+    else
+      EXPECT_EQ(Text(L"a.txt"), "secret contents");
+    ::DeleteFileW(Path(L"a.txt").c_str());
+  }
+  ClearPolicies();
+  const Outcome help = Run(L"--help");
+  EXPECT_FALSE(Contains(help.out, "organisation")) << "no policy left: the help says nothing of one";
 }
 
 } // namespace

@@ -264,6 +264,26 @@ TEST(EraseRun, ProgressCountsTheNamedStreamsTheEngineFound) {
   EXPECT_EQ(p.unitsDone, 1100u * 3 + 65536);
 }
 
+// A run of one pass: the passes written are the file's bytes once.
+TEST(EraseRun, ProgressOfAOnePassRunCountsEachFileOnce) {
+  TEraseQueue queue;
+  queue.Append(L"C:\\a", 100);
+  queue.Append(L"C:\\b", 200);
+  TEraseRun run(queue);
+  run.Start(0, 1);
+  TEraseRun::Job job;
+  ASSERT_EQ(run.Tick(job), Action::Dispatch);
+  RunProgress p = run.Progress(100, 1000);
+  EXPECT_EQ(p.bytesDone, 100u) << "the first file's one pass is written";
+  EXPECT_EQ(p.unitsDone, 100u);
+  EXPECT_EQ(p.unitsTotal, 100u + 65536u + 200u + 65536u);
+  run.JobEnded(Erased());
+  p = run.Progress(0, 1000);
+  EXPECT_EQ(p.unitsDone, 100u + 65536u);
+  EXPECT_EQ(FileUnits(100, 1), 100u + 65536u);
+  EXPECT_EQ(FileUnits(100), 300u + 65536u);
+}
+
 TEST(EraseRun, AStopLetsTheRunningJobEndAndLeavesTheRest) {
   TEraseQueue queue;
   for (const wchar_t *file : {L"C:\\a", L"C:\\b", L"C:\\c"})

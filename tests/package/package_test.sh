@@ -151,6 +151,16 @@ check "symbols kept beside the build" test -s "$work/symbols/vanix.exe.debug"
 check "vanixc.exe installed" test -f "$program_dir/vanixc.exe"
 check "installed vanixc.exe runs" wine_run 'C:\Program Files\Trelvik\Vanix\vanixc.exe' --version
 check "installed vanixc.exe has no debug sections" no_debug_sections "$program_dir/vanixc.exe"
+event_source='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Vanix'
+check "event source registered, vanix.exe its message file" \
+  reg_is "$event_source" EventMessageFile REG_EXPAND_SZ 'C:\Program Files\Trelvik\Vanix\vanix.exe' /reg:64
+check "event source takes information, warnings and errors" reg_is "$event_source" TypesSupported REG_DWORD 0x7 /reg:64
+# Wine's ReportEventW keeps nothing: it only writes the insertion strings to
+# its debug channel "eventlog", which is where the event is seen here.
+printf 'secret' >"$drive_c/erase-installed.txt"
+events=$(WINEDEBUG=trace+eventlog "$scripts/wine-exec" 'C:\Program Files\Trelvik\Vanix\vanixc.exe' -q 'C:\erase-installed.txt' 2>&1)
+check "installed vanixc.exe reports its run summary to the event log" grep -q 'ReportEventW.*0x000003e8' <<<"$events"
+check_not "the summary names no file" grep -q 'erase-installed' <<<"$events"
 check "a silent install without /PATH leaves the PATH alone" reg_is "$environment" Path REG_EXPAND_SZ "$user_path"
 check_not "the Windows Installer package refuses to go over the setup's install" \
   wine_run msiexec /i "$(windows_path "$msi")" /qn
@@ -196,6 +206,7 @@ echo "== uninstaller"
 check "silent uninstall starts" wine_run "$program_dir/uninstall.exe" /S
 check "program folder removed" wait_for 60 bash -c "[ ! -e '$program_dir' ]"
 check_not "uninstall entry removed" reg_has "$uninstall_key" /reg:64
+check_not "event source removed" reg_has "$event_source" /reg:64
 check_not "Explorer verb removed" reg_has "$verb_key"
 check_not "Explorer verb for folders removed" reg_has "$folder_verb_key"
 check_not "Explorer verb for the Recycle Bin removed" reg_has "$bin_verb_key"
@@ -219,6 +230,9 @@ echo "== console program in the portable folder"
 printf 'secret' >"$portable/erase-me.txt"
 check "vanixc.exe erases a file and exits 0" wine_run 'C:\portable\vanixc.exe' -q 'C:\portable\erase-me.txt'
 check "the file is gone" test ! -e "$portable/erase-me.txt"
+printf 'secret' >"$portable/erase-me.txt"
+events=$(WINEDEBUG=trace+eventlog "$scripts/wine-exec" 'C:\portable\vanixc.exe' -q 'C:\portable\erase-me.txt' 2>&1)
+check_not "a portable vanixc.exe writes nothing to the event log" grep -q 'ReportEventW' <<<"$events"
 check "vanixc.exe refuses a bare drive with exit 2" bash -c "'$scripts/wine-exec' 'C:\\portable\\vanixc.exe' C: >/dev/null 2>&1; [ \$? -eq 2 ]"
 check "no data folder left by the console" test ! -e "$appdata/Trelvik/Vanix"
 check "settings.ini keeps LogMode=1" bash -c "tr -d '\r' <'$portable/settings.ini' | grep -qx 'LogMode=1'"
