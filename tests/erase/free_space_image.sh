@@ -32,6 +32,28 @@ image_unmount() {
   sync
 }
 
+# True when $mnt itself is a mount point (not a folder on the disk beneath)
+# and what is mounted there is $image: the loop device backed by it, the FUSE
+# mount made from it.
+mounted_from_image() {
+  local source fstype process
+  source=$(findmnt -n -o SOURCE --mountpoint "$mnt" 2>/dev/null) || return 1
+  fstype=$(findmnt -n -o FSTYPE --mountpoint "$mnt" 2>/dev/null)
+  case "$image_fs:$fstype" in
+  ext4:ext4) losetup -j "$image" | grep -q "^$source: " ;;
+  ntfs:fuseblk | ntfs:fuse) [ "$source" = "$image" ] ;;
+  fat32:fuse.fusefat)
+    # fusefat names no source: the process that serves the mount names both.
+    for process in /proc/[0-9]*; do
+      tr '\0' '\n' <"$process/cmdline" 2>/dev/null | grep -qxF "$image" || continue
+      tr '\0' '\n' <"$process/cmdline" 2>/dev/null | grep -qxF "$mnt" && return 0
+    done
+    return 1
+    ;;
+  *) return 1 ;;
+  esac
+}
+
 skip() {
   echo "SKIPPED: smallfs: $1"
   exit 77
@@ -59,6 +81,10 @@ image_attach() { # letter: the image mounted (again) and given the letter
   ntfs) ntfs-3g "$image" "$mnt" 2>/dev/null || skip "cannot mount an NTFS image here (no mount rights)" ;;
   fat32) fusefat -o rw+ "$image" "$mnt" >/dev/null 2>&1 || skip "cannot mount a FAT32 image here (no FUSE rights)" ;;
   esac
+  if ! mounted_from_image; then
+    echo "refused: $mnt is not the mounted image $image"
+    exit 1
+  fi
   local avail
   avail=$(df -B1 --output=avail "$mnt" | tail -n 1)
   if [ "$avail" -gt $((1 << 30)) ]; then
