@@ -286,8 +286,11 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   case WM_ENDSESSION:
     // The system ends the session and this process with it: a wipe under way
     // stops and removes its fill first, so that the drive is not left full.
-    if (wParam)
-      wipe_.reset();
+    if (wParam && wipe_) {
+      StopFreeSpaceWipe();
+      wipe_->WaitForEnd();
+      FreeSpaceWipeEnded(); // its result in the log, as after a Stop
+    }
     return 0;
   case WM_CLOSE:
     if (FormCloseQuery()) {

@@ -14,6 +14,11 @@ FreeSpaceWipeThread::~FreeSpaceWipeThread() {
     thread_.join();
 }
 
+void FreeSpaceWipeThread::WaitForEnd() {
+  if (thread_.joinable())
+    thread_.join();
+}
+
 bool FreeSpaceWipeThread::Start(FreeSpaceRequest request) {
   try {
     thread_ = std::thread([this, request = std::move(request)] { Wipe(request); });

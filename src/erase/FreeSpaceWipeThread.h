@@ -30,6 +30,8 @@ public:
   // Starts the wipe; false when no thread can be made.
   bool Start(FreeSpaceRequest request);
   void Stop() { stop_ = true; }
+  // Returns once the wipe's thread has ended (its result can then be taken).
+  void WaitForEnd();
   bool StopAsked() const { return stop_; }
 
   FreeSpaceProgress Progress() const;

@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowFixture.h"
 #include "VanixStartFixture.h"
+#include "WindowWorkGate.h"
+#include "support/FileFixtures.h"
+#include "support/GuiDriver.h"
+#include "support/TempFolder.h"
 #include "shell/WidePath.h"
 
 namespace vanix {
@@ -269,6 +274,50 @@ TEST_F(KeyboardRun, ScreenReadersHearTheButtonsTheProgressAndTheStatusLine) {
   ASSERT_TRUE(WaitFor([&] { return ShownDialogOf(window) == nullptr; }));
   EXPECT_EQ(Said(&IAccessible::get_accValue, AccessibleOf(bar).Get()), L"0%");
   ::CoUninitialize();
+}
+
+// What a reader hears of the progress while a run is under way, not only at
+// rest: the window's own worker is held after the first pass of the first of
+// two files, and the bar then says how far the run is.
+class ProgressDuringARun : public test::MainWindowFixture {
+protected:
+  test::BoxAnswerer boxes_; // "Done !"
+};
+
+TEST_F(ProgressDuringARun, TheProgressBarSaysHowFarTheRunIs) {
+  test::StartQuietWindow(dlg_);
+  test::TempFolder folder;
+  for (const char *name : {"one.bin", "two.bin"}) {
+    test::WriteFileBytes(folder / name, std::vector<std::uint8_t>(200000, 'x'));
+    dlg_->AddFile(AnsiToWide(folder / name));
+  }
+  test::WindowWorkGate gate(*dlg_, EraseStep::Pass);
+  ::SendMessageW(dlg_->DeleteButton(), BM_CLICK, 0, 0);
+  ASSERT_TRUE(gate.WaitUntilHeld());
+  const HWND bar = dlg_->ProgressBar();
+  std::wstring said;
+  // The bar follows the worker on the window's timer.
+  ASSERT_TRUE(test::PumpUntil(
+      [&] {
+        said = Said(&IAccessible::get_accValue, AccessibleOf(bar).Get());
+        return said != L"0%";
+      },
+      20000))
+      << "the bar stays at " << WideToUtf8(said) << " while the run is under way";
+  ASSERT_FALSE(said.empty());
+  ASSERT_EQ(said.back(), L'%') << WideToUtf8(said);
+  const int percent = std::stoi(said);
+  // One pass of the first of two files: a sixth of the bytes to write.
+  EXPECT_GT(percent, 0) << WideToUtf8(said);
+  EXPECT_LT(percent, 50) << WideToUtf8(said);
+  const auto position = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
+  const auto range = static_cast<int>(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
+  ASSERT_GT(range, 0);
+  EXPECT_EQ(percent, position * 100 / range) << "what is heard is what the bar shows";
+  gate.Release();
+  ASSERT_TRUE(test::PumpUntil([&] { return !dlg_->TimerOn() && boxes_.Count() == 1; }));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+  EXPECT_EQ(Said(&IAccessible::get_accValue, AccessibleOf(bar).Get()), L"0%") << "at rest again";
 }
 
 } // namespace

@@ -728,27 +728,62 @@ TEST_F(MainWindow, TheHeaderTakesTheSystemColours) {
 }
 
 // File > Erase Recycle Bin: one row per item of the current user's bin, with
-// the original name; a run erases both files of each item and leaves another
-// user's bin alone.
+// the original name, and a deleted folder's files as rows of their own; the
+// window's run erases both files of each item (a file in Windows 10's layout,
+// a folder in Vista's, a "$I" cut short, a "$I" whose content is gone),
+// removes the emptied "$R" folder and leaves desktop.ini and another user's
+// bin alone.
 TEST_F(MainWindow, EraseRecycleBinListsTheUsersItemsAndErasesBothFilesOfEach) {
   test::BinOnDriveC bin(CurrentUserSid());
   ASSERT_TRUE(bin.Make()) << "C:\\$Recycle.Bin exists already";
-  test::WriteWideFile(bin.Mine(L"$RAB12CD.docx"), test::Content('r', 3000));
-  test::WriteWideFile(bin.Mine(L"$IAB12CD.docx"), test::InfoFile(2, 3000, L"C:\\Users\\me\\report.docx"));
+  const std::wstring fileName = L"C:\\Users\\me\\Documents\\r\u00e9sum\u00e9 \u65e5\u672c.txt";
+  test::WriteWideFile(bin.Mine(L"$RA1B2C3.txt"), test::Content('a', 5000));
+  test::WriteWideFile(bin.Mine(L"$IA1B2C3.txt"), test::InfoFile(2, 5000, fileName));
+  test::CreateWideFolder(bin.Mine(L"$RF00D42"));
+  test::CreateWideFolder(bin.Mine(L"$RF00D42\\sub"));
+  test::WriteWideFile(bin.Mine(L"$RF00D42\\x.jpg"), test::Content('x', 700));
+  test::WriteWideFile(bin.Mine(L"$RF00D42\\sub\\y.jpg"), test::Content('y', 300));
+  test::WriteWideFile(bin.Mine(L"$IF00D42"), test::InfoFile(1, 1000, L"C:\\Users\\me\\Pictures\\holiday"));
+  test::WriteWideFile(bin.Mine(L"$RCUT999.doc"), test::Content('c', 123));
+  test::Bytes cut = test::InfoFile(2, 123, L"C:\\Users\\me\\cut.doc");
+  cut.resize(30);
+  test::WriteWideFile(bin.Mine(L"$ICUT999.doc"), cut);
+  test::WriteWideFile(bin.Mine(L"$ILONE77.txt"), test::InfoFile(2, 10, L"C:\\Users\\me\\lone.txt"));
+  test::WriteWideFile(bin.Mine(L"desktop.ini"), test::Content('d', 20));
   test::WriteWideFile(bin.Other(L"$REF34GH.txt"), test::Content('o', 100));
   test::WriteWideFile(bin.Other(L"$IEF34GH.txt"), test::InfoFile(2, 100, L"C:\\Users\\other\\x.txt"));
 
   ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_ERASERECYCLEBIN, 0);
-  ASSERT_EQ(dlg_->RowCount(), 1);
-  wchar_t shown[512] = {};
-  ListView_GetItemText(dlg_->List(), 0, 0, shown, 512);
-  EXPECT_EQ(std::wstring(shown), L"C:\\Users\\me\\report.docx (Recycle Bin)");
-  EXPECT_TRUE(::IsWindowEnabled(dlg_->DeleteButton()));
+  // The folder's files come from the background lister; Delete waits for it.
+  ASSERT_TRUE(PumpUntil([&] { return dlg_->RowCount() == 6 && ::IsWindowEnabled(dlg_->DeleteButton()); }));
+  std::vector<std::wstring> shown;
+  for (int row = 0; row < dlg_->RowCount(); ++row) {
+    wchar_t text[512] = {};
+    ListView_GetItemText(dlg_->List(), row, 0, text, 512);
+    shown.push_back(text);
+  }
+  EXPECT_EQ(shown, (std::vector<std::wstring>{
+                       fileName + L" (Recycle Bin)",
+                       bin.Mine(L"$RCUT999.doc") + L" (Recycle Bin)",
+                       L"C:\\Users\\me\\Pictures\\holiday (Recycle Bin)",
+                       L"C:\\Users\\me\\lone.txt (Recycle Bin)",
+                       bin.Mine(L"$RF00D42\\x.jpg"),
+                       bin.Mine(L"$RF00D42\\sub\\y.jpg"),
+                   }));
 
+  boxes_.AnswerWith([](HWND box) { BoxAnswerer::PressButton(box, ::GetDlgItem(box, IDYES) ? IDYES : IDOK); });
   RunToDone();
-  EXPECT_EQ(dlg_->RowMessage(0), "OK");
-  EXPECT_TRUE(test::WideNames(bin.Mine()).empty()) << "both files of the item are gone";
-  EXPECT_EQ(test::WideNames(bin.Other()), (std::vector<std::wstring>{L"$IEF34GH.txt", L"$REF34GH.txt"}));
+  ASSERT_GE(boxes_.Count(), 2u);
+  EXPECT_EQ(boxes_.Seen().front().text, "Erase 6 files in 2 folders? This cannot be undone.");
+  for (int row = 0; row < dlg_->RowCount(); ++row)
+    EXPECT_EQ(dlg_->RowMessage(row), "OK") << row;
+  EXPECT_EQ(test::WideNames(bin.Mine()), std::vector<std::wstring>{L"desktop.ini"})
+      << "both files of every item are gone, and the emptied folder";
+  EXPECT_EQ(test::ReadWideFile(bin.Mine(L"desktop.ini")), test::Content('d', 20));
+  EXPECT_EQ(test::ReadWideFile(bin.Other(L"$REF34GH.txt")), test::Content('o', 100));
+  EXPECT_EQ(test::ReadWideFile(bin.Other(L"$IEF34GH.txt")),
+            test::InfoFile(2, 100, L"C:\\Users\\other\\x.txt"));
+  EXPECT_TRUE(ListCurrentUserRecycleBin().empty());
 }
 
 TEST_F(MainWindow, ResizingKeepsAnchorsAndTheMinimumSize) {

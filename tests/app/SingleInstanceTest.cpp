@@ -69,15 +69,25 @@ protected:
       claim = ClaimSingleInstance(identity, arguments);
       ::SetEvent(done.get());
     });
-    PumpUntil(done.get());
+    EXPECT_TRUE(PumpUntil(done.get())) << "the claim did not end within a minute";
     starter.join();
     return claim;
   }
-  static void PumpUntil(HANDLE handle) {
+  // Pumps this thread's messages until the handle is signalled; false when
+  // that takes more than a minute.
+  static bool PumpUntil(HANDLE handle) {
+    constexpr ULONGLONG kMostMs = 60000;
+    const ULONGLONG start = ::GetTickCount64();
     for (;;) {
-      const DWORD wait = ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
+      const ULONGLONG spent = ::GetTickCount64() - start;
+      if (spent >= kMostMs)
+        return false;
+      const DWORD wait =
+          ::MsgWaitForMultipleObjects(1, &handle, FALSE, static_cast<DWORD>(kMostMs - spent), QS_ALLINPUT);
+      if (wait == WAIT_OBJECT_0)
+        return true;
       if (wait != WAIT_OBJECT_0 + 1)
-        return;
+        return false;
       MSG message;
       while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
         ::DispatchMessageW(&message);
@@ -152,7 +162,8 @@ TEST_F(SingleInstance, SimultaneousStartsEndWithOneInstanceHoldingEveryArgument)
   for (int index = 0; index < kStarts; ++index) {
     starts.emplace_back([&, index] {
       const std::wstring argument = L"C:\\file" + std::to_wstring(index) + L".txt";
-      ::WaitForSingleObject(go.get(), INFINITE);
+      if (::WaitForSingleObject(go.get(), 60000) != WAIT_OBJECT_0)
+        ADD_FAILURE() << "start " << index << " was never let go";
       InstanceClaim claim = ClaimSingleInstance(identity_, {argument});
       // A hand-over has been delivered when the claim returns.
       const bool last = ++decided == kStarts;
@@ -167,13 +178,14 @@ TEST_F(SingleInstance, SimultaneousStartsEndWithOneInstanceHoldingEveryArgument)
       claim.lock.Release();
       if (last)
         ::SetEvent(allDecided.get());
-      HANDLE stopHandle = stop.get();
-      PumpUntil(stopHandle);
+      if (!PumpUntil(stop.get()))
+        ADD_FAILURE() << "the running instance was not stopped within a minute";
       ::DestroyWindow(window);
     });
   }
   ::SetEvent(go.get());
-  ::WaitForSingleObject(allDecided.get(), INFINITE);
+  EXPECT_EQ(::WaitForSingleObject(allDecided.get(), 60000), WAIT_OBJECT_0)
+      << "not every start decided within a minute";
   ::SetEvent(stop.get());
   for (std::thread &start : starts)
     start.join();

@@ -236,14 +236,20 @@ TEST_F(UpdateCheckWindow, QuestionDuringAnEraseRunLetsTheRunGoOn) {
   bool doneUnderTheQuestion = false;
   boxes_.AnswerWith([&](HWND question) {
     gate.Release();
+    // Both waits end at a bound that fails the test.
     HWND done = nullptr;
     for (int wait = 0; wait < 6000 && !(done = OtherBoxOfThread(question, "Vanix")); ++wait)
       ::Sleep(10);
     if (done) {
       doneUnderTheQuestion = true;
       BoxAnswerer::PressButton(done, IDOK);
-      while (::IsWindow(done) && ::IsWindowVisible(done))
+      int wait = 0;
+      for (; wait < 6000 && ::IsWindow(done) && ::IsWindowVisible(done); ++wait)
         ::Sleep(10);
+      if (wait == 6000)
+        ADD_FAILURE() << "'Done !' did not go within 60 s of its OK";
+    } else {
+      ADD_FAILURE() << "no 'Done !' came up under the question within 60 s";
     }
     BoxAnswerer::PressButton(question, IDNO);
   });

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/U_MainDlg.h"
 #include "erase/FreeSpaceFill.h"
@@ -120,11 +121,17 @@ protected:
 
   std::string StatusText() const { return test::WindowText(dlg_->StatusLine()); }
   int Position() const { return static_cast<int>(::SendMessageW(dlg_->ProgressBar(), PBM_GETPOS, 0, 0)); }
-  bool Logged(const std::string &text) const {
+  bool Logged(const std::string &text) const { return LoggedCount(text) > 0; }
+  int LoggedCount(const std::string &text) const {
+    int count = 0;
     for (const std::string &line : dlg_->Log()->Lines())
       if (line.find(text) != std::string::npos)
-        return true;
-    return false;
+        ++count;
+    return count;
+  }
+  // The log line of a wipe that stopped before its end.
+  std::string StoppedLine() const {
+    return "Free space not wiped : " + WideToUtf8(drive_) + " : stopped by the user";
   }
 
   std::wstring drive_;
@@ -197,7 +204,18 @@ TEST_F(WindowWipe, ACloseDuringTheWipeAsksAndClosesOnlyOnceTheFillIsGone) {
       EXPECT_EQ(events_[0].strings[1], drive_);
       EXPECT_EQ(events_[0].strings[3], L"3") << "passes";
     } else {
-      ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(window); }));
+      // Stopped, not waited for (the wipe was held until the answer): its
+      // log line, read between the messages until the log goes with the window.
+      int stoppedLines = 0, wipedLines = 0;
+      ASSERT_TRUE(PumpUntil([&] {
+        if (!::IsWindow(window) || !dlg_->Log())
+          return !::IsWindow(window);
+        stoppedLines = LoggedCount(StoppedLine());
+        wipedLines = LoggedCount("Free space wiped : ");
+        return false;
+      }));
+      EXPECT_EQ(stoppedLines, 1) << "the wipe's stop, by its log line";
+      EXPECT_EQ(wipedLines, 1) << "only the run answered No";
     }
     EXPECT_FALSE(FillFolderExists());
     EXPECT_EQ(FreeBytes(), freeBefore_);
@@ -211,9 +229,21 @@ TEST_F(WindowWipe, TheEndOfTheSessionStopsTheWipeAndRemovesItsFill) {
   StartFromTheMenu();
   ASSERT_TRUE(gate.WaitUntilHeld());
   ASSERT_TRUE(FillFolderExists());
-  gate.Release();
+  // The wipe's thread goes on only once its stop has been asked (the Stop
+  // button is disabled then); from another thread, since the window's own
+  // stays in the end of the session until the wipe has ended. A window that
+  // only waited for the wipe's end would see it wiped, not stopped.
+  const HWND stopButton = dlg_->DeleteButton();
+  std::thread releaser([&] {
+    for (int wait = 0; wait < 6000 && ::IsWindowEnabled(stopButton); ++wait)
+      ::Sleep(10);
+    gate.Release();
+  });
   ::SendMessageW(dlg_->Handle(), WM_ENDSESSION, TRUE, 0);
+  releaser.join();
   EXPECT_FALSE(dlg_->Wiping());
+  EXPECT_EQ(LoggedCount(StoppedLine()), 1) << "the wipe's stop, by its log line";
+  EXPECT_EQ(LoggedCount("Free space wiped : "), 0);
   EXPECT_FALSE(FillFolderExists());
   EXPECT_EQ(FreeBytes(), freeBefore_);
 }

@@ -29,7 +29,10 @@ status=0
 image_attach "$letter"
 before=$(free_bytes)
 
-VANIX_WIPE_DRIVE="$letter:" "$wine_exec" "$program" 2>&1 | tr -d '\r' | grep -v '^[0-9a-f]*:\(fixme\|err\|warn\):'
+# Through the runner of every test program: one that ends in the middle of
+# its tests fails.
+VANIX_WIPE_DRIVE="$letter:" "$(dirname "$0")/../../scripts/run-test-program" --wine "$wine_exec" "$program" 2>&1 |
+  tr -d '\r' | grep -v '^[0-9a-f]*:\(fixme\|err\|warn\):'
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 [ -e "$mnt/$fill_folder" ] && { echo "the fill folder is left"; status=1; }
 after=$(free_bytes)

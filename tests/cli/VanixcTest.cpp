@@ -10,10 +10,12 @@
 #include "erase/SignInStore.h"
 #include "settings/SettingsStore.h"
 #include "settings/PolicyFixture.h"
+#include "erase/EraseNames.h"
 #include "shell/Handles.h"
 #include "shell/RegistryKey.h"
 #include "shell/WidePath.h"
 #include "support/FileFixtures.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -56,9 +58,12 @@ private:
 };
 
 // Runs a command line in `folder`; `during` is called once the process runs
-// (for a Ctrl+Break). Fails the test when it does not end.
+// (for a Ctrl+Break). Fails the test when it does not end. `errorHandle`,
+// when given, is the child's stderr instead of a file (for a console screen
+// buffer).
 Outcome RunCommandLine(std::wstring commandLine, const std::wstring &folder, DWORD flags = 0,
-                       const std::function<void(const PROCESS_INFORMATION &)> &during = {}) {
+                       const std::function<void(const PROCESS_INFORMATION &)> &during = {},
+                       HANDLE errorHandle = nullptr) {
   static test::TempFolder outputs;
   const OutputFile out(outputs.WidePath() + L"stdout.txt");
   const OutputFile err(outputs.WidePath() + L"stderr.txt");
@@ -67,7 +72,7 @@ Outcome RunCommandLine(std::wstring commandLine, const std::wstring &folder, DWO
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nullptr;
   startup.hStdOutput = out.Handle();
-  startup.hStdError = err.Handle();
+  startup.hStdError = errorHandle ? errorHandle : err.Handle();
   PROCESS_INFORMATION process{};
   Outcome outcome;
   if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, folder.c_str(),
@@ -89,12 +94,27 @@ Outcome RunCommandLine(std::wstring commandLine, const std::wstring &folder, DWO
 }
 
 Outcome RunVanixc(const std::wstring &arguments, const std::wstring &folder, DWORD flags = 0,
-                  const std::function<void(const PROCESS_INFORMATION &)> &during = {}) {
-  return RunCommandLine(L"\"" + VanixcPath() + L"\" " + arguments, folder, flags, during);
+                  const std::function<void(const PROCESS_INFORMATION &)> &during = {},
+                  HANDLE errorHandle = nullptr) {
+  return RunCommandLine(L"\"" + VanixcPath() + L"\" " + arguments, folder, flags, during, errorHandle);
 }
 
 bool Contains(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
+}
+
+// A drive letter that this prefix provably does not have: the cases that name
+// a drive never name one that exists (C: is this prefix's, Z: the host's root).
+std::wstring MissingDrive() {
+  const DWORD drives = ::GetLogicalDrives();
+  for (wchar_t letter = L'Y'; letter >= L'D'; --letter) {
+    const std::wstring drive = std::wstring(1, letter) + L":";
+    if ((drives & (1u << (letter - L'A'))) == 0 &&
+        ::GetFileAttributesW((drive + L"\\").c_str()) == INVALID_FILE_ATTRIBUTES &&
+        ::GetDriveTypeW((drive + L"\\").c_str()) == DRIVE_NO_ROOT_DIR)
+      return drive;
+  }
+  return L"";
 }
 
 class Vanixc : public ::testing::Test {
@@ -127,6 +147,8 @@ struct Case {
 };
 
 TEST_F(Vanixc, TableOfCases) {
+  const std::wstring none = MissingDrive();
+  ASSERT_NE(none, L"") << "every drive letter is taken";
   const std::vector<Case> cases = {
       {"one file", {L"a.txt"}, L"a.txt", 0, "1 file erased, 0 failed", "", {L"a.txt"}, {}},
       {"one pass, verbose", {L"a.txt"}, L"-v -p 1 a.txt", 0, "erased: ", "", {L"a.txt"}, {}},
@@ -227,13 +249,34 @@ TEST_F(Vanixc, TableOfCases) {
        "is a device or volume path",
        {},
        {L"a.txt"}},
-      {"bare drive", {L"a.txt"}, L"a.txt C:", 2, "", "a bare drive letter is never taken", {}, {L"a.txt"}},
-      {"drive root", {L"a.txt"}, L"-r a.txt C:\\", 2, "", "root folder of a drive", {}, {L"a.txt"}},
+      {"bare drive",
+       {L"a.txt"},
+       L"a.txt " + none,
+       2,
+       "",
+       "a bare drive letter is never taken",
+       {},
+       {L"a.txt"}},
+      {"drive root",
+       {L"a.txt"},
+       L"-r a.txt " + none + L"\\",
+       2,
+       "",
+       "root folder of a drive",
+       {},
+       {L"a.txt"}},
       {"bad passes", {L"a.txt"}, L"-p 2 a.txt", 2, "", "-p takes 1 or 3 passes", {}, {L"a.txt"}},
       {"help", {}, L"--help", 0, "Exit codes:", "", {}, {}},
       {"version", {}, L"--version", 0, "vanixc 0.", "", {}, {}},
       {"no path", {}, L"-q", 2, "", "no path given", {}, {}},
-      {"free space, dry run", {}, L"-n --free-space z:", 0, "would wipe the free space of Z:", "", {}, {}},
+      {"free space, dry run",
+       {},
+       L"-n --free-space " + none,
+       0,
+       "would wipe the free space of " + WideToUtf8(none),
+       "",
+       {},
+       {}},
       {"free space of no drive", {}, L"--free-space ZZ", 2, "", "--free-space takes a drive letter", {}, {}},
   };
   for (const Case &c : cases) {
@@ -578,7 +621,101 @@ TEST_F(VanixcUnderPolicy, ThePoliciesFixWhatTheyNameAndARefusalTouchesNothing) {
   ClearPolicies();
   const Outcome help = Run(L"--help");
   EXPECT_FALSE(Contains(help.out, "organisation")) << "no policy left: the help says nothing of one";
-}
+  // The progress line goes to a console only, so it is watched on one: vanixc's
+  // stderr is a console screen buffer of this process, read while vanixc erases
+  // a few large files. Without -q the line is seen (the watch works); with -q it
+  // never is, for the whole run.
+  TEST_F(Vanixc, QuietWritesNoProgressLineToTheConsole) {
+    ::AllocConsole(); // fails when there is one already, which is as good
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const KernelHandle screen(::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                                          CONSOLE_TEXTMODE_BUFFER, nullptr));
+    DWORD mode = 0;
+    if (!screen || !::GetConsoleMode(screen.get(), &mode))
+      GTEST_SKIP() << "wine: no console screen buffer here (" << ::GetLastError() << ")";
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(::GetConsoleScreenBufferInfo(screen.get(), &info));
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * 4;
+    // True when the progress line ("<n>%  <files> of <files>, ...") was on the
+    // screen at any moment of the run.
+    auto progressSeen = [&](const std::wstring &options) {
+      for (int i = 0; i < 4; ++i)
+        File(L"big-" + std::to_wstring(i) + L".bin", std::string(8 << 20, 'x'));
+      DWORD written = 0;
+      const std::wstring blank(cells, L' ');
+      ::WriteConsoleOutputCharacterW(screen.get(), blank.c_str(), cells, COORD{0, 0}, &written);
+      ::SetConsoleCursorPosition(screen.get(), COORD{0, 0});
+      bool seen = false;
+      const Outcome outcome = RunVanixc(
+          options + L" big-0.bin big-1.bin big-2.bin big-3.bin", dir_.WidePath(), 0,
+          [&](const PROCESS_INFORMATION &process) {
+            std::wstring text(cells, L' ');
+            do {
+              DWORD read = 0;
+              if (::ReadConsoleOutputCharacterW(screen.get(), text.data(), cells, COORD{0, 0}, &read) &&
+                  text.substr(0, read).find(L"%  ") != std::wstring::npos)
+                seen = true;
+            } while (!seen && ::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT);
+          },
+          screen.get());
+      EXPECT_EQ(outcome.exit, 0u) << WideToUtf8(options);
+      EXPECT_TRUE(Contains(outcome.out, "4 files erased, 0 failed")) << outcome.out;
+      for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(WideExists(Path(L"big-" + std::to_wstring(i) + L".bin")));
+      return seen;
+    };
+    EXPECT_TRUE(progressSeen(L"")) << "without -q the progress line shows on a console";
+    EXPECT_FALSE(progressSeen(L"-q")) << "-q shows no progress line";
+  }
+
+  // -p 1 is one pass of a random byte value; three passes begin with 0xAA. Seen
+  // on the small file system, too small for the file: the first pass stops
+  // part-way with a full disk and what it wrote stays in the file, which keeps
+  // its name ("could not overwrite").
+  TEST_F(Vanixc, OnePassWritesOneRandomByteValueAndThreePassesBeginWith0xAA) {
+    const test::SmallFileSystem small = test::FindSmallFileSystem();
+    ASSERT_EQ(small.refusal, "");
+    if (small.folder.empty())
+      GTEST_SKIP() << small.skipReason;
+    const std::wstring path = small.folder + L"vanixc-passes.bin";
+    // What the first pass left at the start of the file, after a run with these
+    // options; -1 when the run did not fail as a full disk makes it.
+    auto firstPassByte = [&](const std::wstring &options) {
+      {
+        FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        LARGE_INTEGER size;
+        size.QuadPart = 8 << 20; // sparse: the pass has to allocate every block
+        if (!file || !::SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) ||
+            !::SetEndOfFile(file.get()))
+          return -1;
+      }
+      const Outcome outcome = Run(options + L" \"" + path + L"\"");
+      const std::vector<std::uint8_t> left = test::ReadWideFile(path);
+      ::DeleteFileW(path.c_str());
+      EXPECT_EQ(outcome.exit, 1u) << outcome.err;
+      EXPECT_TRUE(Contains(outcome.err, "could not overwrite")) << outcome.err;
+      if (left.size() != 8u << 20)
+        return -1; // cut or gone: not stopped in the first pass
+      if (left[0] != 0) {
+        // One value up to where the disk was full (the rest is still a hole).
+        const auto end = std::find(left.begin(), left.end(), std::uint8_t{0});
+        EXPECT_EQ(std::count(left.begin(), end, left[0]), end - left.begin());
+      }
+      return static_cast<int>(left[0]);
+    };
+    const int threePasses = kFirstPatternByte;
+    EXPECT_EQ(firstPassByte(L""), threePasses) << "three passes, 0xAA first";
+    EXPECT_EQ(firstPassByte(L"-p 3"), threePasses);
+    // The random value is 0xAA once in 255 runs: three runs that all begin with
+    // it are three passes.
+    int onePass = -1;
+    for (int run = 0; run < 3 && (onePass == -1 || onePass == threePasses); ++run) {
+      onePass = firstPassByte(L"-p 1");
+      ASSERT_NE(onePass, -1) << "the one-pass run did not stop at the full disk";
+    }
+    EXPECT_NE(onePass, threePasses) << "-p 1 ran the three-pass plan";
+  }
 
 } // namespace
 } // namespace vanix

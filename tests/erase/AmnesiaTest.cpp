@@ -17,6 +17,7 @@
 #include "shell/WidePath.h"
 #include "support/FileFixtures.h"
 #include "support/HostileNames.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -486,14 +487,11 @@ TEST(Amnesia, TwoEnginesOnTwoThreads) {
 // real blocks and the write fails for real. The file keeps its own name (the
 // move comes after the passes) and its length; the report says why.
 TEST(Amnesia, FailedWriteLeavesTheFileUnderItsOwnName) {
-  const char *smallfs = std::getenv("VANIX_SMALLFS");
-  if (!smallfs || !*smallfs)
-    GTEST_SKIP() << "smallfs: no small file system";
-  std::wstring folder = L"Z:" + Utf8ToWide(smallfs);
-  std::replace(folder.begin(), folder.end(), L'/', L'\\');
-  folder += L'\\';
-  if (::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "smallfs: small file system not mounted";
+  const test::SmallFileSystem small = test::FindSmallFileSystem();
+  ASSERT_EQ(small.refusal, "");
+  if (small.folder.empty())
+    GTEST_SKIP() << small.skipReason;
+  const std::wstring &folder = small.folder;
   const std::wstring path = folder + L"sparse.bin";
   {
     FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -507,7 +505,7 @@ TEST(Amnesia, FailedWriteLeavesTheFileUnderItsOwnName) {
   EXPECT_FALSE(report.Erased);
   EXPECT_EQ(report.Reason.rfind("could not overwrite", 0), 0u) << report.Reason;
   EXPECT_EQ(report.RemainingPath, path);
-  EXPECT_EQ(WideNames(folder), Names{L"sparse.bin"});
+  EXPECT_EQ(WideNames(folder), (Names{L"sparse.bin", test::kSmallFileSystemMarker}));
   const auto left = ReadWideFile(path);
   EXPECT_EQ(left.size(), 8u * 1048576) << "not cut";
   ASSERT_FALSE(left.empty());

@@ -91,7 +91,7 @@ TEST(RecycleBin, DriveCIsALocalDrive) {
   EXPECT_NE(std::find(roots.begin(), roots.end(), L"C:\\"), roots.end());
 }
 
-TEST(RecycleBin, OnlyTheCurrentUsersItemsAreListedAndErased) {
+TEST(RecycleBin, OnlyTheCurrentUsersItemsAreListed) {
   const std::wstring sid = CurrentUserSid();
   ASSERT_FALSE(sid.empty());
   BinOnDriveC bin(sid);
@@ -144,35 +144,13 @@ TEST(RecycleBin, OnlyTheCurrentUsersItemsAreListedAndErased) {
     EXPECT_EQ(items[index].originalSize, expected[index].size);
   }
 
-  // Erase what is listed, as a run does: the files of a "$R" folder through
-  // the folder lister.
-  std::vector<std::wstring> files;
-  for (const RecycleBinItem &item : items) {
-    if (item.contentIsFolder) {
-      const std::vector<std::wstring> inside = FilesListedIn(item.contentPath);
-      EXPECT_EQ(inside.size(), 2u);
-      files.insert(files.end(), inside.begin(), inside.end());
-    } else if (!item.contentPath.empty()) {
-      files.push_back(item.contentPath);
-    }
-    files.push_back(item.infoPath);
-  }
-  TAmnesia engine;
-  engine.MoveToRandomName = true;
-  for (const std::wstring &file : files)
-    EXPECT_TRUE(engine.EraseFile(file, kEraseThreeTimes, true)) << std::string(file.begin(), file.end());
-  NotifyRecycleBinChanged();
-
-  for (const std::wstring &file : files)
-    EXPECT_FALSE(WideExists(file));
-  // Left: the emptied "$R" folders (the run removes them like any added
-  // folder) and desktop.ini, which is no item.
-  EXPECT_EQ(test::WideNames(bin.Mine()), (std::vector<std::wstring>{L"$RF00D42", L"desktop.ini"}));
-  EXPECT_TRUE(::RemoveDirectoryW(bin.Mine(L"$RF00D42\\sub").c_str()));
-  EXPECT_TRUE(::RemoveDirectoryW(bin.Mine(L"$RF00D42").c_str()));
+  // A "$R" folder's files, as the folder lister gives them to a run (which
+  // erases through the window: MainWindowTest's Recycle Bin case).
+  EXPECT_EQ(FilesListedIn(bin.Mine(L"$RF00D42")).size(), 2u);
+  // Nothing is touched by the listing.
+  EXPECT_EQ(ReadWideFile(bin.Mine(L"$RA1B2C3.txt")), Content('a', 5000));
   EXPECT_EQ(ReadWideFile(bin.Other(L"$ROTHER1.txt")), Content('o', 4000));
   EXPECT_EQ(ReadWideFile(bin.Other(L"$IOTHER1.txt")), InfoFile(2, 4000, L"C:\\users\\other\\secret.txt"));
-  EXPECT_TRUE(ListCurrentUserRecycleBin().empty());
 }
 
 TEST(RecycleBin, ABinReachedThroughALinkIsNotListed) {

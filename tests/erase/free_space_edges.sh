@@ -69,6 +69,8 @@ rm -f "$mnt/full.bin"
 sync
 
 echo "-- drives it refuses"
+# Q: provably is no drive of this prefix.
+[ -e "$WINEPREFIX/dosdevices/q:" ] || [ -L "$WINEPREFIX/dosdevices/q:" ] && fail "Q: is a drive of this prefix"
 run_tool "Q:" --max-free-mib 1024 --passes 1
 expect_line "Free space not wiped : Q: : no such drive"
 run_tool "$letter:x" --max-free-mib 1024 --passes 1

@@ -14,6 +14,7 @@ work=$(mktemp -d /tmp/vanix-freespace-XXXXXX)
 image="$work/fs.img"
 mnt="$work/mnt"
 drive_link=""
+image_bytes=$((40 << 20))
 mkdir -p "$mnt"
 
 image_cleanup() {
@@ -34,6 +35,28 @@ image_unmount() {
   sync
 }
 
+# True when $mnt itself is a mount point (not a folder on the disk beneath)
+# and what is mounted there is $image: the loop device backed by it, the FUSE
+# mount made from it.
+mounted_from_image() {
+  local source fstype process
+  source=$(findmnt -n -o SOURCE --mountpoint "$mnt" 2>/dev/null) || return 1
+  fstype=$(findmnt -n -o FSTYPE --mountpoint "$mnt" 2>/dev/null)
+  case "$image_fs:$fstype" in
+  ext4:ext4) losetup -j "$image" | grep -q "^$source: " ;;
+  ntfs:fuseblk | ntfs:fuse) [ "$source" = "$image" ] ;;
+  fat32:fuse.fusefat)
+    # fusefat names no source: the process that serves the mount names both.
+    for process in $(pgrep -x fusefat); do
+      tr '\0' '\n' <"/proc/$process/cmdline" 2>/dev/null | grep -qxF "$image" || continue
+      tr '\0' '\n' <"/proc/$process/cmdline" 2>/dev/null | grep -qxF "$mnt" && return 0
+    done
+    return 1
+    ;;
+  *) return 1 ;;
+  esac
+}
+
 skip() {
   echo "SKIPPED: smallfs: $1"
   exit 77
@@ -41,7 +64,7 @@ skip() {
 
 image_mount() { # fstype letter: a new image, mounted
   image_fs=$1
-  truncate -s 40M "$image"
+  truncate -s "$image_bytes" "$image"
   case "$image_fs" in
   ext4) mkfs.ext4 -q -m 0 -b 4096 -F "$image" >/dev/null 2>&1 || skip "mkfs.ext4 cannot make an image here" ;;
   ntfs) mkntfs -q -F -f "$image" >/dev/null 2>&1 || skip "mkntfs cannot make an NTFS image here" ;;
@@ -70,6 +93,10 @@ image_attach() { # letter: the image mounted (again) and given the letter
     skip "cannot mount an NTFS image here (no mount rights)" ;;
   fat32) fusefat -o rw+ "$image" "$mnt" >/dev/null 2>&1 || skip "cannot mount a FAT32 image here (no FUSE rights)" ;;
   esac
+  if ! mounted_from_image; then
+    echo "refused: $mnt is not the mounted image $image"
+    exit 1
+  fi
   local avail
   avail=$(df -B1 --output=avail "$mnt" | tail -n 1)
   if [ "$avail" -gt $((1 << 30)) ]; then
@@ -80,22 +107,8 @@ image_attach() { # letter: the image mounted (again) and given the letter
   ln -sfn "$mnt" "$drive_link"
 }
 
-# How often the text is on the raw image, read in 1 MiB pieces that overlap
-# by the text's length less one (no match is cut, none counted twice); -1 when
-# the image cannot be read, so that a failed search never counts as "nothing
-# found".
-count_on_image() {
-  perl -e '
-    my ($text, $path) = @ARGV;
-    open(my $in, "<:raw", $path) or exit 2;
-    my ($n, $tail, $piece) = (0, "");
-    while (read($in, $piece, 1 << 20)) {
-      my $buffer = $tail . $piece;
-      $n++ while $buffer =~ /\Q$text\E/g;
-      $tail = substr($buffer, -(length($text) - 1));
-    }
-    print "$n\n";' -- "$1" "$image" || echo -1
-}
+# shellcheck source=tests/erase/image_search.sh
+. "$(dirname "${BASH_SOURCE[0]}")/image_search.sh"
 
 free_bytes() { df -B1 --output=avail "$mnt" | tail -n 1; }
 

@@ -43,9 +43,11 @@ rm -f "$mnt/deleted-large.bin" "$mnt/folder/deleted-middle.txt" "$mnt"/resident-
 sync
 image_unmount
 status=0
+# The search that counts the deleted files afterwards is shown here to find
+# every one of them, and later to find each kept file.
 for name in $deleted; do
-  if ! grep -a -q "$name" "$image"; then
-    echo "before the wipe $name is not on the raw image: the test cannot show anything"
+  if [ "$(count_on_image "$name")" -le 0 ]; then
+    echo "before the wipe $name is not on the raw image (or the image cannot be read): the test cannot show anything"
     status=1
   fi
 done
@@ -70,7 +72,7 @@ now=$(cd "$mnt" && md5sum kept-large.bin kept-small.txt document.txt)
 image_unmount
 
 for name in $kept; do
-  grep -a -q "$name" "$image" || { echo "$name (kept) not found on the raw image: the search does not work"; status=1; }
+  [ "$(count_on_image "$name")" -gt 0 ] || { echo "$name (kept) not found on the raw image: the search does not work"; status=1; }
 done
 for name in $deleted; do
   hits=$(count_on_image "$name")

@@ -12,7 +12,10 @@ bench=$1
 wine_exec=$2
 work=$(mktemp -d /tmp/vanix-witness-XXXXXX)
 image="$work/ntfs.img"
+image_bytes=$((32 << 20))
 mnt="$work/mnt"
+# shellcheck source=tests/erase/image_search.sh
+. "$(dirname "$0")/image_search.sh"
 mkdir -p "$mnt"
 cleanup() {
   mountpoint -q "$mnt" 2>/dev/null && umount "$mnt"
@@ -20,9 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-truncate -s 32M "$image"
+truncate -s "$image_bytes" "$image"
 mkntfs -q -F -f "$image" >/dev/null 2>&1 || { echo "SKIPPED: smallfs: mkntfs cannot make an NTFS image here"; exit 77; }
 ntfs-3g "$image" "$mnt" 2>/dev/null || { echo "SKIPPED: smallfs: cannot mount an NTFS image here (no mount rights)"; exit 77; }
+[ "$(findmnt -n -o SOURCE --mountpoint "$mnt" 2>/dev/null)" = "$image" ] ||
+  { echo "refused: $mnt is not the mounted image $image"; exit 1; }
 
 marker() { # name, bytes
   local text=""
@@ -48,10 +53,12 @@ if [ "$left" != "control.txt" ]; then
 fi
 
 status=0
-grep -a -q VANIXCONTROLKEPT "$image" || { echo "the control's contents were not found: the search does not work"; status=1; }
+# The same search that counts the erased files finds the kept one; an image
+# that cannot be read counts -1, never 0.
+[ "$(count_on_image VANIXCONTROLKEPT)" -gt 0 ] || { echo "the control's contents were not found: the search does not work"; status=1; }
 for name in VANIXWITNESSSMALL1 VANIXWITNESSSMALL2 VANIXWITNESSSMALL3 VANIXWITNESSSMALL4 VANIXWITNESSSMALL5 \
   VANIXWITNESSLARGE; do
-  hits=$(grep -a -o "$name" "$image" | wc -l)
+  hits=$(count_on_image "$name")
   echo "$name: $hits on the raw image"
   [ "$hits" -eq 0 ] || status=1
 done

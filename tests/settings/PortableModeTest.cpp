@@ -8,6 +8,8 @@
 #include "SettingsFixture.h"
 #include "settings/IniValues.h"
 #include "shell/Handles.h"
+#include "shell/WidePath.h"
+#include "support/SmallFileSystem.h"
 
 namespace vanix::test {
 namespace {
@@ -210,23 +212,28 @@ TEST_F(PortableMode, ExportToAFolderThatIsNotThereFails) {
 }
 
 TEST_F(PortableMode, ExportToAFullDiskFails) {
-  const char *smallfs = std::getenv("VANIX_SMALLFS");
-  if (!smallfs || !*smallfs)
-    GTEST_SKIP() << "smallfs: no small file system";
-  std::string disk = std::string("Z:") + smallfs;
-  std::replace(disk.begin(), disk.end(), '/', '\\');
-  disk += '\\';
-  if (::GetFileAttributesA(disk.c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "smallfs: small file system not mounted";
+  const test::SmallFileSystem small = test::FindSmallFileSystem();
+  ASSERT_EQ(small.refusal, "");
+  if (small.folder.empty())
+    GTEST_SKIP() << small.skipReason;
+  const std::string disk = WideToUtf8(small.folder);
   const std::string filler = disk + "settings-filler.bin";
   const std::string ini = disk + "settings-full.ini";
   {
     FileHandle file(::CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(file);
+    // Never more than the small file system could hold.
     const std::vector<char> block(4096, 'f');
+    std::uint64_t filled = 0;
     DWORD written = 0;
-    while (::WriteFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr) &&
-           written == block.size()) {
+    while (filled <= test::kSmallFileSystemMostBytes &&
+           ::WriteFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr) &&
+           written == block.size())
+      filled += written;
+    if (filled > test::kSmallFileSystemMostBytes) {
+      file.reset();
+      ::DeleteFileA(filler.c_str());
+      FAIL() << "the small file system took more than it can hold";
     }
   }
   SetString(kProductKey, "LogMode", "1");

@@ -1,5 +1,7 @@
 #include "support/GuiDriver.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -200,7 +202,13 @@ void ThreadGate::HoldOnce() {
   if (used_.exchange(true))
     return;
   ::SetEvent(held_.get());
-  ::WaitForSingleObject(release_.get(), 60000);
+  if (::WaitForSingleObject(release_.get(), kHoldMostMs) == WAIT_OBJECT_0)
+    return;
+  // A test that never releases what it held has lost its way: that fails it.
+  // The worker stays held until the gate's owner lets go (at the latest when
+  // it is destroyed), so nothing goes on as if the test had meant it.
+  ADD_FAILURE() << "a worker held by the test was not released within " << kHoldMostMs / 1000 << " s";
+  ::WaitForSingleObject(release_.get(), INFINITE);
 }
 
 bool ThreadGate::WaitUntilHeld() {

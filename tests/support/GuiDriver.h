@@ -74,9 +74,10 @@ private:
 // middle of the worker's work. Shared by the hook and the test.
 class ThreadGate {
 public:
-  // On the worker: the first call waits until released (bounded), later
-  // calls return at once.
+  // On the worker: the first call waits until released, later calls return
+  // at once. Not released within kHoldMostMs fails the test.
   void HoldOnce();
+  static constexpr DWORD kHoldMostMs = 60000;
   // On the test thread: pumps its messages until the worker is held.
   bool WaitUntilHeld();
   void Release();
