@@ -621,101 +621,102 @@ TEST_F(VanixcUnderPolicy, ThePoliciesFixWhatTheyNameAndARefusalTouchesNothing) {
   ClearPolicies();
   const Outcome help = Run(L"--help");
   EXPECT_FALSE(Contains(help.out, "organisation")) << "no policy left: the help says nothing of one";
-  // The progress line goes to a console only, so it is watched on one: vanixc's
-  // stderr is a console screen buffer of this process, read while vanixc erases
-  // a few large files. Without -q the line is seen (the watch works); with -q it
-  // never is, for the whole run.
-  TEST_F(Vanixc, QuietWritesNoProgressLineToTheConsole) {
-    ::AllocConsole(); // fails when there is one already, which is as good
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const KernelHandle screen(::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                                          CONSOLE_TEXTMODE_BUFFER, nullptr));
-    DWORD mode = 0;
-    if (!screen || !::GetConsoleMode(screen.get(), &mode))
-      GTEST_SKIP() << "wine: no console screen buffer here (" << ::GetLastError() << ")";
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    ASSERT_TRUE(::GetConsoleScreenBufferInfo(screen.get(), &info));
-    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * 4;
-    // True when the progress line ("<n>%  <files> of <files>, ...") was on the
-    // screen at any moment of the run.
-    auto progressSeen = [&](const std::wstring &options) {
-      for (int i = 0; i < 4; ++i)
-        File(L"big-" + std::to_wstring(i) + L".bin", std::string(8 << 20, 'x'));
-      DWORD written = 0;
-      const std::wstring blank(cells, L' ');
-      ::WriteConsoleOutputCharacterW(screen.get(), blank.c_str(), cells, COORD{0, 0}, &written);
-      ::SetConsoleCursorPosition(screen.get(), COORD{0, 0});
-      bool seen = false;
-      const Outcome outcome = RunVanixc(
-          options + L" big-0.bin big-1.bin big-2.bin big-3.bin", dir_.WidePath(), 0,
-          [&](const PROCESS_INFORMATION &process) {
-            std::wstring text(cells, L' ');
-            do {
-              DWORD read = 0;
-              if (::ReadConsoleOutputCharacterW(screen.get(), text.data(), cells, COORD{0, 0}, &read) &&
-                  text.substr(0, read).find(L"%  ") != std::wstring::npos)
-                seen = true;
-            } while (!seen && ::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT);
-          },
-          screen.get());
-      EXPECT_EQ(outcome.exit, 0u) << WideToUtf8(options);
-      EXPECT_TRUE(Contains(outcome.out, "4 files erased, 0 failed")) << outcome.out;
-      for (int i = 0; i < 4; ++i)
-        EXPECT_FALSE(WideExists(Path(L"big-" + std::to_wstring(i) + L".bin")));
-      return seen;
-    };
-    EXPECT_TRUE(progressSeen(L"")) << "without -q the progress line shows on a console";
-    EXPECT_FALSE(progressSeen(L"-q")) << "-q shows no progress line";
-  }
+}
 
-  // -p 1 is one pass of a random byte value; three passes begin with 0xAA. Seen
-  // on the small file system, too small for the file: the first pass stops
-  // part-way with a full disk and what it wrote stays in the file, which keeps
-  // its name ("could not overwrite").
-  TEST_F(Vanixc, OnePassWritesOneRandomByteValueAndThreePassesBeginWith0xAA) {
-    const test::SmallFileSystem small = test::FindSmallFileSystem();
-    ASSERT_EQ(small.refusal, "");
-    if (small.folder.empty())
-      GTEST_SKIP() << small.skipReason;
-    const std::wstring path = small.folder + L"vanixc-passes.bin";
-    // What the first pass left at the start of the file, after a run with these
-    // options; -1 when the run did not fail as a full disk makes it.
-    auto firstPassByte = [&](const std::wstring &options) {
-      {
-        FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        LARGE_INTEGER size;
-        size.QuadPart = 8 << 20; // sparse: the pass has to allocate every block
-        if (!file || !::SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) ||
-            !::SetEndOfFile(file.get()))
-          return -1;
-      }
-      const Outcome outcome = Run(options + L" \"" + path + L"\"");
-      const std::vector<std::uint8_t> left = test::ReadWideFile(path);
-      ::DeleteFileW(path.c_str());
-      EXPECT_EQ(outcome.exit, 1u) << outcome.err;
-      EXPECT_TRUE(Contains(outcome.err, "could not overwrite")) << outcome.err;
-      if (left.size() != 8u << 20)
-        return -1; // cut or gone: not stopped in the first pass
-      if (left[0] != 0) {
-        // One value up to where the disk was full (the rest is still a hole).
-        const auto end = std::find(left.begin(), left.end(), std::uint8_t{0});
-        EXPECT_EQ(std::count(left.begin(), end, left[0]), end - left.begin());
-      }
-      return static_cast<int>(left[0]);
-    };
-    const int threePasses = kFirstPatternByte;
-    EXPECT_EQ(firstPassByte(L""), threePasses) << "three passes, 0xAA first";
-    EXPECT_EQ(firstPassByte(L"-p 3"), threePasses);
-    // The random value is 0xAA once in 255 runs: three runs that all begin with
-    // it are three passes.
-    int onePass = -1;
-    for (int run = 0; run < 3 && (onePass == -1 || onePass == threePasses); ++run) {
-      onePass = firstPassByte(L"-p 1");
-      ASSERT_NE(onePass, -1) << "the one-pass run did not stop at the full disk";
+// The progress line goes to a console only, so it is watched on one: vanixc's
+// stderr is a console screen buffer of this process, read while vanixc erases
+// a few large files. Without -q the line is seen (the watch works); with -q it
+// never is, for the whole run.
+TEST_F(Vanixc, QuietWritesNoProgressLineToTheConsole) {
+  ::AllocConsole(); // fails when there is one already, which is as good
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const KernelHandle screen(::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                                        CONSOLE_TEXTMODE_BUFFER, nullptr));
+  DWORD mode = 0;
+  if (!screen || !::GetConsoleMode(screen.get(), &mode))
+    GTEST_SKIP() << "wine: no console screen buffer here (" << ::GetLastError() << ")";
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(::GetConsoleScreenBufferInfo(screen.get(), &info));
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * 4;
+  // True when the progress line ("<n>%  <files> of <files>, ...") was on the
+  // screen at any moment of the run.
+  auto progressSeen = [&](const std::wstring &options) {
+    for (int i = 0; i < 4; ++i)
+      File(L"big-" + std::to_wstring(i) + L".bin", std::string(8 << 20, 'x'));
+    DWORD written = 0;
+    const std::wstring blank(cells, L' ');
+    ::WriteConsoleOutputCharacterW(screen.get(), blank.c_str(), cells, COORD{0, 0}, &written);
+    ::SetConsoleCursorPosition(screen.get(), COORD{0, 0});
+    bool seen = false;
+    const Outcome outcome = RunVanixc(
+        options + L" big-0.bin big-1.bin big-2.bin big-3.bin", dir_.WidePath(), 0,
+        [&](const PROCESS_INFORMATION &process) {
+          std::wstring text(cells, L' ');
+          do {
+            DWORD read = 0;
+            if (::ReadConsoleOutputCharacterW(screen.get(), text.data(), cells, COORD{0, 0}, &read) &&
+                text.substr(0, read).find(L"%  ") != std::wstring::npos)
+              seen = true;
+          } while (!seen && ::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT);
+        },
+        screen.get());
+    EXPECT_EQ(outcome.exit, 0u) << WideToUtf8(options);
+    EXPECT_TRUE(Contains(outcome.out, "4 files erased, 0 failed")) << outcome.out;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_FALSE(WideExists(Path(L"big-" + std::to_wstring(i) + L".bin")));
+    return seen;
+  };
+  EXPECT_TRUE(progressSeen(L"")) << "without -q the progress line shows on a console";
+  EXPECT_FALSE(progressSeen(L"-q")) << "-q shows no progress line";
+}
+
+// -p 1 is one pass of a random byte value; three passes begin with 0xAA. Seen
+// on the small file system, too small for the file: the first pass stops
+// part-way with a full disk and what it wrote stays in the file, which keeps
+// its name ("could not overwrite").
+TEST_F(Vanixc, OnePassWritesOneRandomByteValueAndThreePassesBeginWith0xAA) {
+  const test::SmallFileSystem small = test::FindSmallFileSystem();
+  ASSERT_EQ(small.refusal, "");
+  if (small.folder.empty())
+    GTEST_SKIP() << small.skipReason;
+  const std::wstring path = small.folder + L"vanixc-passes.bin";
+  // What the first pass left at the start of the file, after a run with these
+  // options; -1 when the run did not fail as a full disk makes it.
+  auto firstPassByte = [&](const std::wstring &options) {
+    {
+      FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      LARGE_INTEGER size;
+      size.QuadPart = 8 << 20; // sparse: the pass has to allocate every block
+      if (!file || !::SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get()))
+        return -1;
     }
-    EXPECT_NE(onePass, threePasses) << "-p 1 ran the three-pass plan";
+    const Outcome outcome = Run(options + L" \"" + path + L"\"");
+    const std::vector<std::uint8_t> left = test::ReadWideFile(path);
+    ::DeleteFileW(path.c_str());
+    EXPECT_EQ(outcome.exit, 1u) << outcome.err;
+    EXPECT_TRUE(Contains(outcome.err, "could not overwrite")) << outcome.err;
+    if (left.size() != 8u << 20)
+      return -1; // cut or gone: not stopped in the first pass
+    if (left[0] != 0) {
+      // One value up to where the disk was full (the rest is still a hole).
+      const auto end = std::find(left.begin(), left.end(), std::uint8_t{0});
+      EXPECT_EQ(std::count(left.begin(), end, left[0]), end - left.begin());
+    }
+    return static_cast<int>(left[0]);
+  };
+  const int threePasses = kFirstPatternByte;
+  EXPECT_EQ(firstPassByte(L""), threePasses) << "three passes, 0xAA first";
+  EXPECT_EQ(firstPassByte(L"-p 3"), threePasses);
+  // The random value is 0xAA once in 255 runs: three runs that all begin with
+  // it are three passes.
+  int onePass = -1;
+  for (int run = 0; run < 3 && (onePass == -1 || onePass == threePasses); ++run) {
+    onePass = firstPassByte(L"-p 1");
+    ASSERT_NE(onePass, -1) << "the one-pass run did not stop at the full disk";
   }
+  EXPECT_NE(onePass, threePasses) << "-p 1 ran the three-pass plan";
+}
 
 } // namespace
 } // namespace vanix
