@@ -2,7 +2,9 @@
 # vanixc's event trail under each EventTrail policy, seen where Wine puts it:
 # Wine keeps no event log, its ReportEventW writes each insertion string to
 # the debug channel "eventlog" (error events at err, warnings at warn,
-# information at trace) on the process's error output.
+# information at trace) on the process's error output, and the event's type
+# and id in a fixme line of the channel "advapi". The file channel's fixme
+# lines are off: Wine's stream listing names every file it is asked for.
 #   vanixc_events.sh WINE_EXEC VANIXC_EXE
 set -uo pipefail
 wine_exec=$1
@@ -34,7 +36,7 @@ for case in "2 yes yes" "1 no yes" "0 no no"; do
   echo "== EventTrail = $level"
   "$wine_exec" reg add 'HKLM\SOFTWARE\Policies\Trelvik\Vanix' /v EventTrail /t REG_DWORD /d "$level" /f >/dev/null 2>&1
   printf 'secret' >"$temp/erased 100% %1.txt"
-  events=$(WINEDEBUG=+eventlog "$wine_exec" "$vanixc_windows" -q "$windows_temp\\erased 100% %1.txt" \
+  events=$(WINEDEBUG=fixme-file,+eventlog "$wine_exec" "$vanixc_windows" -q "$windows_temp\\erased 100% %1.txt" \
     "$windows_temp\\missing %2 %%3.txt" 2>&1 >/dev/null)
   # Wine quotes a backslash as two.
   missing="L\"${windows_temp//\\/\\\\}\\\\missing %2 %%3.txt\""

@@ -158,7 +158,7 @@ check "event source takes information, warnings and errors" reg_is "$event_sourc
 # Wine's ReportEventW keeps nothing: it only writes the insertion strings to
 # its debug channel "eventlog", which is where the event is seen here.
 printf 'secret' >"$drive_c/erase-installed.txt"
-events=$(WINEDEBUG=trace+eventlog "$scripts/wine-exec" 'C:\Program Files\Trelvik\Vanix\vanixc.exe' -q 'C:\erase-installed.txt' 2>&1)
+events=$(WINEDEBUG=fixme-file,trace+eventlog "$scripts/wine-exec" 'C:\Program Files\Trelvik\Vanix\vanixc.exe' -q 'C:\erase-installed.txt' 2>&1)
 check "installed vanixc.exe reports its run summary to the event log" grep -q 'ReportEventW.*0x000003e8' <<<"$events"
 check_not "the summary names no file" grep -q 'erase-installed' <<<"$events"
 check "a silent install without /PATH leaves the PATH alone" reg_is "$environment" Path REG_EXPAND_SZ "$user_path"
@@ -231,7 +231,7 @@ printf 'secret' >"$portable/erase-me.txt"
 check "vanixc.exe erases a file and exits 0" wine_run 'C:\portable\vanixc.exe' -q 'C:\portable\erase-me.txt'
 check "the file is gone" test ! -e "$portable/erase-me.txt"
 printf 'secret' >"$portable/erase-me.txt"
-events=$(WINEDEBUG=trace+eventlog "$scripts/wine-exec" 'C:\portable\vanixc.exe' -q 'C:\portable\erase-me.txt' 2>&1)
+events=$(WINEDEBUG=fixme-file,trace+eventlog "$scripts/wine-exec" 'C:\portable\vanixc.exe' -q 'C:\portable\erase-me.txt' 2>&1)
 check_not "a portable vanixc.exe writes nothing to the event log" grep -q 'ReportEventW' <<<"$events"
 check "vanixc.exe refuses a bare drive with exit 2" bash -c "'$scripts/wine-exec' 'C:\\portable\\vanixc.exe' C: >/dev/null 2>&1; [ \$? -eq 2 ]"
 check "no data folder left by the console" test ! -e "$appdata/Trelvik/Vanix"
