@@ -78,13 +78,4 @@ std::optional<CidaLayout> DecodeCida(const std::uint8_t *block, std::size_t size
   return layout;
 }
 
-std::wstring CidaEntry(const std::wstring &parentPath, const std::wstring &itemPath, std::size_t skip) {
-  std::wstring name = skip < itemPath.size() ? itemPath.substr(skip) : std::wstring();
-  if (parentPath.empty())
-    return name;
-  if (parentPath.back() == L'\\')
-    return parentPath + name;
-  return parentPath + L'\\' + name;
-}
-
 } // namespace vanix

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace vanix {
@@ -22,11 +21,5 @@ struct CidaLayout {
 // table does not fit, or an offset points at an identifier list that does not
 // end inside the block with its two-byte zero terminator.
 std::optional<CidaLayout> DecodeCida(const std::uint8_t *block, std::size_t size);
-
-// One dropped entry from the shell's answers: parentPath is the folder of the
-// items (empty when it has none), itemPath the shell's path of the item's
-// relative list (resolved below the desktop), skip the number of leading
-// characters of itemPath that name the desktop.
-std::wstring CidaEntry(const std::wstring &parentPath, const std::wstring &itemPath, std::size_t skip);
 
 } // namespace vanix

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <optional>
 
 #include "shell/CidaDecode.h"
@@ -66,11 +67,10 @@ private:
   void *data_;
 };
 
-// The file-system path of an identifier list, of any length where the system
-// has the call for it (not before Vista), else up to MAX_PATH; empty when it
-// names no file-system object.
-std::wstring PathOfIdList(const std::uint8_t *idList) {
-  const auto list = reinterpret_cast<PCIDLIST_ABSOLUTE>(idList);
+// The file-system path of an absolute identifier list, of any length where the
+// system has the call for it (not before Vista), else up to MAX_PATH; empty
+// when it names no file-system object.
+std::wstring PathOfIdList(PCIDLIST_ABSOLUTE list) {
   using GetPathExFn = BOOL(WINAPI *)(PCIDLIST_ABSOLUTE, PWSTR, DWORD, GPFIDL_FLAGS);
   static const auto getPathEx = reinterpret_cast<GetPathExFn>(reinterpret_cast<void *>(
       ::GetProcAddress(::GetModuleHandleW(L"shell32.dll"), "SHGetPathFromIDListEx")));
@@ -85,6 +85,24 @@ std::wstring PathOfIdList(const std::uint8_t *idList) {
   if (!::SHGetPathFromIDListW(list, path))
     return {};
   return path;
+}
+
+struct IdListFree {
+  void operator()(ITEMIDLIST *list) const { ::ILFree(list); }
+};
+
+// The path of one dropped item: its list relative to the parent folder, joined
+// to the parent's list and resolved whole by the shell. Not the item resolved
+// on its own below the desktop with the desktop's path cut off by length: the
+// desktop the shell resolves against and the one a fresh look-up names differ
+// once the user's desktop has moved (the shell keeps the path it found first),
+// and a cut of the wrong length names another file, or the parent folder.
+std::wstring PathOfItem(const std::uint8_t *parent, const std::uint8_t *item) {
+  const std::unique_ptr<ITEMIDLIST, IdListFree> full(
+      ::ILCombine(reinterpret_cast<PCIDLIST_ABSOLUTE>(parent), reinterpret_cast<PCUIDLIST_RELATIVE>(item)));
+  if (!full)
+    return {};
+  return PathOfIdList(full.get());
 }
 
 // Only absolute paths, normalised, become entries: a source's relative name
@@ -197,30 +215,17 @@ void TMyWideDropTarget::DropItemList(IDataObject *data) {
   TWideStringList names;
   {
     MediumOwner owner(medium);
-    std::wstring desktop;
-    std::size_t skip = 0;
-    wchar_t desktopPath[MAX_PATH + 1] = {};
-    if (::SHGetSpecialFolderPathW(nullptr, desktopPath, CSIDL_DESKTOP, FALSE)) {
-      desktop = desktopPath;
-      skip = desktop.size() + 1;
-    }
     GlobalLockOwner lock(medium.hGlobal);
     // The block comes from another process: a malformed one names nothing.
     const auto layout = lock.Data() ? DecodeCida(lock.Data(), ::GlobalSize(medium.hGlobal)) : std::nullopt;
     if (!layout)
       return;
     count = layout->itemOffsets.size();
-    std::wstring parent = PathOfIdList(lock.Data() + layout->parentOffset);
-    if (parent == desktop) {
-      parent.clear();
-      skip = 0;
-    }
+    const std::uint8_t *parent = lock.Data() + layout->parentOffset;
     for (std::size_t offset : layout->itemOffsets) {
-      // A relative list resolves as a child of the desktop.
-      const std::wstring itemPath = PathOfIdList(lock.Data() + offset);
-      if (itemPath.empty())
-        continue;
-      AppendAbsolute(names, CidaEntry(parent, itemPath, skip));
+      const std::wstring path = PathOfItem(parent, lock.Data() + offset);
+      if (!path.empty())
+        AppendAbsolute(names, path);
     }
   }
   if (count > 0 && OnDrop)

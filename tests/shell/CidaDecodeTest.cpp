@@ -188,27 +188,5 @@ TEST(DecodeCida, AGoodListVouchesOnlyForItsOwnItems) {
   }
 }
 
-TEST(CidaEntry, JoinsParentAndItemName) {
-  struct Case {
-    std::wstring parent, item;
-    std::size_t skip;
-    std::wstring expected;
-  };
-  const std::wstring desktop = L"C:\\users\\me\\Desktop";
-  const std::size_t skip = desktop.size() + 1;
-  const Case cases[] = {
-      {L"C:\\Data", desktop + L"\\a.txt", skip, L"C:\\Data\\a.txt"},
-      {L"C:\\", desktop + L"\\a.txt", skip, L"C:\\a.txt"},
-      {L"", desktop + L"\\a.txt", 0, desktop + L"\\a.txt"}, // the desktop's own items
-      {L"", L"D:\\b.txt", 0, L"D:\\b.txt"},
-      {L"C:\\Data", L"short", skip, L"C:\\Data\\"}, // nothing left after the skip
-      // A long name whole: a name cut short would be another file's.
-      {L"", desktop + L"\\" + std::wstring(300, L'x'), skip, std::wstring(300, L'x')},
-      {L"C:\\Data", desktop + L"\\" + std::wstring(300, L'x'), skip, L"C:\\Data\\" + std::wstring(300, L'x')},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(CidaEntry(c.parent, c.item, c.skip), c.expected) << c.expected.size();
-}
-
 } // namespace
 } // namespace vanix

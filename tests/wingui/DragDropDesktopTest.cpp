@@ -1,9 +1,10 @@
-// Items dropped from the desktop itself through the item-list format. A
-// process of its own: the shell keeps the desktop's path once it has looked
-// it up, and this test points the desktop at a folder of its own first.
+// Item-list drops while the user's desktop is elsewhere or moves. A process of
+// its own: the shell keeps the desktop's path once it has looked it up, and
+// these tests point the desktop at folders of their own.
 #include <gtest/gtest.h>
 
 #include "DropTestData.h"
+#include "support/FileFixtures.h"
 #include "support/TempFolder.h"
 
 namespace vanix {
@@ -66,6 +67,48 @@ TEST(DragDropDesktop, ItemsOfTheDesktopArriveAsTheShellsFullPaths) {
   EXPECT_EQ(target->Drop(&data, 0, POINTL{}, &effect), S_OK);
   EXPECT_EQ(names, (TWideStringList{base + L"on desktop.txt", base + L"folder on desktop"}));
   EXPECT_EQ(drops, 1);
+}
+
+// Drops an item list of one folder's items on a fresh target; the names it
+// gave, or a failure.
+TWideStringList DropItemsOf(const std::wstring &folder, const TWideStringList &items) {
+  TWideStringList names;
+  int drops = 0;
+  const DropTargetPtr target = MakeWideDropTarget();
+  target->OnDrop = [&](TMyWideDropTarget &, TWideStringList dropped) {
+    names = std::move(dropped);
+    ++drops;
+  };
+  test::TestDataObject data(test::Items(test::ItemListBytes(folder, items)));
+  DWORD effect = DROPEFFECT_COPY;
+  EXPECT_EQ(target->DragEnter(&data, 0, POINTL{}, &effect), S_OK);
+  EXPECT_EQ(target->Drop(&data, 0, POINTL{}, &effect), S_OK);
+  EXPECT_EQ(drops, 1);
+  return names;
+}
+
+// The desktop moves after the shell first looked it up (the user moves it, or
+// another program of the session does): the shell still resolves against the
+// desktop it found first while a fresh look-up names the new one. The dropped
+// items keep their own paths: not a name cut at the wrong place, not the
+// parent folder for a short name, not a path inside the other desktop.
+TEST(DragDropDesktop, ItemsOfAFolderKeepTheirPathsWhenTheDesktopMoves) {
+  test::TempFolder folder;
+  const std::wstring base = folder.WidePath();
+  const TWideStringList items = {base + L"a.txt", base + L"important.docx",
+                                 base + L"decoy\xFF3C\xFF0E\xFF0E\xFF3Cimportant.docx"};
+  for (const std::wstring &item : items)
+    test::WriteWideFileText(item, "x");
+  const std::wstring parent = base.substr(0, base.size() - 1);
+  ASSERT_EQ(DropItemsOf(parent, items), items) << "before the desktop moves";
+
+  test::TempFolder moved; // a path of another length than the first desktop's
+  const std::wstring movedBase = moved.WidePath();
+  DesktopRedirect redirect(movedBase.substr(0, movedBase.size() - 1));
+  wchar_t shown[MAX_PATH + 1] = {};
+  ASSERT_TRUE(::SHGetSpecialFolderPathW(nullptr, shown, CSIDL_DESKTOP, FALSE));
+  ASSERT_EQ(std::wstring(shown) + L"\\", movedBase) << "a fresh look-up names the moved desktop";
+  EXPECT_EQ(DropItemsOf(parent, items), items) << "after the desktop moved";
 }
 
 } // namespace
