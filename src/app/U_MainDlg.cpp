@@ -569,9 +569,12 @@ bool TMainDlg::FormCloseQuery() {
 
 void TMainDlg::FormClose() {
   // 1. The VirtualStore mirror of the program folder.
-  const std::wstring mirror = CleanVirtualStore(programFolder_);
-  if (!mirror.empty())
-    WriteLog(L"Cleaning VirtualStore : " + mirror, LogLevel::Verbose);
+  const VirtualStoreCleanup store = CleanVirtualStore(programFolder_);
+  if (!store.mirror.empty())
+    WriteLog(L"Cleaning VirtualStore : " + store.mirror, LogLevel::Verbose);
+  if (!store.complete)
+    WriteLog(L"Cleaning VirtualStore : some settings files could not be removed from " + store.mirror,
+             LogLevel::Error);
   // 2. Wipe the log file. A failed pass leaves the file partly overwritten;
   // the close goes on, so the log is still emptied below.
   try {
