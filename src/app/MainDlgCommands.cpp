@@ -21,6 +21,7 @@
 #include "log/U_Log.h"
 #include "resource.h"
 #include "shell/EnteringPath.h"
+#include "shell/Handles.h"
 #include "shell/ShellOpen.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
@@ -249,8 +250,8 @@ void TMainDlg::Addfolder1Click() {
     wchar_t *name = nullptr;
     if (FAILED(chosen->GetItemAt(index, &item)) || FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name)))
       continue;
+    const CoTaskMemory nameOwner(name);
     const std::wstring picked = name;
-    ::CoTaskMemFree(name);
     const std::optional<std::wstring> path = AbsolutePathHere(picked);
     if (!path || !WideDirectoryExists(*path)) {
       WriteLog(L"Folder selected, not found : " + picked, LogLevel::Info);

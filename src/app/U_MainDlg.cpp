@@ -21,6 +21,7 @@
 #include "probes/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsStore.h"
+#include "shell/Handles.h"
 #include "shell/OrmandFiles.h"
 #include "util/OrmandText.h"
 #include "util/TextAndPath.h"
@@ -530,9 +531,9 @@ void TMainDlg::WriteLogHeader() {
   WriteLog(L"Portable : " + AnsiToWide(YesNoText(!ProgramIsInstalled())), LogLevel::Info);
   int count = 0;
   if (wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    const LocalMemory argumentsOwner(arguments);
     if (count > 1)
       WriteLog(arguments[1], LogLevel::Info);
-    ::LocalFree(arguments);
   }
   WriteLog(L"OpenSSL : " + AnsiToWide(GetOpenSslVersionText()), LogLevel::Info);
 }

@@ -92,9 +92,8 @@ std::wstring CurrentUserSid() {
   wchar_t *text = nullptr;
   if (!::ConvertSidToStringSidW(user->User.Sid, &text))
     return L"";
-  std::wstring sid = text;
-  ::LocalFree(text);
-  return sid;
+  const LocalMemory textOwner(text);
+  return text;
 }
 
 std::vector<std::wstring> LocalDriveRoots() {
@@ -160,8 +159,8 @@ void NotifyRecycleBinChanged() {
     ::SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSHNOWAIT, folder.c_str(), nullptr);
   PIDLIST_ABSOLUTE bin = nullptr;
   if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &bin))) {
+    const CoTaskMemory binOwner(bin);
     ::SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_IDLIST | SHCNF_FLUSHNOWAIT, bin, nullptr);
-    ::CoTaskMemFree(bin);
   }
   // The desktop icon's full or empty picture. Not declared by every SDK's
   // headers, so it is looked up in the shell's module, which is loaded.
