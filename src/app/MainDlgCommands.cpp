@@ -145,9 +145,10 @@ void TMainDlg::Checkforupdate1Click() {
       updateAnswerPending_ =
           ::PostMessageW(handle_, kMsgUpdateChecked, static_cast<WPARAM>(updater.Answer()), 0) != 0;
     });
-  } catch (const std::exception &) {
+  } catch (const std::exception &error) {
     // No HTTP client could be made (no window, no Winsock): no check runs,
     // so nothing will report; the item is usable again at once.
+    WriteLog(L"Self update check not started : " + AnsiToWide(error.what()), LogLevel::Error);
     EnableUpdateCheckItem(true);
     silentCheck_ = false;
   }
