@@ -5,6 +5,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include "erase/LocalDrives.h"
 #include "erase/RecycleBinInfo.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
@@ -98,15 +99,8 @@ std::wstring CurrentUserSid() {
 
 std::vector<std::wstring> LocalDriveRoots() {
   std::vector<std::wstring> roots;
-  const DWORD drives = ::GetLogicalDrives();
-  for (int letter = 0; letter < 26; ++letter) {
-    if ((drives & (1u << letter)) == 0)
-      continue;
-    const std::wstring root{static_cast<wchar_t>(L'A' + letter), L':', L'\\'};
-    const UINT type = ::GetDriveTypeW(root.c_str());
-    if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE || type == DRIVE_RAMDISK)
-      roots.push_back(root);
-  }
+  for (const DriveOfKind &drive : DrivesFor(DriveUse::RecycleBin))
+    roots.push_back(drive.Root);
   return roots;
 }
 
