@@ -21,6 +21,7 @@
 #include "log/U_Log.h"
 #include "resource.h"
 #include "shell/EnteringPath.h"
+#include "shell/Handles.h"
 #include "shell/ShellOpen.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
@@ -144,9 +145,10 @@ void TMainDlg::Checkforupdate1Click() {
       updateAnswerPending_ =
           ::PostMessageW(handle_, kMsgUpdateChecked, static_cast<WPARAM>(updater.Answer()), 0) != 0;
     });
-  } catch (const std::exception &) {
+  } catch (const std::exception &error) {
     // No HTTP client could be made (no window, no Winsock): no check runs,
     // so nothing will report; the item is usable again at once.
+    WriteLog(L"Self update check not started : " + AnsiToWide(error.what()), LogLevel::Error);
     EnableUpdateCheckItem(true);
     silentCheck_ = false;
   }
@@ -249,8 +251,8 @@ void TMainDlg::Addfolder1Click() {
     wchar_t *name = nullptr;
     if (FAILED(chosen->GetItemAt(index, &item)) || FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name)))
       continue;
+    const CoTaskMemory nameOwner(name);
     const std::wstring picked = name;
-    ::CoTaskMemFree(name);
     const std::optional<std::wstring> path = AbsolutePathHere(picked);
     if (!path || !WideDirectoryExists(*path)) {
       WriteLog(L"Folder selected, not found : " + picked, LogLevel::Info);

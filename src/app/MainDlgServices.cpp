@@ -27,8 +27,9 @@ std::string TMainDlg::BaseUrl() const {
     std::string url = ReadProductSetting("BaseUrl");
     if (!url.empty())
       return url;
-  } catch (const ERegistryError &) {
+  } catch (const ERegistryError &error) {
     // A BaseUrl of another type than text is not an address.
+    LogWrite(log_.get(), L"BaseUrl not used : " + AnsiToWide(error.what()), LogLevel::Error);
   }
   return kDefaultBaseUrl;
 }
@@ -36,8 +37,10 @@ std::string TMainDlg::BaseUrl() const {
 std::string TMainDlg::DiskCleanerLocation() const {
   try {
     return ReadProgramLocation("Dustrel");
-  } catch (const ERegistryError &) {
-    return ""; // unreadable: the web page instead
+  } catch (const ERegistryError &error) {
+    // Unreadable: the web page instead.
+    LogWrite(log_.get(), L"Disk cleaner location not read : " + AnsiToWide(error.what()), LogLevel::Error);
+    return "";
   }
 }
 

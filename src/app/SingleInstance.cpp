@@ -8,6 +8,7 @@
 #include "app/HandOver.h"
 #include "erase/RecycleBin.h"
 #include "shell/EnteringPath.h"
+#include "shell/Handles.h"
 
 namespace vanix {
 
@@ -126,9 +127,9 @@ std::vector<std::wstring> CommandLineArguments() {
   LPWSTR *list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (list == nullptr)
     return arguments;
+  const LocalMemory listOwner(list);
   for (int index = 1; index < count; ++index)
     arguments.emplace_back(list[index]);
-  ::LocalFree(list);
   return arguments;
 }
 

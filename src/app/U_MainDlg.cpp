@@ -21,6 +21,7 @@
 #include "probes/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsStore.h"
+#include "shell/Handles.h"
 #include "shell/OrmandFiles.h"
 #include "util/OrmandText.h"
 #include "util/TextAndPath.h"
@@ -447,8 +448,9 @@ void TMainDlg::FormCreate() {
     return;
   try {
     ImportSettingsFromIni(kProductName, programFolder_ + kSettingsFileName);
-  } catch (const std::exception &) {
+  } catch (const std::exception &error) {
     // A refused registry write leaves the defaults; the program still starts.
+    earlyProblems_.push_back(L"Portable settings not read : " + AnsiToWide(error.what()));
   }
 }
 
@@ -462,8 +464,9 @@ void TMainDlg::AppEvtActivate() {
   // 3. The program's location under the maker key.
   try {
     WriteProgramLocation(kAppTitle, WideToAnsi(exePath_)); // stored as ANSI, as it always was
-  } catch (const std::exception &) {
+  } catch (const std::exception &error) {
     // Not recorded this time; nothing of this run depends on it.
+    earlyProblems_.push_back(L"Program location not recorded : " + AnsiToWide(error.what()));
   }
   // 4. The caption with the version.
   ShowVersionInCaption();
@@ -478,6 +481,8 @@ void TMainDlg::AppEvtActivate() {
   CreateLog();
   // 11. The log header.
   WriteLogHeader();
+  for (const std::wstring &problem : std::exchange(earlyProblems_, {}))
+    WriteLog(problem, LogLevel::Error);
   WritePolicyLines();
   // The fill of a free-space wipe that did not end goes first.
   RemoveLeftoverWipes();
@@ -522,17 +527,18 @@ void TMainDlg::WriteLogHeader() {
   bool windows64 = false;
   try {
     windows64 = IsWindows64();
-  } catch (const std::exception &) {
+  } catch (const std::exception &error) {
     // The kernel could not say: logged as a 32-bit system.
+    WriteLog(L"64Bits : not known : " + AnsiToWide(error.what()), LogLevel::Error);
   }
   WriteLog(L"64Bits : " + AnsiToWide(YesNoText(windows64)), LogLevel::Info);
   WriteLog(L"Administrator : " + AnsiToWide(YesNoText(IsAdministrator())), LogLevel::Info);
   WriteLog(L"Portable : " + AnsiToWide(YesNoText(!ProgramIsInstalled())), LogLevel::Info);
   int count = 0;
   if (wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    const LocalMemory argumentsOwner(arguments);
     if (count > 1)
       WriteLog(arguments[1], LogLevel::Info);
-    ::LocalFree(arguments);
   }
   WriteLog(L"OpenSSL : " + AnsiToWide(GetOpenSslVersionText()), LogLevel::Info);
 }
@@ -569,14 +575,19 @@ bool TMainDlg::FormCloseQuery() {
 
 void TMainDlg::FormClose() {
   // 1. The VirtualStore mirror of the program folder.
-  const std::wstring mirror = CleanVirtualStore(programFolder_);
-  if (!mirror.empty())
-    WriteLog(L"Cleaning VirtualStore : " + mirror, LogLevel::Verbose);
+  const VirtualStoreCleanup store = CleanVirtualStore(programFolder_);
+  if (!store.mirror.empty())
+    WriteLog(L"Cleaning VirtualStore : " + store.mirror, LogLevel::Verbose);
+  if (!store.complete)
+    WriteLog(L"Cleaning VirtualStore : some settings files could not be removed from " + store.mirror,
+             LogLevel::Error);
   // 2. Wipe the log file. A failed pass leaves the file partly overwritten;
   // the close goes on, so the log is still emptied below.
   try {
     Cleanlogfile1Click();
   } catch (const std::exception &) {
+    // Nothing to say it in: the log is what failed, and it is emptied next
+    // (a line now would be written into the file being wiped).
   }
   // 3. Empty the log. Nothing writes the file after this: in portable mode
   // the clean-up below removes it, and no later line or save makes it again.
@@ -594,6 +605,7 @@ void TMainDlg::FormClose() {
       FinishPortableClose(exePath_, kAppTitle);
     } catch (const std::exception &) {
       // The 64-bit probe failed: nothing exported, the registry stays.
+      // Nothing can say so: the log was emptied and let go above.
     }
   }
 }

@@ -310,6 +310,8 @@ private:
   std::wstring programFolder_; // with its trailing backslash
   std::wstring logFileName_;
   bool setUpDone_ = false;
+  // What failed before the log existed, written once it does.
+  std::vector<std::wstring> earlyProblems_;
   bool destroying_ = false;
 
   TEraseQueue queue_;

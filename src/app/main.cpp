@@ -49,6 +49,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     claim.lock.Release();
     return mainDlg.Run();
   } catch (...) {
+    // No window or log is left to say what failed; the exit code says it.
     return 1;
   }
 }

@@ -435,6 +435,8 @@ private:
     Report(FreeSpaceEvents(kTrailConsoleProgram, trailLevel_, result.Wiped, drive, result.Reason,
                            result.Bytes, result.Passes, static_cast<std::uint64_t>(result.Seconds)));
     const std::wstring line = FreeSpaceResultText(result);
+    freeSpaceDrive_ = result.Drive;
+    freeSpaceWiped_ = result.Wiped;
     if (!result.Note.empty())
       log_->Write(Utf8ToWide(result.Note), LogLevel::Info);
     if (result.Wiped) {
@@ -450,6 +452,7 @@ private:
       return true;
     }
     Fail(drive, result.Reason, 0, "free-space");
+    freeSpaceFailed_ = true;
     return false;
   }
 
@@ -457,8 +460,13 @@ private:
     CliSummary summary;
     summary.filesErased = run_.FilesErased();
     summary.filesWithCaveats = run_.FilesWithCaveats();
-    summary.filesFailed = failures_ - foldersKept_;
+    summary.filesFailed = failures_ - foldersKept_ - (freeSpaceFailed_ ? 1 : 0);
     summary.filesNotRun = notRun_;
+    summary.filesGiven = !options_.paths.empty();
+    if (options_.freeSpaceDrive)
+      summary.freeSpaceDrive =
+          WideToUtf8(freeSpaceDrive_.empty() ? *options_.freeSpaceDrive : freeSpaceDrive_);
+    summary.freeSpaceWiped = freeSpaceWiped_;
     summary.foldersGiven = foldersGiven_;
     summary.foldersRemoved = foldersRemoved_;
     summary.foldersKept = foldersKept_;
@@ -468,7 +476,7 @@ private:
     Say(Utf8ToWide(SummaryText(summary)) + L"\n");
     RunTrail::Counts counts;
     counts.filesErased = summary.filesErased;
-    counts.filesFailed = summary.filesFailed;
+    counts.filesFailed = failures_ - foldersKept_;
     counts.filesNotRun = summary.filesNotRun;
     counts.foldersRemoved = summary.foldersRemoved;
     counts.foldersKept = summary.foldersKept;
@@ -513,6 +521,10 @@ private:
   long long foldersKept_ = 0;
   bool foldersGiven_ = false;
   std::uint64_t bytesErased_ = 0;
+  std::wstring freeSpaceDrive_; // as the wipe named it, once it ran
+  bool freeSpaceWiped_ = false;
+  bool freeSpaceFailed_ = false; // counted in failures_, not a file
+
   std::uint8_t method_;
   EventTrailLevel trailLevel_;
   RunTrail trail_;

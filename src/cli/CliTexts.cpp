@@ -149,18 +149,26 @@ std::string ProgressLineText(const RunProgress &progress) {
 
 std::string SummaryText(const CliSummary &summary) {
   std::string text = summary.stopped ? "Stopped: " : "";
-  text += CountedText(summary.filesErased, "file", "files") + " erased";
-  if (summary.filesWithCaveats > 0)
-    text += " (" + std::to_string(summary.filesWithCaveats) + " with a caveat)";
-  text += ", " + std::to_string(summary.filesFailed) + " failed";
-  if (summary.stopped)
-    text += ", " + std::to_string(summary.filesNotRun) + " left untouched";
-  if (summary.foldersGiven) {
-    text += ", " + CountedText(summary.foldersRemoved, "folder", "folders") + " removed";
-    if (summary.foldersKept > 0)
-      text += ", " + std::to_string(summary.foldersKept) + " kept";
+  if (summary.filesGiven) {
+    text += CountedText(summary.filesErased, "file", "files") + " erased";
+    if (summary.filesWithCaveats > 0)
+      text += " (" + std::to_string(summary.filesWithCaveats) + " with a caveat)";
+    text += ", " + std::to_string(summary.filesFailed) + " failed";
+    if (summary.stopped)
+      text += ", " + std::to_string(summary.filesNotRun) + " left untouched";
+    if (summary.foldersGiven) {
+      text += ", " + CountedText(summary.foldersRemoved, "folder", "folders") + " removed";
+      if (summary.foldersKept > 0)
+        text += ", " + std::to_string(summary.foldersKept) + " kept";
+    }
+    text += ", " + ByteAmountText(summary.bytesErased);
   }
-  return text + ", " + ByteAmountText(summary.bytesErased) + " in " + DurationText(summary.seconds);
+  if (!summary.freeSpaceDrive.empty()) {
+    // A sentence of its own when no files were named.
+    text += text.empty() ? "Free space of " : summary.filesGiven ? ", free space of " : "free space of ";
+    text += summary.freeSpaceDrive + (summary.freeSpaceWiped ? " wiped" : " not wiped");
+  }
+  return text + " in " + DurationText(summary.seconds);
 }
 
 std::string DryRunSummaryText(long long files, std::uint64_t bytes, long long folders) {

@@ -70,10 +70,17 @@ struct CliSummary {
   std::uint64_t bytesErased = 0; // the sizes of the files erased
   double seconds = 0;
   bool stopped = false;
+  bool filesGiven = true; // files or folders were named: their counts are said
+  // The drive whose free space was to be wiped ("E:"), empty when none was;
+  // its failure is not counted in filesFailed.
+  std::string freeSpaceDrive;
+  bool freeSpaceWiped = false;
 };
 // "12 files erased, 1 failed, 2 folders removed, 1.4 GB in 9 s";
 // "12 files erased (2 with a caveat), 0 failed, 1.4 GB in 9 s";
-// "Stopped: 3 files erased, 0 failed, 7 left untouched, 3.0 MB in 2 s".
+// "Stopped: 3 files erased, 0 failed, 7 left untouched, 3.0 MB in 2 s";
+// "Free space of E: wiped in 55 s";
+// "2 files erased, 0 failed, 3.0 MB, free space of E: wiped in 58 s".
 std::string SummaryText(const CliSummary &summary);
 // "Dry run: 12 files would be erased (1.4 GB), 2 folders removed; nothing was touched".
 std::string DryRunSummaryText(long long files, std::uint64_t bytes, long long folders);

@@ -247,10 +247,9 @@ std::optional<wchar_t> DriveLetterOf(std::wstring_view text) {
 }
 
 std::string DriveRefusal(DriveKind kind) {
-  switch (kind) {
-  case DriveKind::Fixed:
-  case DriveKind::Removable:
+  if (DriveServes(kind, DriveUse::FreeSpaceWipe))
     return {};
+  switch (kind) {
   case DriveKind::Missing:
     return "no such drive";
   case DriveKind::Network:
@@ -259,6 +258,8 @@ std::string DriveRefusal(DriveKind kind) {
     return "an optical drive: only local drives are wiped";
   case DriveKind::RamDisk:
     return "a RAM disk: its contents vanish when the computer stops";
+  case DriveKind::Fixed:
+  case DriveKind::Removable:
   case DriveKind::Unknown:
     break;
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "erase/DriveUse.h"
 #include "erase/OverwriteReach.h"
 
 namespace vanix {
@@ -52,8 +53,8 @@ bool IsFillFolderEntry(std::wstring_view name);
 std::optional<wchar_t> DriveLetterOf(std::wstring_view text);
 
 // What the system says a drive is, in the words the wipe needs.
-enum class DriveKind : std::uint8_t { Missing, Fixed, Removable, Network, Optical, RamDisk, Unknown };
-// Empty for the drives the wipe accepts (fixed and removable), else why not.
+// Empty for the drives the wipe accepts (those DriveServes gives it), else why
+// not.
 std::string DriveRefusal(DriveKind kind);
 
 // "4,096": digits in groups of three.

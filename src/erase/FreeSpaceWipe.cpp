@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "erase/EraseNames.h"
+#include "erase/LocalDrives.h"
 #include "erase/RandomGenerator.h"
 #include "erase/RunProgress.h"
 #include "shell/Handles.h"
@@ -19,25 +20,6 @@ std::string WithCode(const char *what, DWORD error) {
 }
 
 bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
-
-DriveKind KindOf(const std::wstring &root) {
-  switch (::GetDriveTypeW(root.c_str())) {
-  case DRIVE_NO_ROOT_DIR:
-    return DriveKind::Missing;
-  case DRIVE_FIXED:
-    return DriveKind::Fixed;
-  case DRIVE_REMOVABLE:
-    return DriveKind::Removable;
-  case DRIVE_REMOTE:
-    return DriveKind::Network;
-  case DRIVE_CDROM:
-    return DriveKind::Optical;
-  case DRIVE_RAMDISK:
-    return DriveKind::RamDisk;
-  default:
-    return DriveKind::Unknown;
-  }
-}
 
 std::wstring WithBackslash(std::wstring folder) {
   if (!folder.empty() && folder.back() != L'\\')
@@ -372,7 +354,7 @@ FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, const std::a
   if (!letter)
     return refuse("not a drive letter");
   const std::wstring root = result.Drive + L"\\";
-  if (std::string refusal = DriveRefusal(KindOf(root)); !refusal.empty())
+  if (std::string refusal = DriveRefusal(DriveKindOf(root)); !refusal.empty())
     return refuse(refusal);
   const int passes = FreeSpacePasses(request.Method);
   if (passes == 0)
@@ -454,17 +436,11 @@ FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, const std::a
 
 std::vector<LocalDrive> ListLocalDrives() {
   std::vector<LocalDrive> drives;
-  // Every letter is asked: the mask of GetLogicalDrives can lag behind a
-  // drive that was just attached.
-  for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
-    const std::wstring root{letter, L':', L'\\'};
-    const DriveKind kind = KindOf(root);
-    if (kind != DriveKind::Fixed && kind != DriveKind::Removable)
-      continue;
+  for (const DriveOfKind &drive : DrivesFor(DriveUse::FreeSpaceWipe)) {
     ULARGE_INTEGER available{}, total{}, totalFree{};
-    if (!::GetDiskFreeSpaceExW(root.c_str(), &available, &total, &totalFree))
+    if (!::GetDiskFreeSpaceExW(drive.Root.c_str(), &available, &total, &totalFree))
       continue; // an empty card reader
-    drives.push_back({std::wstring{letter, L':'}, available.QuadPart, total.QuadPart});
+    drives.push_back({drive.Root.substr(0, 2), available.QuadPart, total.QuadPart});
   }
   return drives;
 }

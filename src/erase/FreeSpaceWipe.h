@@ -33,7 +33,8 @@ public:
   FreeSpaceResult Run(const FreeSpaceRequest &request, const std::atomic<bool> &stop);
 };
 
-// A drive the wipe can be offered for: fixed and removable ones.
+// A drive the wipe can be offered for: fixed and removable ones
+// (DriveUse::FreeSpaceWipe).
 struct LocalDrive {
   std::wstring Drive; // "D:"
   std::uint64_t FreeBytes = 0;

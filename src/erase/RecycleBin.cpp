@@ -5,6 +5,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 
+#include "erase/LocalDrives.h"
 #include "erase/RecycleBinInfo.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
@@ -92,22 +93,14 @@ std::wstring CurrentUserSid() {
   wchar_t *text = nullptr;
   if (!::ConvertSidToStringSidW(user->User.Sid, &text))
     return L"";
-  std::wstring sid = text;
-  ::LocalFree(text);
-  return sid;
+  const LocalMemory textOwner(text);
+  return text;
 }
 
 std::vector<std::wstring> LocalDriveRoots() {
   std::vector<std::wstring> roots;
-  const DWORD drives = ::GetLogicalDrives();
-  for (int letter = 0; letter < 26; ++letter) {
-    if ((drives & (1u << letter)) == 0)
-      continue;
-    const std::wstring root{static_cast<wchar_t>(L'A' + letter), L':', L'\\'};
-    const UINT type = ::GetDriveTypeW(root.c_str());
-    if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE || type == DRIVE_RAMDISK)
-      roots.push_back(root);
-  }
+  for (const DriveOfKind &drive : DrivesFor(DriveUse::RecycleBin))
+    roots.push_back(drive.Root);
   return roots;
 }
 
@@ -160,8 +153,8 @@ void NotifyRecycleBinChanged() {
     ::SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSHNOWAIT, folder.c_str(), nullptr);
   PIDLIST_ABSOLUTE bin = nullptr;
   if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &bin))) {
+    const CoTaskMemory binOwner(bin);
     ::SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_IDLIST | SHCNF_FLUSHNOWAIT, bin, nullptr);
-    ::CoTaskMemFree(bin);
   }
   // The desktop icon's full or empty picture. Not declared by every SDK's
   // headers, so it is looked up in the shell's module, which is loaded.

@@ -34,7 +34,8 @@ struct RecycleBinItem {
 // the token cannot be read.
 std::wstring CurrentUserSid();
 
-// The roots ("C:\") of the local drives: fixed, removable and RAM disks.
+// The roots ("C:\") of the drives that may hold a bin: fixed, removable and
+// RAM disks (DriveUse::RecycleBin).
 std::vector<std::wstring> LocalDriveRoots();
 
 // The bin folders of `sid` on `roots` that exist and are real folders (a bin

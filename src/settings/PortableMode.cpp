@@ -111,16 +111,21 @@ bool FolderIsWithin(const std::wstring &inner, const std::wstring &outer) {
   return a.compare(0, b.size(), b) == 0;
 }
 
-void DeleteOneFile(const std::wstring &path) {
+// False when the file is still there.
+bool DeleteOneFile(const std::wstring &path) {
   const std::wstring target = FileCallPath(path);
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return;
+    return true;
   // Changing a link's attributes may change the file it shows: a link is
   // only unlinked.
   if (attributes != FILE_ATTRIBUTE_ARCHIVE && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-  ::DeleteFileW(target.c_str());
+  if (::DeleteFileW(target.c_str()))
+    return true;
+  const DWORD error = ::GetLastError();
+  // Deleted by someone else meanwhile.
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 // The folder without its trailing backslashes (a drive's root keeps its own).
@@ -202,6 +207,7 @@ bool DeleteFolderTree(const std::wstring &folder, const std::wstring &mask) {
   if (folder.empty() || mask.empty())
     return true;
   const std::wstring base = WithTrailingBackslashUnlessEmpty(folder);
+  bool allRemoved = true;
   WIN32_FIND_DATAW record;
   {
     FindHandle search(::FindFirstFileW(FileCallPath(base + L"*." + mask).c_str(), &record));
@@ -218,28 +224,34 @@ bool DeleteFolderTree(const std::wstring &folder, const std::wstring &mask) {
         if (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
           // A link to a folder elsewhere: remove the link, never what it shows.
           if (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            ::RemoveDirectoryW(FileCallPath(full).c_str());
+            allRemoved = ::RemoveDirectoryW(FileCallPath(full).c_str()) && allRemoved;
           else
-            DeleteFolderTree(full, mask);
+            allRemoved = DeleteFolderTree(full, mask) && allRemoved;
         } else {
-          DeleteOneFile(full);
+          allRemoved = DeleteOneFile(full) && allRemoved;
         }
       } while (::FindNextFileW(search.get(), &record));
     }
   }
-  ::RemoveDirectoryW(FileCallPath(WithoutTrailingBackslash(base)).c_str());
-  return true;
+  const std::wstring self = FileCallPath(WithoutTrailingBackslash(base));
+  if (::RemoveDirectoryW(self.c_str()))
+    return allRemoved;
+  // Files outside the mask keep the folder, as they should; with every file
+  // in the mask, a folder left is something that could not be removed.
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    return allRemoved;
+  return allRemoved && error == ERROR_DIR_NOT_EMPTY && mask != L"*";
 }
 
-std::wstring CleanVirtualStore(const std::wstring &programFolder) {
+VirtualStoreCleanup CleanVirtualStore(const std::wstring &programFolder) {
   const std::wstring localAppData = KnownFolderPath(FOLDERID_LocalAppData);
   if (localAppData.empty())
     return {};
   const std::wstring mirror = VirtualStoreMirrorPath(localAppData, programFolder);
   if (!WideDirectoryExists(WithoutTrailingBackslash(mirror)))
     return {};
-  DeleteFolderTree(mirror, L"SPK");
-  return mirror;
+  return {mirror, DeleteFolderTree(mirror, L"SPK")};
 }
 
 void RemoveDataFolder(const std::wstring &executablePath, const std::string &title) {

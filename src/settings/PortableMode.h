@@ -13,8 +13,9 @@
 //     ImportSettingsFromIni(kProductName, folder + kSettingsFileName)
 //       (may throw ERegistryError; do it before the first ReadProductSetting)
 //   FormClose, in this order:
-//     1. mirror = CleanVirtualStore(folder); when not empty, log
-//        "Cleaning VirtualStore : " + mirror at level 0
+//     1. cleanup = CleanVirtualStore(folder); when cleanup.mirror is not
+//        empty, log "Cleaning VirtualStore : " + mirror at level 0, and an
+//        error when cleanup.complete is false
 //     2. wipe the log file and clear the log
 //     3. when IsProgramInstalled("Trelvik Vanix") is false:
 //        FinishPortableClose(executable path, kProductName)
@@ -49,13 +50,17 @@ bool ExportSettingsToIniInView(const std::string &productName, const std::wstrin
 // Deletes the files whose extension matches the mask ("*" for every file) in
 // the folder and in its matching subfolders, read-only, hidden and system
 // files included, then removes the folder when it has become empty. Links to
-// folders elsewhere (reparse points) are removed, never followed. Always true.
+// folders elsewhere (reparse points) are removed, never followed. True when
+// nothing in the mask is left (files outside it keep their folders); false
+// when a file, link or folder of it could not be removed.
 bool DeleteFolderTree(const std::wstring &folder, const std::wstring &mask);
 
-// Removes the "SPK" files of the program folder's VirtualStore mirror. Returns
-// the mirror folder when it existed (whether or not anything was deleted),
-// else the empty string.
-std::wstring CleanVirtualStore(const std::wstring &programFolder);
+// Removes the "SPK" files of the program folder's VirtualStore mirror.
+struct VirtualStoreCleanup {
+  std::wstring mirror;  // the mirror folder when it existed, else empty
+  bool complete = true; // false when an SPK file of it could not be removed
+};
+VirtualStoreCleanup CleanVirtualStore(const std::wstring &programFolder);
 
 // Removes %APPDATA%\Trelvik\ when no program of the maker keeps a subfolder
 // and it holds nothing else; a link is left as it is.

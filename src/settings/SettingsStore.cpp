@@ -3,11 +3,10 @@
 #include <shlobj.h>
 
 #include "settings/IniValues.h"
+#include "shell/Handles.h"
 #include "util/TextAndPath.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
-
-#include <memory>
 
 namespace vanix {
 
@@ -62,7 +61,7 @@ void DeleteMakerKeyIfEmpty() {
 std::wstring KnownFolderPath(REFKNOWNFOLDERID folder) {
   wchar_t *path = nullptr;
   const HRESULT result = ::SHGetKnownFolderPath(folder, 0, nullptr, &path);
-  const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owner(path, &::CoTaskMemFree);
+  const CoTaskMemory owner(path); // given out even when the call fails
   if (FAILED(result) || path == nullptr || path[0] == L'\0')
     return {};
   return WithTrailingBackslashUnlessEmpty(std::wstring_view(path));

@@ -1,9 +1,10 @@
 #pragma once
 
 // Non-copyable owners of kernel, search, module, registry and certificate
-// handles, of menus, icons and accelerator tables, of a held mutex and of a
-// mapped view of a file.
+// handles, of menus, icons and accelerator tables, of a held mutex, of a
+// mapped view of a file and of memory the system allocated for the caller.
 #include <windows.h>
+#include <objbase.h>
 #include <wincrypt.h>
 
 #include <utility>
@@ -124,6 +125,14 @@ struct LocalMemoryTraits {
   static void Close(Handle handle) { ::LocalFree(handle); }
 };
 
+// Memory the shell or COM gave out with CoTaskMemAlloc (display names, item
+// id lists, known folder paths).
+struct CoTaskMemoryTraits {
+  using Handle = void *;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::CoTaskMemFree(handle); }
+};
+
 // A view of a file mapping (MapViewOfFile).
 struct MappedViewTraits {
   using Handle = void *;
@@ -144,6 +153,7 @@ using MenuHandle = UniqueWinHandle<MenuTraits>;
 using IconHandle = UniqueWinHandle<IconTraits>;
 using AcceleratorTable = UniqueWinHandle<AcceleratorTableTraits>;
 using LocalMemory = UniqueWinHandle<LocalMemoryTraits>;
+using CoTaskMemory = UniqueWinHandle<CoTaskMemoryTraits>;
 using MappedView = UniqueWinHandle<MappedViewTraits>;
 
 } // namespace vanix

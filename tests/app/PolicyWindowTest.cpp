@@ -170,6 +170,19 @@ TEST_F(PolicyWindow, WhatIsFixedIsGreyedWithItsReasonAndObeyed) {
   }
 }
 
+// A value the window cannot use is said in the log, not dropped: a BaseUrl
+// that is not text leaves the maker's site (never asked here: no check runs).
+TEST_F(PolicyWindow, ABaseUrlThatIsNotTextIsLoggedAsAnError) {
+  SetPolicy(M, "UpdateCheck", 0);
+  SetString(kProductKey, "LogMode", "1");
+  SetDword(kProductKey, "BaseUrl", 1);
+  dlg_ = std::make_unique<TMainDlg>(::GetModuleHandleW(nullptr));
+  ASSERT_TRUE(dlg_->Create(SW_SHOWNORMAL));
+  ASSERT_TRUE(PumpUntil([&] { return dlg_->SetUpDone(); }));
+  EXPECT_EQ(ErrorLinesWith("BaseUrl not used : "), 1u);
+  EXPECT_FALSE(dlg_->UpdateCheckRunning());
+}
+
 // A run under Passes = 1 and EventTrail = 2: one pass per file, and the
 // trail names the file that failed.
 TEST_F(PolicyWindow, ARunTakesThePassesAndTheTrailOfThePolicy) {

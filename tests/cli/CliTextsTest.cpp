@@ -110,6 +110,35 @@ TEST(CliTexts, Summaries) {
   one.filesNotRun = 7;
   EXPECT_EQ(SummaryText(one), "Stopped: 1 file erased, 0 failed, 7 left untouched, 512 bytes in 0 s");
 
+  // A wipe of free space alone says no files; a run of both says both.
+  struct FreeSpaceCase {
+    bool filesGiven;
+    bool wiped;
+    bool stopped;
+    std::string text;
+  };
+  const FreeSpaceCase freeSpaceCases[] = {
+      {false, true, false, "Free space of E: wiped in 55 s"},
+      {false, false, false, "Free space of E: not wiped in 55 s"},
+      {false, false, true, "Stopped: free space of E: not wiped in 55 s"},
+      {true, true, false, "2 files erased, 0 failed, 512 bytes, free space of E: wiped in 55 s"},
+      {true, false, true,
+       "Stopped: 2 files erased, 0 failed, 3 left untouched, 512 bytes, free space of E: not "
+       "wiped in 55 s"},
+  };
+  for (const FreeSpaceCase &c : freeSpaceCases) {
+    CliSummary wipe;
+    wipe.filesGiven = c.filesGiven;
+    wipe.filesErased = c.filesGiven ? 2 : 0;
+    wipe.bytesErased = c.filesGiven ? 512 : 0;
+    wipe.filesNotRun = 3;
+    wipe.stopped = c.stopped;
+    wipe.freeSpaceDrive = "E:";
+    wipe.freeSpaceWiped = c.wiped;
+    wipe.seconds = 55;
+    EXPECT_EQ(SummaryText(wipe), c.text);
+  }
+
   EXPECT_EQ(DryRunSummaryText(1, 512, 0), "Dry run: 1 file would be erased (512 bytes); nothing was touched");
   EXPECT_EQ(DryRunSummaryText(3, 512, 2),
             "Dry run: 3 files would be erased (512 bytes), 2 folders removed; nothing was touched");

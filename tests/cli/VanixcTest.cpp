@@ -317,7 +317,9 @@ TEST_F(Vanixc, FreeSpaceOfADriveThatDoesNotExistIsNotWiped) {
   const Outcome outcome = Run(L"--free-space " + drive);
   EXPECT_EQ(outcome.exit, 1u) << outcome.err;
   EXPECT_TRUE(Contains(outcome.err, "vanixc: " + WideToUtf8(drive) + ": no such drive\r\n")) << outcome.err;
-  EXPECT_TRUE(Contains(outcome.out, "0 files erased, 1 failed")) << outcome.out;
+  // No files were named: the summary speaks of the drive alone.
+  EXPECT_TRUE(Contains(outcome.out, "Free space of " + WideToUtf8(drive) + " not wiped in ")) << outcome.out;
+  EXPECT_FALSE(Contains(outcome.out, "files erased")) << outcome.out;
 }
 
 TEST_F(Vanixc, HeldFileFailsWithItsReasonAndStaysIntact) {

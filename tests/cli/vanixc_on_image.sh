@@ -249,6 +249,9 @@ run_vanixc "" --free-space "$letter:"
 expected="vanixc: $letter:: a folder of the fill's name without Vanix's marker is in the way: $letter:\\$fill_folder"
 [ "$rc" -eq 1 ] || fail "--free-space with the user's folder in the way: exit $rc"
 grep -qxF "$expected" <<<"$err" || fail "stderr \"$err\", not \"$expected\""
+# Only the drive was asked for: the summary counts no files.
+grep -qE "^Free space of $letter: not wiped in [0-9]+ s$" <<<"$(tail -n 1 <<<"$out")" ||
+  fail "summary \"$(tail -n 1 <<<"$out")\" of a wipe that could not start"
 [ "$(cat "$mnt/$fill_folder/fill-00001")" = "the user's own notes" ] || fail "the user's folder changed"
 [ "$(ls -A "$mnt/$fill_folder")" = "fill-00001" ] || fail "something was added to the user's folder"
 echo "not started: $err"

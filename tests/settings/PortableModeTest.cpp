@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "SettingsFixture.h"
+#include "support/FileFixtures.h"
 #include "settings/IniValues.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
@@ -285,6 +286,38 @@ TEST_F(PortableMode, DeleteFolderTreeWithAnExtensionMaskTakesOnlyThoseFiles) {
     EXPECT_TRUE(FileExistsA(root + name)) << name;
 }
 
+// A file another program holds open without delete sharing stays, and so do
+// the folders above it: the answer says so, and the rest is still removed.
+TEST_F(PortableMode, DeleteFolderTreeSaysWhenAHeldFileIsLeft) {
+  struct Case {
+    const char *held;
+    const wchar_t *mask;
+  } const cases[] = {{"\\nested\\held.txt", L"*"}, {"\\held.txt", L"*"}, {"\\held.SPK", L"SPK"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.held);
+    const std::string root = folder_ / "data";
+    ASSERT_TRUE(::CreateDirectoryA(root.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA((root + "\\nested").c_str(), nullptr));
+    for (const char *name : {"\\free.SPK", "\\nested\\free.txt"})
+      WriteFileText(root + name, "x");
+    WriteFileText(root + c.held, "held");
+    {
+      FileHolder holder(W(root + c.held), GENERIC_READ, FILE_SHARE_READ);
+      ASSERT_TRUE(holder.Holding());
+      EXPECT_FALSE(DeleteFolderTree(W(root), c.mask));
+      EXPECT_TRUE(FileExistsA(root + c.held));
+      EXPECT_FALSE(FileExistsA(root + "\\free.SPK"));
+    }
+    // Once let go, the same call removes what is left and says so.
+    EXPECT_TRUE(DeleteFolderTree(W(root), c.mask));
+    EXPECT_FALSE(FileExistsA(root + c.held));
+    if (std::wstring(c.mask) == L"*") {
+      EXPECT_EQ(::GetFileAttributesA(root.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    RemoveTree(W(root));
+  }
+}
+
 TEST_F(PortableMode, DeleteFolderTreeRefusesAnEmptyFolder) {
   EXPECT_TRUE(DeleteFolderTree(W(""), L"*"));
   EXPECT_TRUE(DeleteFolderTree(W(folder_ / "not-there"), L"*"));
@@ -300,7 +333,9 @@ TEST_F(PortableMode, DeleteFolderTreeNeverFollowsALinkOutOfTheFolder) {
   ASSERT_NE(link, INVALID_FILE_ATTRIBUTES);
   if (!(link & FILE_ATTRIBUTE_REPARSE_POINT))
     GTEST_SKIP() << "wine: the platform does not show the link as a reparse point";
-  EXPECT_TRUE(DeleteFolderTree(W(root + "\\data"), L"*"));
+  // Wine cannot remove a Unix link as a folder: the answer says whether it went.
+  const bool removed = DeleteFolderTree(W(root + "\\data"), L"*");
+  EXPECT_EQ(removed, ::GetFileAttributesA((root + "\\data\\link").c_str()) == INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(FileExistsA(root + "\\target\\keep.txt"));
 }
 
@@ -356,13 +391,15 @@ protected:
   bool hadStore_ = false;
 };
 
-TEST_F(VirtualStore, NoMirrorGivesTheEmptyText) { EXPECT_EQ(CleanVirtualStore(W(folder_.Path())), W("")); }
+TEST_F(VirtualStore, NoMirrorGivesTheEmptyText) {
+  EXPECT_EQ(CleanVirtualStore(W(folder_.Path())).mirror, W(""));
+}
 
 TEST_F(VirtualStore, AMirrorWithOtherFilesStays) {
   MakeMirror();
   WriteFileText(mirror_ + "notes.txt", "x");
   WriteFileText(mirror_ + "settings.ini", "x");
-  EXPECT_EQ(CleanVirtualStore(W(folder_.Path())), W(mirror_));
+  EXPECT_EQ(CleanVirtualStore(W(folder_.Path())).mirror, W(mirror_));
   EXPECT_TRUE(FileExistsA(mirror_ + "notes.txt"));
   EXPECT_TRUE(FileExistsA(mirror_ + "settings.ini"));
 }
@@ -371,7 +408,7 @@ TEST_F(VirtualStore, SpkFilesAreRemovedAndTheEmptiedMirrorWithThem) {
   MakeMirror();
   WriteFileText(mirror_ + "a.SPK", "x");
   ::SetFileAttributesA((mirror_ + "a.SPK").c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(CleanVirtualStore(W(folder_.Path())), W(mirror_));
+  EXPECT_EQ(CleanVirtualStore(W(folder_.Path())).mirror, W(mirror_));
   EXPECT_EQ(::GetFileAttributesA(mirror_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
