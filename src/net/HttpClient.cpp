@@ -71,7 +71,7 @@ struct TSslHttpCli::Lookup {
   int error = 0;
 };
 
-const TlsContext *TSslContext::Context() {
+const TlsContext *LazyTlsContext::Context() {
   if (!context_ && OpenSslLibrary::Instance().Load())
     context_ = TlsContext::Create(OpenSslLibrary::Instance().Api(), ChainVerifier(&CheckServerChain));
   return context_.get();

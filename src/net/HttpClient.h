@@ -25,14 +25,15 @@ namespace vanix {
 enum THttpRequest { httpGET };
 enum THttpAuthType { httpAuthNone, httpAuthBasic };
 
-// The TLS settings of a client: the server's chain is judged by the system's
-// chain engine (CheckServerChain). Built at the first https request, when
-// OpenSSL can be loaded.
-class TSslContext {
+// Not a TLS context itself but the holder that makes the client's one
+// (a TlsContext) at the first https request, when OpenSSL can be loaded, and
+// keeps it for later requests; the server's chain is judged by the system's
+// chain engine (CheckServerChain).
+class LazyTlsContext {
 public:
-  TSslContext() = default;
-  TSslContext(const TSslContext &) = delete;
-  TSslContext &operator=(const TSslContext &) = delete;
+  LazyTlsContext() = default;
+  LazyTlsContext(const LazyTlsContext &) = delete;
+  LazyTlsContext &operator=(const LazyTlsContext &) = delete;
 
   // Null when no TLS library can be loaded or it cannot make a context.
   const TlsContext *Context();
@@ -66,7 +67,7 @@ public:
   std::string AcceptLanguage;
   // Receives the body of a reply that arrived whole (appended to).
   std::string *RcvdStream = nullptr;
-  std::shared_ptr<TSslContext> SslContext;
+  std::shared_ptr<LazyTlsContext> SslContext;
   RequestDoneEvent OnRequestDone;
 
   // Starts a GET of URL and returns at once. Every failure, a malformed URL

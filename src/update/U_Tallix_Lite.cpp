@@ -63,7 +63,7 @@ void TTallixLite::CheckForUpdate(const std::string &exePath, CheckDoneEvent onCh
     checkRunning_ = false;
     throw;
   }
-  sslContext_ = std::make_shared<TSslContext>();
+  sslContext_ = std::make_shared<LazyTlsContext>();
   client_->SslContext = sslContext_;
   SetupHttpRequest(*client_);
   client_->Timeout = 10;

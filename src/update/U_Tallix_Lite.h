@@ -16,7 +16,7 @@
 
 namespace vanix {
 
-class TSslContext;
+class LazyTlsContext;
 class TSslHttpCli;
 class TVexLog;
 
@@ -89,7 +89,7 @@ private:
   std::uint32_t ownLow_ = 0;
   CheckDoneEvent onCheckDone_;
   std::unique_ptr<TSslHttpCli> client_;
-  std::shared_ptr<TSslContext> sslContext_; // the running or last check's
+  std::shared_ptr<LazyTlsContext> sslContext_; // the running or last check's
 };
 
 } // namespace vanix

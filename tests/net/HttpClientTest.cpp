@@ -289,7 +289,7 @@ TEST_F(HttpsClientTest, ChainCheckedBySystemAndNameAgainstTheHost) {
     std::unique_ptr<CheckServer> proxy;
     TSslHttpCli client;
     SetupHttpRequest(client);
-    client.SslContext = std::make_shared<TSslContext>();
+    client.SslContext = std::make_shared<LazyTlsContext>();
     client.URL = Url("https", c.host, server.Port());
     if (c.throughProxy) {
       proxy = std::make_unique<CheckServer>(std::vector<std::string>{"--proxy"});
@@ -312,7 +312,7 @@ TEST_F(HttpsClientTest, ARootInTheDisallowedStoreIsNotTrusted) {
   ASSERT_TRUE(server.Started());
   TSslHttpCli client;
   SetupHttpRequest(client);
-  client.SslContext = std::make_shared<TSslContext>();
+  client.SslContext = std::make_shared<LazyTlsContext>();
   client.URL = Url("https", "localhost", server.Port());
   std::string body;
   EXPECT_EQ(RunRequest(client, body).error, static_cast<std::uint16_t>(HttpError::kCertificate));
@@ -342,7 +342,7 @@ TEST_F(HttpsClientTest, ABodyUpToTheCloseNeedsTheTlsClose) {
     ASSERT_TRUE(server.Started());
     TSslHttpCli client;
     SetupHttpRequest(client);
-    client.SslContext = std::make_shared<TSslContext>();
+    client.SslContext = std::make_shared<LazyTlsContext>();
     client.URL = Url("https", "localhost", server.Port());
     std::string body;
     EXPECT_EQ(RunRequest(client, body).error, static_cast<std::uint16_t>(c.error));
