@@ -221,6 +221,8 @@ ParsedEraseRecord ParseEraseRecord(std::string_view bytes) {
   return parsed;
 }
 
+bool IsPlainFilePath(std::wstring_view path) { return IsRecordablePath(ToUnits(path)); }
+
 std::wstring RecordedPathRoot(std::wstring_view path) {
   const std::u16string units = ToUnits(path);
   return FromUnits(std::u16string_view(units).substr(0, RootLength(units)));

@@ -58,6 +58,12 @@ std::string FormatEraseRecord(const EraseRecord &record);
 // not one of this program's in the file's own folder.
 ParsedEraseRecord ParseEraseRecord(std::string_view bytes);
 
+// Whether a path names a file plainly: an absolute drive or share path (or
+// its "\\?\" form) whose every part is a plain name (no "." or "..", no
+// wildcard, stream, device or control character). What a record names, and
+// what the list of files for the next sign-in may hold.
+bool IsPlainFilePath(std::wstring_view path);
+
 // The root of a path ParseEraseRecord took ("X:\", "\\server\share\",
 // their "\\?\" forms), so that a caller can tell a file that is gone from
 // a drive that is not there now; empty for any other path.

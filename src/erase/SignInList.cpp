@@ -1,5 +1,6 @@
 #include "erase/SignInList.h"
 
+#include "erase/EraseRecord.h"
 #include "erase/FileHolders.h"
 #include "erase/RunProgress.h"
 #include "shell/WidePath.h"
@@ -9,8 +10,6 @@ namespace {
 
 constexpr std::string_view kListHeader = "Vanix sign-in list 1\n";
 constexpr std::string_view kResultHeader = "Vanix sign-in results 1\n";
-
-bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 // The lines after the header, each ended by "\n"; nothing when the text is not
 // so made or has more than `most` lines.
@@ -34,7 +33,7 @@ std::optional<std::vector<std::string_view>> LinesAfter(std::string_view text, s
 // does not decode back to the same bytes is refused: no U+FFFD guesses.
 std::optional<std::wstring> PathOfLine(std::string_view line) {
   std::wstring path = Utf8ToWide(line);
-  if (WideToUtf8(path) != line || !IsSignInListPath(path))
+  if (WideToUtf8(path) != line || !IsPlainFilePath(path))
     return std::nullopt;
   return path;
 }
@@ -66,41 +65,6 @@ bool HasControl(std::string_view text) {
 }
 
 } // namespace
-
-bool IsSignInListPath(std::wstring_view path) {
-  if (path.size() < 4 || path.size() > 32767)
-    return false;
-  for (wchar_t c : path)
-    if (c < 0x20 || c == L'*' || c == L'?' || c == L'"' || c == L'<' || c == L'>' || c == L'|' || c == L'/')
-      return false;
-  const bool drive = IsAsciiLetter(path[0]) && path[1] == L':' && path[2] == L'\\';
-  const bool share = path[0] == L'\\' && path[1] == L'\\' && path[2] != L'\\' && path[2] != L'.';
-  if (!drive && !share)
-    return false;
-  // A colon only after the drive letter: no stream, no device form.
-  if (path.find(L':', drive ? 2 : 0) != std::wstring_view::npos)
-    return false;
-  // No "." or ".." part, no empty part, no trailing backslash: a file.
-  std::size_t start = drive ? 3 : 2;
-  while (start <= path.size()) {
-    std::size_t end = path.find(L'\\', start);
-    if (end == std::wstring_view::npos)
-      end = path.size();
-    const std::wstring_view part = path.substr(start, end - start);
-    if (part.empty() || part == L"." || part == L"..")
-      return false;
-    start = end + 1;
-  }
-  // A share path names at least server, share and a file.
-  if (share) {
-    int parts = 0;
-    for (wchar_t c : path.substr(2))
-      parts += c == L'\\' ? 1 : 0;
-    if (parts < 2)
-      return false;
-  }
-  return true;
-}
 
 std::string FormatSignInList(const std::vector<std::wstring> &paths) {
   std::string text(kListHeader);

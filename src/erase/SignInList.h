@@ -4,8 +4,7 @@
 // two small UTF-8 files in the data folder, written by Vanix and read back
 // by it only. Both are outside input when read (another program could have
 // written them), so their parsers take nothing but the exact form written
-// here, and a list names files only: absolute paths of local drives or shares,
-// no wildcard, no device, no control character.
+// here, and a list names files only, plainly (IsPlainFilePath).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,8 +19,6 @@ inline constexpr std::size_t kMostSignInFiles = 10000;
 std::string FormatSignInList(const std::vector<std::wstring> &paths);
 // Nothing when the text is not exactly such a list.
 std::optional<std::vector<std::wstring>> ParseSignInList(std::string_view text);
-// Whether a path may stand in a list (what ParseSignInList takes).
-bool IsSignInListPath(std::wstring_view path);
 
 enum class SignInOutcome : std::uint8_t { Erased, StillInUse, Failed };
 

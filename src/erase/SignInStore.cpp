@@ -5,6 +5,7 @@
 #include <aclapi.h>
 
 #include "erase/EraseMethod.h"
+#include "erase/EraseRecord.h"
 #include "erase/U_Amnesia.h"
 #include "shell/Handles.h"
 #include "shell/RegistryKey.h"
@@ -145,7 +146,7 @@ bool SignInStore::WriteFileReplacing(const std::wstring &path, const std::string
 std::optional<std::size_t> SignInStore::Schedule(const std::vector<std::wstring> &paths,
                                                  const std::wstring &vanixcPath, std::string &why) const {
   for (const std::wstring &path : paths)
-    if (!IsSignInListPath(path)) {
+    if (!IsPlainFilePath(path)) {
       why = WideToUtf8(path) + ": not a file that can be erased at sign-in";
       return std::nullopt;
     }

@@ -117,6 +117,20 @@ std::wstring MissingDrive() {
   return L"";
 }
 
+// A run's exit code, a part its stdout must hold ("" for any) and a part its
+// stderr must hold ("" for: stderr is empty).
+void ExpectOutcome(const Outcome &outcome, DWORD exit, const std::string &out, const std::string &err) {
+  EXPECT_EQ(outcome.exit, exit) << outcome.err;
+  if (!out.empty()) {
+    EXPECT_TRUE(Contains(outcome.out, out)) << outcome.out;
+  }
+  if (err.empty()) {
+    EXPECT_EQ(outcome.err, "");
+  } else {
+    EXPECT_TRUE(Contains(outcome.err, err)) << outcome.err;
+  }
+}
+
 class Vanixc : public ::testing::Test {
 protected:
   std::wstring Path(const std::wstring &name) const { return dir_.WidePath() + name; }
@@ -288,15 +302,7 @@ TEST_F(Vanixc, TableOfCases) {
       File(name, "contents of " + WideToUtf8(name));
     }
     const Outcome outcome = Run(c.arguments);
-    EXPECT_EQ(outcome.exit, c.exit) << outcome.err;
-    if (!c.out.empty()) {
-      EXPECT_TRUE(Contains(outcome.out, c.out)) << outcome.out;
-    }
-    if (c.err.empty()) {
-      EXPECT_EQ(outcome.err, "");
-    } else {
-      EXPECT_TRUE(Contains(outcome.err, c.err)) << outcome.err;
-    }
+    ExpectOutcome(outcome, c.exit, c.out, c.err);
     for (const std::wstring &name : c.gone)
       EXPECT_FALSE(WideExists(Path(name))) << WideToUtf8(name);
     for (const std::wstring &name : c.kept)
@@ -605,15 +611,7 @@ TEST_F(VanixcUnderPolicy, ThePoliciesFixWhatTheyNameAndARefusalTouchesNothing) {
     c.write();
     File(L"a.txt");
     const Outcome outcome = Run(c.arguments);
-    EXPECT_EQ(outcome.exit, c.exit) << outcome.err;
-    if (!c.out.empty()) {
-      EXPECT_TRUE(Contains(outcome.out, c.out)) << outcome.out;
-    }
-    if (c.err.empty()) {
-      EXPECT_EQ(outcome.err, "");
-    } else {
-      EXPECT_TRUE(Contains(outcome.err, c.err)) << outcome.err;
-    }
+    ExpectOutcome(outcome, c.exit, c.out, c.err);
     if (c.erased)
       EXPECT_FALSE(WideExists(Path(L"a.txt")));
     else

@@ -4,6 +4,7 @@
 // taken is one a list may hold.
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
+#include "erase/EraseRecord.h"
 #include "erase/SignInList.h"
 
 #include <cstddef>
@@ -15,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(vanix::FormatSignInList(*paths) == text);
     FUZZ_CHECK(paths->size() <= vanix::kMostSignInFiles);
     for (const std::wstring &path : *paths)
-      FUZZ_CHECK(vanix::IsSignInListPath(path));
+      FUZZ_CHECK(vanix::IsPlainFilePath(path));
   }
   if (const auto results = vanix::ParseSignInResults(text)) {
     FUZZ_CHECK(vanix::FormatSignInResults(*results) == text);
     for (const vanix::SignInResult &result : *results) {
-      FUZZ_CHECK(vanix::IsSignInListPath(result.path));
+      FUZZ_CHECK(vanix::IsPlainFilePath(result.path));
       FUZZ_CHECK((result.outcome == vanix::SignInOutcome::Erased) == result.reason.empty());
       (void)vanix::SignInRowMessage(result);
     }

@@ -9,29 +9,8 @@ binary_dir=$2
 version=$3
 scripts="$source_dir/scripts"
 work="$binary_dir/package-test"
-failures=0
-
-check() { # description, command...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
-
-check_not() { # description, command...: the command must fail
-  local what=$1
-  shift
-  if "$@"; then
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  else
-    echo "ok: $what"
-  fi
-}
+# shellcheck source=tests/package/checks.sh
+. "$(dirname "$0")/checks.sh"
 
 wine_run() { "$scripts/wine-exec" "$@"; }
 reg_has() { wine_run reg query "$@" >/dev/null 2>&1; }
