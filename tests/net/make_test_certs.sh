@@ -14,11 +14,14 @@ out=$1
 mkdir -p "$out"
 cd "$out"
 key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out "$1" 2>/dev/null; }
-# True when the certificate's signature holds two 32-byte integers (a leading
-# zero byte before a high bit is fine).
+# True when the certificate's signature holds two numbers of a full 32 bytes:
+# 32 bytes whose first is not zero, or a zero byte before a high bit and 31
+# more (a number of 31 bytes or fewer, written either way, is what Wine's
+# check misreads).
+full='(20(0[1-9a-f]|[1-7][0-9a-f])[0-9a-f]{62}|2100[89a-f][0-9a-f]{63})'
 full_signature() {
   openssl x509 -in "$1" -noout -text | sed -n '/Signature Value/,$p' | tail -n +2 | tr -d ' :\n' |
-    grep -Eq '^30(44|45|46)02(20|2100)[0-9a-f]{64}02(20|2100)[0-9a-f]{64}$'
+    grep -Eq "^30(44|45|46)02${full}02${full}\$"
 }
 # Runs the signing command until its certificate (the last argument after
 # -out) is signed with full numbers.
