@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "erase/EraseRecordFile.h"
-#include "erase/U_Amnesia.h"
+#include "erase/run/EraseRecordFile.h"
+#include "erase/engine/U_Amnesia.h"
 #include "shell/WidePath.h"
 
 int main(int argc, char **argv) {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "erase/ByHandle.h"
-#include "erase/NamedStreams.h"
-#include "erase/EraseRecordFile.h"
-#include "erase/U_Amnesia.h"
+#include "erase/engine/ByHandle.h"
+#include "erase/engine/NamedStreams.h"
+#include "erase/run/EraseRecordFile.h"
+#include "erase/engine/U_Amnesia.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
 #include "BenchClock.h"

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "erase/FreeSpaceWipe.h"
-#include "erase/U_Amnesia.h"
+#include "erase/freespace/FreeSpaceWipe.h"
+#include "erase/engine/U_Amnesia.h"
 #include "shell/WidePath.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "app/U_MainDlg.h"
-#include "erase/U_Amnesia.h"
+#include "erase/engine/U_Amnesia.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 #include "support/GuiDriver.h"

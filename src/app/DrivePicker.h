@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "erase/FreeSpaceWipe.h"
+#include "erase/freespace/FreeSpaceWipe.h"
 
 namespace vanix {
 

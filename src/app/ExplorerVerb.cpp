@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "erase/RecycleBin.h"
+#include "erase/recyclebin/RecycleBin.h"
 #include "shell/RegistryKey.h"
 
 namespace vanix {

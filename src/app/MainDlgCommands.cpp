@@ -16,8 +16,8 @@
 
 #include "app/OpenFileNames.h"
 #include "app/U_MsgDlg.h"
-#include "erase/RecycleBin.h"
-#include "erase/RunProgress.h"
+#include "erase/recyclebin/RecycleBin.h"
+#include "erase/run/RunProgress.h"
 #include "log/U_Log.h"
 #include "resource.h"
 #include "shell/EnteringPath.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "app/FileSizeText.h"
-#include "erase/FolderListing.h"
-#include "erase/RunProgress.h"
+#include "erase/run/FolderListing.h"
+#include "erase/run/RunProgress.h"
 #include "resource.h"
 #include "settings/SettingsStore.h"
 #include "shell/U_UnicodeUtils.h"

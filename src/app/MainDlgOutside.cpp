@@ -9,7 +9,7 @@
 #include "app/ExplorerVerb.h"
 #include "app/SingleInstance.h"
 #include "dialogs/U_about.h"
-#include "erase/RecycleBin.h"
+#include "erase/recyclebin/RecycleBin.h"
 #include "probes/OrmandProbes.h"
 #include "shell/EnteringPath.h"
 #include "wingui/U_DragDrop.h"

@@ -3,8 +3,8 @@
 #include "app/U_MainDlg.h"
 
 #include "app/U_MsgDlg.h"
-#include "erase/RunProgress.h"
-#include "erase/SignInStore.h"
+#include "erase/run/RunProgress.h"
+#include "erase/run/SignInStore.h"
 #include "settings/SettingsStore.h"
 #include "shell/WidePath.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/HandOver.h"
-#include "erase/RecycleBin.h"
+#include "erase/recyclebin/RecycleBin.h"
 #include "shell/EnteringPath.h"
 #include "shell/Handles.h"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/MainWindowClass.h"
-#include "erase/EraseQueue.h"
-#include "erase/EraseRecordFile.h"
-#include "erase/EraseRun.h"
-#include "erase/U_Amnesia.h"
+#include "erase/run/EraseQueue.h"
+#include "erase/run/EraseRecordFile.h"
+#include "erase/run/EraseRun.h"
+#include "erase/engine/U_Amnesia.h"
 #include "wingui/BaseWindow.h"
 #include "wingui/GdiHandles.h"
 #include "shell/Handles.h"

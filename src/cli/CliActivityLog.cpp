@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/MainWindowClass.h"
-#include "erase/U_Amnesia.h"
+#include "erase/engine/U_Amnesia.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsStore.h"
 #include "shell/U_UnicodeUtils.h"

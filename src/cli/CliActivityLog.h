@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "erase/EraseRun.h"
+#include "erase/run/EraseRun.h"
 #include "log/U_Log.h"
 #include "settings/MachinePolicy.h"
 

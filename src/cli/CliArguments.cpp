@@ -1,6 +1,6 @@
 #include "cli/CliArguments.h"
 
-#include "erase/SignInList.h"
+#include "erase/run/SignInList.h"
 #include "shell/WidePath.h"
 
 namespace vanix {

@@ -4,7 +4,7 @@
 
 #include "cli/CliRun.h"
 #include "cli/StopSignal.h"
-#include "erase/FreeSpaceWipe.h"
+#include "erase/freespace/FreeSpaceWipe.h"
 #include "shell/WidePath.h"
 
 namespace vanix {

@@ -7,7 +7,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliTexts.h"
 #include "cli/ConsoleOutput.h"
-#include "erase/FreeSpaceFill.h"
+#include "erase/freespace/FreeSpaceFill.h"
 
 #include <functional>
 

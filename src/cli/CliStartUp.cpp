@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "erase/FreeSpaceWipe.h"
+#include "erase/freespace/FreeSpaceWipe.h"
 
 namespace vanix {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "erase/OverwriteReach.h"
-#include "erase/RunProgress.h"
+#include "erase/engine/OverwriteReach.h"
+#include "erase/run/RunProgress.h"
 #include "settings/MachinePolicy.h"
 
 namespace vanix {

@@ -15,8 +15,8 @@
 #include <cstdlib>
 
 #include "VanixStartFixture.h"
-#include "erase/EraseRecordFile.h"
-#include "erase/U_Amnesia.h"
+#include "erase/run/EraseRecordFile.h"
+#include "erase/engine/U_Amnesia.h"
 #include "settings/SettingsStore.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/U_MainDlg.h"
-#include "erase/SignInStore.h"
+#include "erase/run/SignInStore.h"
 #include "support/FileFixtures.h"
 #include "support/GuiDriver.h"
 #include "support/TempFolder.h"

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "app/U_MainDlg.h"
-#include "erase/FreeSpaceFill.h"
+#include "erase/freespace/FreeSpaceFill.h"
 #include "resource.h"
 #include "log/U_Log.h"
 #include "settings/PolicyFixture.h"

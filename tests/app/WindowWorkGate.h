@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/U_MainDlg.h"
-#include "erase/FreeSpaceFill.h"
+#include "erase/freespace/FreeSpaceFill.h"
 #include "support/GuiDriver.h"
 
 namespace vanix::test {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/CliTexts.h"
-#include "erase/EraseRun.h"
-#include "erase/OverwriteReach.h"
+#include "erase/run/EraseRun.h"
+#include "erase/engine/OverwriteReach.h"
 #include "shell/WidePath.h"
 
 namespace vanix {

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "erase/SignInStore.h"
+#include "erase/run/SignInStore.h"
 #include "settings/SettingsStore.h"
 #include "settings/PolicyFixture.h"
-#include "erase/EraseNames.h"
+#include "erase/engine/EraseNames.h"
 #include "shell/Handles.h"
 #include "shell/RegistryKey.h"
 #include "shell/WidePath.h"

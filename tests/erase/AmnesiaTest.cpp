@@ -10,9 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "erase/EraseNames.h"
-#include "erase/OverwritePasses.h"
-#include "erase/U_Amnesia.h"
+#include "erase/engine/EraseNames.h"
+#include "erase/engine/OverwritePasses.h"
+#include "erase/engine/U_Amnesia.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
 #include "support/FileFixtures.h"

@@ -1,8 +1,8 @@
-#include "erase/DriveUse.h"
+#include "erase/engine/DriveUse.h"
 
 #include <gtest/gtest.h>
 
-#include "erase/FreeSpaceFill.h"
+#include "erase/freespace/FreeSpaceFill.h"
 
 namespace vanix {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "erase/EraseNames.h"
+#include "erase/engine/EraseNames.h"
 
 namespace vanix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "erase/EraseQueue.h"
+#include "erase/run/EraseQueue.h"
 
 namespace vanix {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "erase/EraseRecordFile.h"
-#include "erase/U_Amnesia.h"
+#include "erase/run/EraseRecordFile.h"
+#include "erase/engine/U_Amnesia.h"
 #include "shell/WidePath.h"
 #include "support/FileFixtures.h"
 #include "support/TempFolder.h"

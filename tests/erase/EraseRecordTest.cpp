@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "erase/EraseRecord.h"
+#include "erase/run/EraseRecord.h"
 #include "shell/WidePath.h"
 #include "support/HostileNames.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "erase/EraseRun.h"
+#include "erase/run/EraseRun.h"
 
 namespace vanix {
 

@@ -1,4 +1,4 @@
-#include "erase/FileHolders.h"
+#include "erase/engine/FileHolders.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "erase/FolderListing.h"
+#include "erase/run/FolderListing.h"
 #include "shell/Handles.h"
 #include "support/FileFixtures.h"
 #include "support/TempFolder.h"

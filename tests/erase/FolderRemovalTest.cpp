@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "erase/EraseNames.h"
-#include "erase/FolderRemoval.h"
+#include "erase/engine/EraseNames.h"
+#include "erase/engine/FolderRemoval.h"
 #include "shell/WidePath.h"
 #include "support/FileFixtures.h"
 #include "support/TempFolder.h"

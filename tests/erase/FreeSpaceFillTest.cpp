@@ -1,4 +1,4 @@
-#include "erase/FreeSpaceFill.h"
+#include "erase/freespace/FreeSpaceFill.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/VanixcMain.h"
-#include "erase/NamedStreams.h"
+#include "erase/engine/NamedStreams.h"
 #include "shell/Handles.h"
 #include "shell/WidePath.h"
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "erase/EmptyFolderRemoval.h"
-#include "erase/EraseRun.h"
-#include "erase/FolderListing.h"
-#include "erase/U_Amnesia.h"
+#include "erase/run/EmptyFolderRemoval.h"
+#include "erase/run/EraseRun.h"
+#include "erase/run/FolderListing.h"
+#include "erase/engine/U_Amnesia.h"
 #include "shell/WidePath.h"
 #include "support/FileFixtures.h"
 #include "support/TempFolder.h"

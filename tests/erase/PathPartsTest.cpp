@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <string>
 
-#include "erase/PathParts.h"
+#include "erase/engine/PathParts.h"
 
 namespace vanix {
 namespace {

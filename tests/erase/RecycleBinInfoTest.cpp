@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "erase/RecycleBinInfo.h"
+#include "erase/recyclebin/RecycleBinInfo.h"
 
 namespace vanix {
 

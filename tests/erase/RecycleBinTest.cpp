@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "erase/FolderListing.h"
-#include "erase/RecycleBin.h"
-#include "erase/U_Amnesia.h"
+#include "erase/run/FolderListing.h"
+#include "erase/recyclebin/RecycleBin.h"
+#include "erase/engine/U_Amnesia.h"
 #include "erase/RecycleBinLayout.h"
 #include "support/FileFixtures.h"
 #include "support/TempFolder.h"

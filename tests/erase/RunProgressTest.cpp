@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "erase/RunProgress.h"
+#include "erase/run/RunProgress.h"
 
 namespace vanix {
 namespace {

@@ -1,4 +1,4 @@
-#include "erase/SignInList.h"
+#include "erase/run/SignInList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "erase/SignInStore.h"
+#include "erase/run/SignInStore.h"
 
 #include <windows.h>
 

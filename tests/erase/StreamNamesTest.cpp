@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "erase/StreamNames.h"
+#include "erase/engine/StreamNames.h"
 
 namespace vanix {
 namespace {

@@ -2,7 +2,7 @@
 // folder, so outside input): any bytes are parsed, and a record that parses
 // must write back to the same bytes' meaning.
 #include "FuzzCheck.h"
-#include "erase/EraseRecord.h"
+#include "erase/run/EraseRecord.h"
 
 #include <cstddef>
 #include <cstdint>

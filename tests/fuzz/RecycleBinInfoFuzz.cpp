@@ -4,7 +4,7 @@
 // "$I" entry once.
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "erase/RecycleBinInfo.h"
+#include "erase/recyclebin/RecycleBinInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (const auto info = vanix::ParseRecycleBinInfo(data, size)) {

@@ -4,8 +4,8 @@
 // taken is one a list may hold.
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "erase/EraseRecord.h"
-#include "erase/SignInList.h"
+#include "erase/run/EraseRecord.h"
+#include "erase/run/SignInList.h"
 
 #include <cstddef>
 #include <cstdint>

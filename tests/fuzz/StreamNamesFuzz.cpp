@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "erase/StreamNames.h"
+#include "erase/engine/StreamNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   std::wstring listed;

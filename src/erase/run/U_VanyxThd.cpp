@@ -1,0 +1,101 @@
+#include "erase/run/U_VanyxThd.h"
+
+#include <system_error>
+#include <utility>
+
+namespace vanix {
+
+TVanyxThd::TVanyxThd(HWND notifyWindow, UINT completionMessage)
+    : notifyWindow_(notifyWindow), completionMessage_(completionMessage) {}
+
+TVanyxThd::~TVanyxThd() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable())
+    thread_.join();
+}
+
+bool TVanyxThd::Start() {
+  if (thread_.joinable())
+    return false;
+  try {
+    thread_ = std::thread([this] { Loop(); });
+  } catch (const std::system_error &) {
+    return false;
+  }
+  return true;
+}
+
+bool TVanyxThd::Dispatch(Job job) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (running_ || quit_ || !thread_.joinable())
+      return false;
+    running_ = true;
+    finished_.reset();
+    bytesWritten_.store(0, std::memory_order_relaxed);
+    streamBytes_.store(0, std::memory_order_relaxed);
+    pending_ = std::move(job);
+  }
+  wake_.notify_all();
+  return true;
+}
+
+std::optional<TVanyxThd::Finished> TVanyxThd::TakeFinished() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return std::exchange(finished_, std::nullopt);
+}
+
+EraseReport TVanyxThd::Erase(const std::wstring &path) {
+  TAmnesia engine;
+  engine.MoveToRandomName = true;
+  engine.Reach = volumes_.Calls();
+  engine.Witness = Witness;
+  engine.OnWritten = [this](std::uint64_t bytes) {
+    bytesWritten_.fetch_add(bytes, std::memory_order_relaxed);
+  };
+  engine.OnStreamsListed = [this](std::uint64_t bytes) {
+    streamBytes_.store(bytes, std::memory_order_relaxed);
+  };
+  if (OnStep)
+    engine.OnStep = [this](EraseStep step, const std::wstring &) { OnStep(step); };
+  if (Holders)
+    engine.Holders = Holders;
+  return engine.Erase(path, Method, true);
+}
+
+void TVanyxThd::Loop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> guard(lock_);
+      // A job handed over is always erased, even when the end was asked for
+      // meanwhile: the window counts it as running.
+      wake_.wait(guard, [this] { return pending_.has_value() || quit_; });
+      if (!pending_)
+        return;
+      job = std::move(*pending_);
+      pending_.reset();
+    }
+    Finished result{job, {}};
+    try {
+      result.Report = Erase(job.FilePath);
+    } catch (...) {
+      // Out of memory inside the engine: the job counts as failed, the run
+      // goes on.
+      result.Report = EraseReport{};
+      result.Report.Reason = "the erase could not run";
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      finished_ = std::move(result);
+      running_ = false;
+    }
+    ::PostMessageW(notifyWindow_, completionMessage_, static_cast<WPARAM>(job.Serial), 0);
+  }
+}
+
+} // namespace vanix

@@ -1,0 +1,85 @@
+#pragma once
+
+// The erase worker: one thread for a whole run, erasing one file at a time.
+// The window hands it a job, the thread erases the file with the engine,
+// keeps the report and posts the completion to the window; the window takes
+// the report from its message handler and hands over the next job. Nothing
+// waits on the window, so a window that is going away only waits for the file
+// being erased to finish (a file is never left half erased).
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "erase/run/EraseQueue.h"
+#include "erase/engine/HolderQuery.h"
+#include "erase/engine/U_Amnesia.h"
+
+namespace vanix {
+
+class TVanyxThd {
+public:
+  struct Job {
+    std::wstring FilePath; // absolute
+    RowId Row = 0;         // the row's stable identity (see TEraseQueue)
+    std::uint64_t Serial = 0;
+  };
+  struct Finished {
+    Job Done;
+    EraseReport Report;
+  };
+
+  // `completionMessage` is posted with the job's serial in wParam when a job
+  // has ended.
+  TVanyxThd(HWND notifyWindow, UINT completionMessage);
+  // Lets the running job finish, then ends the thread.
+  ~TVanyxThd();
+  TVanyxThd(const TVanyxThd &) = delete;
+  TVanyxThd &operator=(const TVanyxThd &) = delete;
+
+  // Starts the thread; false when it cannot be created.
+  bool Start();
+  // Hands over one job; false while another one is running or not taken.
+  bool Dispatch(Job job);
+  // The ended job, once its completion has been posted; empty before.
+  std::optional<Finished> TakeFinished();
+  // What the running job has written so far, all passes counted.
+  std::uint64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
+  // The listed bytes of the running job's named streams, once the engine has
+  // found them (before their passes).
+  std::uint64_t StreamBytesListed() const { return streamBytes_.load(std::memory_order_relaxed); }
+
+  // The erase method of every job; set before Start.
+  std::uint8_t Method = kEraseThreeTimes;
+  // For tests: called on the worker thread after each step of an erase.
+  std::function<void(EraseStep)> OnStep;
+  // For tests and pictures: who holds a file, instead of the system's answer.
+  HoldingProgramsQuery Holders;
+  // Told of each file in hand (the window's record of erases); none when null.
+  EraseWitness *Witness = nullptr;
+
+private:
+  EraseReport Erase(const std::wstring &path);
+  VolumeFactsCache volumes_; // the run's, on the worker thread alone
+  void Loop();
+
+  HWND notifyWindow_;
+  UINT completionMessage_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::optional<Job> pending_;
+  std::optional<Finished> finished_;
+  bool running_ = false; // a job is pending or being erased
+  bool quit_ = false;
+  std::atomic<std::uint64_t> bytesWritten_{0};
+  std::atomic<std::uint64_t> streamBytes_{0};
+  std::thread thread_;
+};
+
+} // namespace vanix
