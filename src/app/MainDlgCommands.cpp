@@ -18,6 +18,7 @@
 #include "app/U_MsgDlg.h"
 #include "erase/recyclebin/RecycleBin.h"
 #include "erase/run/RunProgress.h"
+#include "log/ActivityLogSession.h"
 #include "log/U_Log.h"
 #include "resource.h"
 #include "shell/EnteringPath.h"
@@ -127,8 +128,15 @@ void TMainDlg::About1Click() {
 }
 
 void TMainDlg::Openlogfile1Click() {
-  if (log_ && !logFileName_.empty())
-    log_->OpenInViewer();
+  if (log_ && log_->WritesFile())
+    log_->Log().OpenInViewer();
+}
+
+void TMainDlg::Cleanlogfile1Click() {
+  // The lines stay: the next save writes the file anew, and with it this
+  // line when the erase failed, so that the old text is not taken for gone.
+  if (log_ && !log_->EraseFile())
+    WriteLog(L"Log file not wiped : " + log_->FileName(), LogLevel::Error);
 }
 
 void TMainDlg::Checkforupdate1Click() {

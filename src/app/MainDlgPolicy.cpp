@@ -43,12 +43,9 @@ void TMainDlg::ShowFixedSettings() {
     SetStatusText(text);
 }
 
-void TMainDlg::WritePolicyLines() {
-  for (const std::string &line : PolicyLines(policies_))
-    WriteLog(Utf8ToWide(line), LogLevel::Info);
-  // Said once, at start-up: the user's own setting stands for each.
-  for (const std::string &problem : policies_.problems)
-    WriteLog(Utf8ToWide(problem), LogLevel::Error);
+void TMainDlg::WritePolicyTrail() {
+  // Said once, at start-up, as the log header does: the user's own setting
+  // stands for each.
   WriteTrail(PolicyProblemEvents(kTrailWindowProgram, trailLevel_, policies_.problems));
 }
 

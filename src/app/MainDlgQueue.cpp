@@ -269,12 +269,4 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
     tmrTimer(); // the next file starts at once
 }
 
-void TMainDlg::Cleanlogfile1Click() {
-  if (logFileName_.empty() || !FileHasContent(logFileName_))
-    return;
-  TAmnesia engine;
-  engine.MoveToRandomName = true;
-  engine.Erase(logFileName_, kEraseThreeTimes, true);
-}
-
 } // namespace vanix

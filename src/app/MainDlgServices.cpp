@@ -2,6 +2,7 @@
 // the file utilities, in one place.
 #include "app/U_MainDlg.h"
 
+#include "log/ActivityLogSession.h"
 #include "log/U_Log.h"
 #include "probes/OrmandProbes.h"
 #include "settings/PortableMode.h"
@@ -20,7 +21,14 @@ constexpr char kDefaultBaseUrl[] = "https://www.trelvik.example";
 constexpr char kInstalledName[] = "Trelvik Vanix";
 } // namespace
 
-void TMainDlg::WriteLog(const std::wstring &message, LogLevel level) { LogWrite(log_.get(), message, level); }
+void TMainDlg::WriteLog(const std::wstring &message, LogLevel level) { LogWrite(Log(), message, level); }
+
+TVexLog *TMainDlg::Log() const { return log_ ? &log_->Log() : nullptr; }
+
+const std::wstring &TMainDlg::LogFileName() const {
+  static const std::wstring none;
+  return log_ ? log_->FileName() : none;
+}
 
 std::string TMainDlg::BaseUrl() const {
   try {
@@ -29,7 +37,7 @@ std::string TMainDlg::BaseUrl() const {
       return url;
   } catch (const ERegistryError &error) {
     // A BaseUrl of another type than text is not an address.
-    LogWrite(log_.get(), L"BaseUrl not used : " + AnsiToWide(error.what()), LogLevel::Error);
+    LogWrite(Log(), L"BaseUrl not used : " + AnsiToWide(error.what()), LogLevel::Error);
   }
   return kDefaultBaseUrl;
 }
@@ -39,7 +47,7 @@ std::string TMainDlg::DiskCleanerLocation() const {
     return ReadProgramLocation("Dustrel");
   } catch (const ERegistryError &error) {
     // Unreadable: the web page instead.
-    LogWrite(log_.get(), L"Disk cleaner location not read : " + AnsiToWide(error.what()), LogLevel::Error);
+    LogWrite(Log(), L"Disk cleaner location not read : " + AnsiToWide(error.what()), LogLevel::Error);
     return "";
   }
 }

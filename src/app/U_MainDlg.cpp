@@ -1,5 +1,5 @@
 // The main window itself: creation, the window procedure, controls, layout
-// and DPI, and the start-up and close sequences.
+// and DPI. The start-up and close sequences are in MainDlgLife.cpp.
 
 #include "app/U_MainDlg.h"
 
@@ -8,30 +8,22 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <exception>
-#include <utility>
 
 #include "app/MainLayout.h"
 #include "dialogs/U_about.h"
 #include "erase/run/FolderListing.h"
-#include "erase/freespace/FreeSpaceWipeThread.h"
 #include "erase/run/RunProgress.h"
+#include "erase/freespace/FreeSpaceWipeThread.h"
 #include "erase/run/U_VanyxThd.h"
-#include "log/U_Log.h"
-#include "probes/OrmandProbes.h"
-#include "settings/PortableMode.h"
-#include "settings/SettingsStore.h"
+#include "log/ActivityLogSession.h"
 #include "shell/Handles.h"
-#include "shell/OrmandFiles.h"
 #include "util/OrmandText.h"
-#include "util/TextAndPath.h"
 #include "resource.h"
 #include "wingui/Dpi.h"
 #include "wingui/U_DragDrop.h"
 #include "wingui/AccessibleControl.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
-#include "net/U_HTTP_Custo.h"
 #include "update/U_Tallix_Lite.h"
 
 namespace vanix {
@@ -422,218 +414,6 @@ void TMainDlg::SizeColumns() {
   ::GetClientRect(lst_, &client);
   const int fileWidth = client.right - sizeWidth - messageWidth;
   ListView_SetColumnWidth(lst_, 0, std::max(fileWidth, ScaleToDpi(100, dpi_)));
-}
-
-void TMainDlg::MakeResizable() {
-  const LONG_PTR style = ::GetWindowLongPtrW(handle_, GWL_STYLE);
-  RECT client;
-  ::GetClientRect(handle_, &client);
-  ::SetWindowLongPtrW(handle_, GWL_STYLE, style | WS_THICKFRAME);
-  const SIZE outer =
-      OuterSizeForClient(client.right, client.bottom, static_cast<DWORD>(style | WS_THICKFRAME), 0, dpi_);
-  ::SetWindowPos(handle_, nullptr, 0, 0, outer.cx, outer.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-}
-
-void TMainDlg::ShowVersionInCaption() {
-  ::SetWindowTextW(handle_, (AnsiToWide(kAppTitle) + L" v" + VersionOfExecutable(exePath_)).c_str());
-}
-
-// ---- Start-up and close ----
-
-void TMainDlg::FormCreate() {
-  // In portable mode the settings travel in settings.ini beside the program:
-  // they are copied into the registry before anything reads them.
-  if (ProgramIsInstalled())
-    return;
-  try {
-    ImportSettingsFromIni(kProductName, programFolder_ + kSettingsFileName);
-  } catch (const std::exception &error) {
-    // A refused registry write leaves the defaults; the program still starts.
-    earlyProblems_.push_back(L"Portable settings not read : " + AnsiToWide(error.what()));
-  }
-}
-
-void TMainDlg::AppEvtActivate() {
-  // 1. Once only: later activations find the set-up done.
-  if (setUpDone_)
-    return;
-  setUpDone_ = true;
-  // 2. From here on the user may resize the window.
-  MakeResizable();
-  // 3. The program's location under the maker key.
-  try {
-    WriteProgramLocation(kAppTitle, WideToAnsi(exePath_)); // stored as ANSI, as it always was
-  } catch (const std::exception &error) {
-    // Not recorded this time; nothing of this run depends on it.
-    earlyProblems_.push_back(L"Program location not recorded : " + AnsiToWide(error.what()));
-  }
-  // 4. The caption with the version.
-  ShowVersionInCaption();
-  // 5. (No drop list: the drop target hands each drop's names over.)
-  // 6. The taskbar button's progress.
-  taskProgress_ = std::make_unique<TTaskProgressBar>(handle_);
-  // 7. The header panel repaints in its own white.
-  ::InvalidateRect(topPanel_.Handle(), nullptr, TRUE);
-  // The organisation's policies come before everything they fix.
-  ReadMachinePolicies();
-  // 8-10. The activity log.
-  CreateLog();
-  // 11. The log header.
-  WriteLogHeader();
-  for (const std::wstring &problem : std::exchange(earlyProblems_, {}))
-    WriteLog(problem, LogLevel::Error);
-  WritePolicyLines();
-  // The fill of a free-space wipe that did not end goes first.
-  RemoveLeftoverWipes();
-  // So do the files whose erase was cut short, before anything is erased.
-  ListInterruptedErases();
-  // 12. The drop target.
-  RegisterDropTarget();
-  // 13. The command line, then what later starts handed over meanwhile.
-  ProcessCommandLine();
-  commandLineDone_ = true;
-  JvAppInstancesCmdLineReceived(std::exchange(pendingHandOver_, {}));
-  // After the command line: its files would purge these rows' OK ones.
-  ShowSignInResults();
-  // 14. The update client, which logs under the application title.
-  updater_ = std::make_unique<TTallixLite>(log_.get(), kAppTitle);
-  updater_->SetBaseUrl(BaseUrl());
-  ShowFixedSettings();
-  // 15-16. The start-up check, as if chosen from the menu; only a newer
-  // version is shown. None where a policy turns the check off.
-  if (UpdateCheckAllowed(policies_)) {
-    silentCheck_ = true;
-    Checkforupdate1Click();
-  }
-}
-
-void TMainDlg::CreateLog() {
-  const bool enabled = FullLoggingWith(policies_, ReadFullLoggingSetting());
-  // With the log file turned off by policy the lines stay in memory only.
-  if (LogFileAllowed(policies_))
-    logFileName_ = GetDataFolder(exePath_, kAppTitle) + AnsiToWide(kAppTitle) + L".log";
-  log_ = std::make_unique<TVexLog>(logFileName_, enabled, 10000);
-}
-
-void TMainDlg::WriteLogHeader() {
-  WriteLog(L"Starting", LogLevel::Info);
-  WriteLog(WideModuleFileName(nullptr), LogLevel::Info);
-  wchar_t caption[512] = {};
-  ::GetWindowTextW(handle_, caption, 512);
-  WriteLog(caption, LogLevel::Info);
-  // The probes' texts are ANSI (registry texts read as such) or plain ASCII.
-  WriteLog(L"Windows : " + AnsiToWide(GetWindowsVersionText()), LogLevel::Info);
-  bool windows64 = false;
-  try {
-    windows64 = IsWindows64();
-  } catch (const std::exception &error) {
-    // The kernel could not say: logged as a 32-bit system.
-    WriteLog(L"64Bits : not known : " + AnsiToWide(error.what()), LogLevel::Error);
-  }
-  WriteLog(L"64Bits : " + AnsiToWide(YesNoText(windows64)), LogLevel::Info);
-  WriteLog(L"Administrator : " + AnsiToWide(YesNoText(IsAdministrator())), LogLevel::Info);
-  WriteLog(L"Portable : " + AnsiToWide(YesNoText(!ProgramIsInstalled())), LogLevel::Info);
-  int count = 0;
-  if (wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-    const LocalMemory argumentsOwner(arguments);
-    if (count > 1)
-      WriteLog(arguments[1], LogLevel::Info);
-  }
-  WriteLog(L"OpenSSL : " + AnsiToWide(GetOpenSslVersionText()), LogLevel::Info);
-}
-
-bool TMainDlg::FormCloseQuery() {
-  if (Wiping()) {
-    if (closeAfterRun_)
-      return false; // asked already: the close follows the removal of the fill
-    const std::wstring question = L"The free space of " + wipeDrive_ +
-                                  L" is being wiped. Stop the wipe, remove its fill and close Vanix?";
-    const int answer = ::MessageBoxW(handle_, question.c_str(), AnsiToWide(kAppTitle).c_str(),
-                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-    if (answer != IDYES)
-      return false;
-    if (!Wiping())
-      return true; // it ended while the question was open
-    closeAfterRun_ = true;
-    StopFreeSpaceWipe();
-    return false;
-  }
-  if (!Running())
-    return true;
-  if (closeAfterRun_)
-    return false; // asked already: the close follows the running file
-  const int answer =
-      ::MessageBoxW(handle_, L"Files are being erased. Stop after the current file and close Vanix?",
-                    AnsiToWide(kAppTitle).c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-  if (answer == IDYES && Running()) {
-    closeAfterRun_ = true;
-    RequestStop();
-  }
-  return false;
-}
-
-void TMainDlg::FormClose() {
-  // 1. The VirtualStore mirror of the program folder.
-  const VirtualStoreCleanup store = CleanVirtualStore(programFolder_);
-  if (!store.mirror.empty())
-    WriteLog(L"Cleaning VirtualStore : " + store.mirror, LogLevel::Verbose);
-  if (!store.complete)
-    WriteLog(L"Cleaning VirtualStore : some settings files could not be removed from " + store.mirror,
-             LogLevel::Error);
-  // 2. Wipe the log file. A failed pass leaves the file partly overwritten;
-  // the close goes on, so the log is still emptied below.
-  try {
-    Cleanlogfile1Click();
-  } catch (const std::exception &) {
-    // Nothing to say it in: the log is what failed, and it is emptied next
-    // (a line now would be written into the file being wiped).
-  }
-  // 3. Empty the log. Nothing writes the file after this: in portable mode
-  // the clean-up below removes it, and no later line or save makes it again.
-  if (log_) {
-    log_->Clear();
-    log_->DetachFile();
-  }
-  // No erase runs now: this process's record of erases goes with the log,
-  // so that a portable close finds the data folder without it.
-  eraseRecord_.reset();
-  // 4. Portable mode: remove the data folder, move the settings out of the
-  // registry (kept there when the export fails).
-  if (!ProgramIsInstalled()) {
-    try {
-      FinishPortableClose(exePath_, kAppTitle);
-    } catch (const std::exception &) {
-      // The 64-bit probe failed: nothing exported, the registry stays.
-      // Nothing can say so: the log was emptied and let go above.
-    }
-  }
-}
-
-void TMainDlg::FormDestroy() {
-  destroying_ = true;
-  ::KillTimer(handle_, kTimerId);
-  ::KillTimer(handle_, kWipeTimerId);
-  timerOn_ = false;
-  // A window destroyed during a wipe (not by a close request, which waits
-  // for it) stops it and waits until the fill is gone.
-  wipe_.reset();
-  // A window destroyed while a job runs (not by a close request, which
-  // waits for the job) lets the file being erased finish.
-  worker_.reset();
-  eraseRecord_.reset();
-  lister_.reset();
-  // The taskbar progress first, then the updater, the log last (it saves
-  // once more). A question about an update that is still open is the window
-  // procedure's: nothing of the updater is under it.
-  taskProgress_.reset();
-  updater_.reset();
-  log_.reset();
-  font_.reset();
-  boldFont_.reset();
-  picture_.reset();
-  deleteImages_.reset();
-  driversImages_.reset();
 }
 
 } // namespace vanix

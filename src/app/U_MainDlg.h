@@ -38,6 +38,7 @@ class TTallixLite;
 enum class UpdateAnswer;
 class TVanyxThd;
 class TVexLog;
+class ActivityLogSession;
 
 // The application title: names the log file, the data folder, the program
 // location value and the caption.
@@ -151,8 +152,9 @@ public:
   bool RowSelected(int row) const;
   void SelectRow(int row, bool selected);
   const std::wstring &ExecutablePath() const { return exePath_; }
-  const std::wstring &LogFileName() const { return logFileName_; }
-  TVexLog *Log() const { return log_.get(); }
+  // The activity log's file (empty without one) and its lines.
+  const std::wstring &LogFileName() const;
+  TVexLog *Log() const;
   TTallixLite *Updater() const { return updater_.get(); }
   bool UpdateCheckRunning() const;
   bool SilentCheck() const { return silentCheck_; }
@@ -194,7 +196,7 @@ private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool RegisterClasses();
 
-  // Window life.
+  // Window life (MainDlgLife.cpp).
   void FormCreate();
   void AppEvtActivate();
   bool FormCloseQuery();
@@ -265,7 +267,7 @@ private:
   void ReadMachinePolicies();
   void ShowFixedSettings();
   void FixMenuItem(UINT id);
-  void WritePolicyLines();
+  void WritePolicyTrail();
   void WriteTrail(const std::vector<TrailEvent> &events);
   void TrailItemFailed(const std::wstring &path, const std::string &reason);
   void EndRunTrail(bool stopped);
@@ -308,7 +310,6 @@ private:
 
   std::wstring exePath_;
   std::wstring programFolder_; // with its trailing backslash
-  std::wstring logFileName_;
   bool setUpDone_ = false;
   // What failed before the log existed, written once it does.
   std::vector<std::wstring> earlyProblems_;
@@ -340,7 +341,7 @@ private:
   std::unique_ptr<TFolderLister> lister_;
   int listingRoots_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;
-  std::unique_ptr<TVexLog> log_;
+  std::unique_ptr<ActivityLogSession> log_;
   std::unique_ptr<TTallixLite> updater_;
   bool updateAnswerPending_ = false; // posted, not yet handled by the window
   bool silentCheck_ = false;         // the start-up check, whose "up to date" is not shown

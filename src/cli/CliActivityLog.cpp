@@ -2,21 +2,20 @@
 
 #include <windows.h>
 
+#include <exception>
+
 #include "app/MainWindowClass.h"
-#include "erase/engine/U_Amnesia.h"
+#include "probes/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsStore.h"
+#include "shell/OrmandFiles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
-#include "shell/OrmandFiles.h"
-#include "probes/OrmandProbes.h"
-#include "probes/ProbeRules.h"
 
 namespace vanix {
 namespace {
 
 constexpr char kInstalledName[] = "Trelvik Vanix";
-constexpr int kMaxLogLines = 10000;
 
 // LogMode of a portable copy, read from its settings.ini without going
 // through the registry (which a portable console must leave as it is).
@@ -27,56 +26,42 @@ bool PortableFullLogging(const std::wstring &exePath) {
   return std::wstring(value) == L"1";
 }
 
+bool FullLoggingSetting(const std::wstring &exePath, bool portable) {
+  try {
+    return portable ? PortableFullLogging(exePath) : ReadFullLoggingSetting();
+  } catch (const std::exception &) {
+    return false; // an unreadable setting counts as off, as in the window
+  }
+}
+
 } // namespace
 
 bool VanixWindowRuns() { return ::FindWindowW(kMainWindowClass, nullptr) != nullptr; }
 
-CliActivityLog::CliActivityLog(const Policies &policies) {
-  exePath_ = WideModuleFileName(nullptr);
-  portable_ = !IsProgramInstalled(kInstalledName);
-  bool fullLogging = false;
-  try {
-    fullLogging = portable_ ? PortableFullLogging(exePath_) : ReadFullLoggingSetting();
-  } catch (const std::exception &) {
-    // An unreadable setting counts as off, as in the window.
-  }
-  // settings.ini fills only the user's setting: a policy wins over it too.
-  fullLogging = FullLoggingWith(policies, fullLogging);
-  if (!VanixWindowRuns() && LogFileAllowed(policies))
-    fileName_ = GetDataFolder(exePath_, kProductName) + AnsiToWide(kProductName) + L".log";
-  log_ = std::make_unique<TVexLog>(fileName_, fullLogging, kMaxLogLines);
-  Write(L"Starting", LogLevel::Info);
-  Write(exePath_, LogLevel::Info);
-  Write(L"Windows : " + AnsiToWide(GetWindowsVersionText()), LogLevel::Info);
-  Write(L"Portable : " + AnsiToWide(YesNoText(portable_)), LogLevel::Info);
-  for (const std::string &line : PolicyLines(policies))
-    Write(Utf8ToWide(line), LogLevel::Info);
-  for (const std::string &problem : policies.problems)
-    Write(Utf8ToWide(problem), LogLevel::Error);
+CliActivityLog::CliActivityLog(const Policies &policies)
+    : CliActivityLog(WideModuleFileName(nullptr), !IsProgramInstalled(kInstalledName), policies) {}
+
+CliActivityLog::CliActivityLog(const std::wstring &exePath, bool portable, const Policies &policies)
+    : portable_(portable),
+      session_(exePath, policies, FullLoggingSetting(exePath, portable), !VanixWindowRuns()) {
+  StartFacts facts;
+  facts.executable = exePath;
+  facts.windowsVersion = AnsiToWide(GetWindowsVersionText());
+  facts.portable = portable_;
+  AddPolicyLines(facts, policies);
+  session_.WriteStart(facts);
 }
 
 CliActivityLog::~CliActivityLog() {
-  if (fileName_.empty())
+  if (!session_.WritesFile())
     return;
   try {
-    if (WideFileHasContent(fileName_)) {
-      TAmnesia engine;
-      engine.MoveToRandomName = true;
-      engine.Erase(fileName_, kEraseThreeTimes, true);
-    }
-    // Emptied, and from here on nothing makes the file again.
-    log_->Clear();
-    log_->DetachFile();
-    if (portable_) {
-      RemoveDataFolder(exePath_, kProductName);
-      RemoveMakerDataFolderIfEmpty();
-    }
-  } catch (...) {
-    // The end of the program goes on; the log says nothing more.
+    session_.Close(portable_);
+  } catch (const std::exception &) {
+    // The end of the program goes on: its log, which would say so, is what
+    // is being closed.
   }
 }
-
-void CliActivityLog::Write(std::wstring_view message, LogLevel level) { log_->Write(message, level); }
 
 void CliActivityLog::Write(const RunLine &line) {
   Write(line.text, line.level == RunLineLevel::Error ? LogLevel::Error : LogLevel::Info);

@@ -264,7 +264,7 @@ void RemoveDataFolderAt(const std::wstring &dataFolder, const std::wstring &exec
   // The log is the only file this program writes there; whatever else the
   // folder holds belongs to the user, even when the folder is a link to one
   // of theirs.
-  DeleteOneFile(folder + AnsiToWide(title) + L".log");
+  DeleteOneFile(LogFileIn(folder, title));
   const std::wstring executableFolder = WideFolderOf(executablePath);
   if (executableFolder.empty() || FolderIsWithin(executableFolder, folder))
     return;

@@ -82,4 +82,8 @@ std::wstring GetDataFolder(const std::wstring &executablePath, const std::string
   return result;
 }
 
+std::wstring LogFileIn(const std::wstring &dataFolder, const std::string &title) {
+  return dataFolder + AnsiToWide(title) + L".log";
+}
+
 } // namespace vanix

@@ -10,7 +10,7 @@
 //   first activation:
 //     WriteProgramLocation(kProductName, executable path)   may throw ERegistryError
 //     ReadFullLoggingSetting()                               LogMode is exactly "1"
-//     GetDataFolder(executable path, kProductName) + L"Vanix.log"  the log file
+//     LogFileIn(GetDataFolder(executable path, kProductName), kProductName)  the log file
 //   "Clean Disk":  ReadProgramLocation("Dustrel")
 //   portable close: see PortableMode.h (FinishPortableClose does the rest).
 //
@@ -68,5 +68,9 @@ std::wstring KnownFolderPath(REFKNOWNFOLDERID folder);
 // created on the way; the executable's own folder when that cannot be made.
 // Never fails.
 std::wstring GetDataFolder(const std::wstring &executablePath, const std::string &title);
+
+// The program's log file in a data folder (with its trailing backslash):
+// <title>.log, the only file the program writes there.
+std::wstring LogFileIn(const std::wstring &dataFolder, const std::string &title);
 
 } // namespace vanix
