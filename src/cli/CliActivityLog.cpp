@@ -53,8 +53,6 @@ CliActivityLog::CliActivityLog(const std::wstring &exePath, bool portable, const
 }
 
 CliActivityLog::~CliActivityLog() {
-  if (!session_.WritesFile())
-    return;
   try {
     session_.Close(portable_);
   } catch (const std::exception &) {

@@ -57,7 +57,8 @@ bool ActivityLogSession::Close(bool removeDataFolder) {
   // Emptied, and from here on no line and no save makes the file again.
   log_.Clear();
   log_.DetachFile();
-  if (removeDataFolder) {
+  // A file that is not ours (turned off, or a window's) keeps its folder too.
+  if (removeDataFolder && WritesFile()) {
     RemoveDataFolder(executablePath_, kProductName);
     RemoveMakerDataFolderIfEmpty();
   }

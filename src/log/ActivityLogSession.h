@@ -44,8 +44,9 @@ public:
   bool EraseFile();
   // The end of the program: the file erased, the lines emptied, and nothing
   // makes the file again; with removeDataFolder (a portable copy) the data
-  // folder goes too, when nothing else is in it. True when the file's erase
-  // succeeded; the close goes on either way.
+  // folder goes too, when nothing else is in it. Without the file neither the
+  // file nor its folder is touched. True when the file's erase succeeded; the
+  // close goes on either way.
   bool Close(bool removeDataFolder);
 
   TVexLog &Log() { return log_; }

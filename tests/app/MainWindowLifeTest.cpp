@@ -239,6 +239,22 @@ TEST_F(MainWindowLife, CleanLogFileWipesTheFileButKeepsTheLines) {
   EXPECT_FALSE(WideFileThere(dlg_->LogFileName()));
 }
 
+TEST_F(MainWindowLife, CleanLogFileSaysSoWhenAnotherProgramHoldsTheFile) {
+  SetString(test::kProductKey, "LogMode", "1");
+  Start();
+  const std::size_t lines = dlg_->Log()->Lines().size();
+  // Read and shared for writing: the lines are still saved, the engine's
+  // exclusive open is refused.
+  const test::FileHolder holder(dlg_->LogFileName(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(holder.Holding());
+  ::SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_CLEANLOGFILE, 0);
+  ASSERT_EQ(dlg_->Log()->Lines().size(), lines + 1);
+  EXPECT_NE(dlg_->Log()->Lines().front().find("Log file not wiped : " + WideToUtf8(dlg_->LogFileName())),
+            std::string::npos)
+      << dlg_->Log()->Lines().front();
+  EXPECT_NE(BytesOf(dlg_->LogFileName()).find("Log file not wiped"), std::string::npos);
+}
+
 // The user's profile named in a script the ANSI code page cannot spell, set
 // through the shell-folder values of the test prefix for the test's length.
 class ProfileOutsideTheCodePage {

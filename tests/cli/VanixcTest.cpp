@@ -627,6 +627,50 @@ TEST_F(VanixcUnderPolicy, ThePoliciesFixWhatTheyNameAndARefusalTouchesNothing) {
 // stderr is a console screen buffer of this process, read while vanixc erases
 // a few large files. Without -q the line is seen (the watch works); with -q it
 // never is, for the whole run.
+// The activity log the window also writes: at the end vanixc erases it as
+// the window's close does, an earlier run's lines with its own.
+TEST_F(Vanixc, TheActivityLogIsErasedAtTheEnd) {
+  static constexpr wchar_t kUninstallKey[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TrelvikVanixcLogTest";
+  const std::wstring appData = KnownFolderPath(FOLDERID_RoamingAppData);
+  ASSERT_FALSE(appData.empty());
+  const std::wstring dataFolder = appData + L"Trelvik\\Vanix\\";
+  const struct {
+    const char *what;
+    bool installed;
+    bool fullLogging;
+  } cases[] = {
+      {"portable: no data folder is left", false, false},
+      {"installed: an empty log is left", true, false},
+      {"installed, every step logged: an empty log is left", true, true},
+  };
+  for (const auto &c : cases) {
+    if (c.installed) {
+      ASSERT_TRUE(RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, kUninstallKey, KEY_SET_VALUE)
+                      .WriteString(L"DisplayName", L"Trelvik Vanix 0.9"));
+    }
+    if (c.fullLogging) {
+      ASSERT_TRUE(RegistryKey::OpenOrCreate(HKEY_CURRENT_USER, L"Software\\Trelvik\\Vanix", KEY_SET_VALUE)
+                      .WriteString(L"LogMode", L"1"));
+    }
+    test::CreateWideFolder(appData + L"Trelvik");
+    test::CreateWideFolder(dataFolder);
+    test::WriteWideFileText(dataFolder + L"Vanix.log", "an earlier run erased secret plans.docx");
+    File(L"a.txt");
+    const Outcome outcome = Run(L"a.txt");
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, kUninstallKey);
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Trelvik\\Vanix", L"LogMode");
+    EXPECT_EQ(outcome.exit, 0u) << c.what << ": " << outcome.err;
+    EXPECT_FALSE(WideExists(Path(L"a.txt"))) << c.what;
+    if (c.installed) {
+      ASSERT_TRUE(WideExists(dataFolder + L"Vanix.log")) << c.what;
+      EXPECT_TRUE(test::ReadWideFile(dataFolder + L"Vanix.log").empty()) << c.what;
+    } else {
+      EXPECT_FALSE(WideExists(dataFolder)) << c.what;
+    }
+  }
+}
+
 TEST_F(Vanixc, QuietWritesNoProgressLineToTheConsole) {
   ::AllocConsole(); // fails when there is one already, which is as good
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
