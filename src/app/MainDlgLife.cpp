@@ -11,7 +11,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/MainLayout.h"
 #include "erase/freespace/FreeSpaceWipeThread.h"
 #include "erase/run/FolderListing.h"
 #include "erase/run/U_VanyxThd.h"
@@ -22,7 +21,6 @@
 #include "settings/SettingsStore.h"
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
-#include "shell/WidePath.h"
 #include "update/U_Tallix_Lite.h"
 #include "wingui/Dpi.h"
 
@@ -186,7 +184,8 @@ void TMainDlg::FormClose() {
   eraseRecord_.reset();
   const bool portable = !ProgramIsInstalled();
   // 2-3. Wipe the log file and empty the log (the same erase as the Clean log
-  // file command). A failed pass leaves the file partly overwritten; the log
+  // file command). A failed pass leaves the file partly overwritten, and no
+  // line can say so (it would be written into the file being wiped); the log
   // is emptied all the same, and nothing writes the file after this: in
   // portable mode the data folder goes with it, and no later line or save
   // makes it again.
