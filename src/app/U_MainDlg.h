@@ -40,8 +40,9 @@ class TVanyxThd;
 class TVexLog;
 class ActivityLogSession;
 
-// The application title: names the log file, the data folder, the program
-// location value and the caption.
+// The application title: names the program location value and the caption,
+// and the data folder of the window's erase records and sign-in list (the
+// activity log's file is the log session's).
 inline constexpr char kAppTitle[] = "Vanix";
 
 // Private messages of the main window.
