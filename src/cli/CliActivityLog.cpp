@@ -8,7 +8,6 @@
 #include "probes/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsStore.h"
-#include "shell/OrmandFiles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 
