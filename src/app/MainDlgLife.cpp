@@ -108,8 +108,15 @@ void TMainDlg::ShowVersionInCaption() {
 }
 
 void TMainDlg::CreateLog() {
-  // With the log file turned off by policy the lines stay in memory only.
-  log_ = std::make_unique<ActivityLogSession>(exePath_, policies_, ReadFullLoggingSetting());
+  // With the log file turned off by policy the lines stay in memory only. The
+  // file goes as the window's files go: the passes, a random name, the cut
+  // and the delete.
+  log_ = std::make_unique<ActivityLogSession>(exePath_, policies_, ReadFullLoggingSetting(),
+                                              [](const std::wstring &file) {
+                                                TAmnesia engine;
+                                                engine.MoveToRandomName = true;
+                                                return engine.EraseFile(file, kEraseThreeTimes, true);
+                                              });
 }
 
 void TMainDlg::WriteLogHeader() {

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/MainWindowClass.h"
+#include "erase/engine/U_Amnesia.h"
 #include "probes/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsStore.h"
@@ -25,6 +26,14 @@ bool PortableFullLogging(const std::wstring &exePath) {
   return std::wstring(value) == L"1";
 }
 
+// The log file goes as vanixc's files go: the passes, a random name, the cut
+// and the delete.
+bool EraseWithTheEngine(const std::wstring &file) {
+  TAmnesia engine;
+  engine.MoveToRandomName = true;
+  return engine.EraseFile(file, kEraseThreeTimes, true);
+}
+
 bool FullLoggingSetting(const std::wstring &exePath, bool portable) {
   try {
     return portable ? PortableFullLogging(exePath) : ReadFullLoggingSetting();
@@ -41,8 +50,8 @@ CliActivityLog::CliActivityLog(const Policies &policies)
     : CliActivityLog(WideModuleFileName(nullptr), !IsProgramInstalled(kInstalledName), policies) {}
 
 CliActivityLog::CliActivityLog(const std::wstring &exePath, bool portable, const Policies &policies)
-    : portable_(portable),
-      session_(exePath, policies, FullLoggingSetting(exePath, portable), !VanixWindowRuns()) {
+    : portable_(portable), session_(exePath, policies, FullLoggingSetting(exePath, portable),
+                                    EraseWithTheEngine, !VanixWindowRuns()) {
   StartFacts facts;
   facts.executable = exePath;
   facts.windowsVersion = AnsiToWide(GetWindowsVersionText());

@@ -1,8 +1,8 @@
 #include "log/ActivityLogSession.h"
 
 #include <exception>
+#include <utility>
 
-#include "erase/engine/U_Amnesia.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsStore.h"
 #include "shell/OrmandFiles.h"
@@ -24,9 +24,10 @@ std::wstring ActivityLogFileName(const std::wstring &executablePath) {
 }
 
 ActivityLogSession::ActivityLogSession(const std::wstring &executablePath, const Policies &policies,
-                                       bool fullLogging, bool fileOurs)
-    : executablePath_(executablePath), log_(FileNameFor(executablePath, policies, fileOurs),
-                                            FullLoggingWith(policies, fullLogging), kMaxLines) {}
+                                       bool fullLogging, LogFileEraser eraseFile, bool fileOurs)
+    : executablePath_(executablePath), eraseFile_(std::move(eraseFile)),
+      log_(FileNameFor(executablePath, policies, fileOurs), FullLoggingWith(policies, fullLogging),
+           kMaxLines) {}
 
 void ActivityLogSession::Write(std::wstring_view message, LogLevel level) { log_.Write(message, level); }
 
@@ -40,9 +41,7 @@ void ActivityLogSession::WriteStart(const StartFacts &facts) { Write(StartLines(
 bool ActivityLogSession::EraseFile() {
   if (!WritesFile() || !WideFileHasContent(FileName()))
     return true;
-  TAmnesia engine;
-  engine.MoveToRandomName = true;
-  return engine.EraseFile(FileName(), kEraseThreeTimes, true);
+  return eraseFile_ && eraseFile_(FileName()); // no eraser: the text is still there
 }
 
 bool ActivityLogSession::Close(bool removeDataFolder) {

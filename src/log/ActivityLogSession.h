@@ -4,9 +4,13 @@
 // the window and vanixc: the one file both write (<data folder>\Vanix.log,
 // named here only), the lines of the start, and the erase of the file, which
 // the "Clean log file" command and the close share. The close erases the file
-// with the wipe engine, leaves it empty and lets it go; a portable copy then
-// removes its data folder. Main thread only.
-#include <memory>
+// with the program's wipe engine, leaves it empty and lets it go; a portable
+// copy then removes its data folder. Main thread only.
+//
+// The engine is the program's to set up, and the program hands the session
+// the erase of one file: so the log room uses nothing of the erase rooms, and
+// they may use the log without a circle.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +25,10 @@ namespace vanix {
 // data folder (made on the way).
 std::wstring ActivityLogFileName(const std::wstring &executablePath);
 
+// Erases one file as the program erases any (its passes, a random name, cut,
+// deleted); true when the file is gone.
+using LogFileEraser = std::function<bool(const std::wstring &file)>;
+
 class ActivityLogSession {
 public:
   inline static constexpr int kMaxLines = 10000;
@@ -29,7 +37,7 @@ public:
   // file off. fileOurs is false while another program owns the file (a
   // running window, for vanixc). Without the file the lines stay in memory.
   ActivityLogSession(const std::wstring &executablePath, const Policies &policies, bool fullLogging,
-                     bool fileOurs = true);
+                     LogFileEraser eraseFile, bool fileOurs = true);
   ActivityLogSession(const ActivityLogSession &) = delete;
   ActivityLogSession &operator=(const ActivityLogSession &) = delete;
 
@@ -38,9 +46,9 @@ public:
   // The start's lines, in their order (see StartLines.h).
   void WriteStart(const StartFacts &facts);
 
-  // Overwrites the file as the engine erases any file (three passes, a random
-  // name, cut, deleted); the lines stay, and the next save writes the file
-  // anew. True when no old text is left: erased, empty or never written.
+  // Erases the file through the program's eraser; the lines stay, and the
+  // next save writes the file anew. True when no old text is left: erased,
+  // empty or never written.
   bool EraseFile();
   // The end of the program: the file erased, the lines emptied, and nothing
   // makes the file again; with removeDataFolder (a portable copy) the data
@@ -57,6 +65,7 @@ public:
 
 private:
   std::wstring executablePath_;
+  LogFileEraser eraseFile_;
   TVexLog log_;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "erase/engine/U_Amnesia.h"
 #include "log/ActivityLogSession.h"
 #include "settings/SettingsStore.h"
 #include "shell/WidePath.h"
@@ -23,6 +24,13 @@ using test::WideExists;
 std::string BytesOf(const std::wstring &path) {
   const std::vector<std::uint8_t> bytes = test::ReadWideFile(path);
   return {bytes.begin(), bytes.end()};
+}
+
+// What both programs hand the session: the engine's erase of one file.
+bool EraseWithTheEngine(const std::wstring &file) {
+  TAmnesia engine;
+  engine.MoveToRandomName = true;
+  return engine.EraseFile(file, kEraseThreeTimes, true);
 }
 
 Policies LogPolicy(PolicyLogMode mode) {
@@ -53,7 +61,7 @@ TEST_F(ActivityLogSessionTest, BothProgramsWriteTheDataFoldersVanixLog) {
   for (const wchar_t *program : {L"vanix.exe", L"vanixc.exe"}) {
     const std::wstring executable = program_.WidePath() + program;
     EXPECT_EQ(ActivityLogFileName(executable), logFile_) << WideToUtf8(program);
-    ActivityLogSession session(executable, Policies{}, true);
+    ActivityLogSession session(executable, Policies{}, true, EraseWithTheEngine);
     EXPECT_EQ(session.FileName(), logFile_);
     session.Write(L"written by the session", LogLevel::Info);
     EXPECT_NE(BytesOf(logFile_).find("written by the session"), std::string::npos) << WideToUtf8(program);
@@ -74,20 +82,28 @@ TEST_F(ActivityLogSessionTest, AFileThatIsNotOursIsNeverTouched) {
     test::CreateWideFolder(dataFolder_);
     test::WriteWideFileText(logFile_, "an earlier run's lines");
     {
-      ActivityLogSession session(Executable(), c.policies, true, c.fileOurs);
+      int erases = 0;
+      ActivityLogSession session(
+          Executable(), c.policies, true,
+          [&](const std::wstring &) {
+            ++erases;
+            return true;
+          },
+          c.fileOurs);
       EXPECT_FALSE(session.WritesFile()) << c.what;
       EXPECT_TRUE(session.FileName().empty()) << c.what;
       session.Write(L"kept in memory", LogLevel::Info);
       EXPECT_EQ(session.Log().Lines().size(), 1u) << c.what;
       EXPECT_TRUE(session.EraseFile()) << c.what; // nothing of ours to erase
       session.Close(true);
+      EXPECT_EQ(erases, 0) << c.what;
     }
     EXPECT_EQ(BytesOf(logFile_), "an earlier run's lines") << c.what;
   }
 }
 
 TEST_F(ActivityLogSessionTest, EraseKeepsTheLinesAndTheNextSaveWritesTheFileAnew) {
-  ActivityLogSession session(Executable(), Policies{}, true);
+  ActivityLogSession session(Executable(), Policies{}, true, EraseWithTheEngine);
   session.Write(L"first", LogLevel::Info);
   session.Write(L"second", LogLevel::Error);
   ASSERT_NE(BytesOf(logFile_).find("second"), std::string::npos);
@@ -101,10 +117,17 @@ TEST_F(ActivityLogSessionTest, EraseKeepsTheLinesAndTheNextSaveWritesTheFileAnew
   EXPECT_NE(text.find("third"), std::string::npos);
 }
 
+TEST_F(ActivityLogSessionTest, WithoutAnEraserTheTextIsNotTakenForGone) {
+  ActivityLogSession session(Executable(), Policies{}, true, nullptr);
+  session.Write(L"a line", LogLevel::Info);
+  EXPECT_FALSE(session.EraseFile());
+  EXPECT_NE(BytesOf(logFile_).find("a line"), std::string::npos);
+}
+
 TEST_F(ActivityLogSessionTest, CloseLeavesAnEmptyFileInstalledAndNoDataFolderPortable) {
   for (const bool portable : {false, true}) {
     {
-      ActivityLogSession session(Executable(), Policies{}, true);
+      ActivityLogSession session(Executable(), Policies{}, true, EraseWithTheEngine);
       session.Write(L"C:\\Users\\ana\\secret plans.docx erased", LogLevel::Info);
       ASSERT_FALSE(BytesOf(logFile_).empty());
       EXPECT_TRUE(session.Close(portable));
@@ -124,7 +147,7 @@ TEST_F(ActivityLogSessionTest, CloseLeavesAnEmptyFileInstalledAndNoDataFolderPor
 
 TEST_F(ActivityLogSessionTest, APortableCloseLeavesTheUsersFileAndItsFolder) {
   {
-    ActivityLogSession session(Executable(), Policies{}, true);
+    ActivityLogSession session(Executable(), Policies{}, true, EraseWithTheEngine);
     session.Write(L"a line", LogLevel::Info);
     test::WriteWideFileText(dataFolder_ + L"mine.txt", "the user's own");
     session.Close(true);
@@ -134,7 +157,7 @@ TEST_F(ActivityLogSessionTest, APortableCloseLeavesTheUsersFileAndItsFolder) {
 }
 
 TEST_F(ActivityLogSessionTest, AFileAnotherProgramHoldsIsNotTakenForErased) {
-  ActivityLogSession session(Executable(), Policies{}, true);
+  ActivityLogSession session(Executable(), Policies{}, true, EraseWithTheEngine);
   session.Write(L"a line", LogLevel::Info);
   {
     // Reading, and letting others read and write: the lines can still be
