@@ -235,9 +235,8 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
     return;
   const EraseReport &report = finished->Report;
   // The engine has already seen the file gone under both names.
-  EngineReport ended{report.Erased,     report.Reason,        report.RemainingPath,
-                     report.OtherNames, report.Note,          worker_->BytesWritten(),
-                     report.Caveats,    report.StreamsErased, report.StreamBytes};
+  EraseReport ended = report;
+    ended.bytesWritten = worker_->BytesWritten();
   if (const auto info = binInfoFiles_.find(finished->Done.Row); info != binInfoFiles_.end()) {
     // A Recycle Bin item is OK only when its information file, which names
     // the original, is erased as well (a few hundred bytes: erased here).
@@ -246,9 +245,9 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
       engine.MoveToRandomName = true;
       engine.Witness = eraseRecord_.get();
       const EraseReport infoReport = engine.Erase(info->second, kEraseThreeTimes, true);
-      if (!infoReport.Erased) {
+      if (!infoReport.erased) {
         ended.erased = false;
-        ended.reason = "its Recycle Bin information " + WideToUtf8(info->second) + " : " + infoReport.Reason;
+        ended.reason = "its Recycle Bin information " + WideToUtf8(info->second) + " : " + infoReport.reason;
       }
     }
     if (ended.erased)

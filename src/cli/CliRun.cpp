@@ -334,18 +334,17 @@ private:
     };
     ShowRunProgress(0, 0);
     const EraseReport report = engine.Erase(job.file, method, true);
-    EngineReport engineReport{report.Erased,     report.Reason,        report.RemainingPath,
-                              report.OtherNames, report.Note,          written,
-                              report.Caveats,    report.StreamsErased, report.StreamBytes};
+    EraseReport engineReport = report;
+    engineReport.bytesWritten = written;
     const TEraseRun::JobOutcome outcome = run_.JobEnded(engineReport);
     for (const RunLine &line : outcome.lines)
       log_->Write(line);
-    JsonRecord record{job.file, "file", report.Erased ? "erased" : "failed", "", job.size, report.OtherNames,
+    JsonRecord record{job.file, "file", report.erased ? "erased" : "failed", "", job.size, report.otherNames,
                       {},       {}};
-    record.streams = report.StreamsErased;
-    record.streamBytes = report.StreamBytes;
-    if (report.Erased) {
-      bytesErased_ += job.size + report.StreamBytes;
+    record.streams = report.streamsErased;
+    record.streamBytes = report.streamBytes;
+    if (report.erased) {
+      bytesErased_ += job.size + report.streamBytes;
       const bool caveats = !outcome.caveats.empty();
       if (caveats)
         record.caveat = outcome.words.Detail;
@@ -356,9 +355,9 @@ private:
       if (options_.verbose)
         Say(L"erased: " + job.file + (caveats ? L" (" + Utf8ToWide(outcome.words.Row) + L")" : L"") + L"\n");
     } else {
-      record.reason = report.Reason.empty() ? "still exists" : report.Reason;
-      if (!report.RemainingPath.empty() && report.RemainingPath != job.file)
-        record.remainingPath = report.RemainingPath;
+      record.reason = report.reason.empty() ? "still exists" : report.reason;
+      if (!report.remainingPath.empty() && report.remainingPath != job.file)
+        record.remainingPath = report.remainingPath;
       ++failures_;
       progress_.Clear();
       std::string reason = record.reason;

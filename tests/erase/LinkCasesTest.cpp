@@ -55,9 +55,7 @@ std::vector<std::wstring> RunAll(TEraseRun &run) {
   while (run.Tick(job) == TEraseQueue::TickAction::Dispatch) {
     TAmnesia engine;
     const EraseReport report = engine.Erase(job.file, kEraseThreeTimes, true);
-    keep(run.JobEnded(EngineReport{report.Erased, report.Reason, report.RemainingPath, report.OtherNames,
-                                   report.Note, 0, report.Caveats})
-             .lines);
+    keep(run.JobEnded(report).lines);
   }
   for (const std::wstring &folder : run.End().foldersToRemove) {
     const FolderTry tried = RemoveEmptyFolder(folder);

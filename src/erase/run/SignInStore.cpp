@@ -75,7 +75,7 @@ bool EraseOwnFile(const std::wstring &path) {
     return true;
   TAmnesia engine;
   engine.MoveToRandomName = true;
-  return engine.Erase(path, kEraseThreeTimes, true).Erased;
+  return engine.Erase(path, kEraseThreeTimes, true).erased;
 }
 
 SignInStore::SignInStore(std::wstring dataFolder) : dataFolder_(std::move(dataFolder)) {}

@@ -87,7 +87,7 @@ void TVanyxThd::Loop() {
       // Out of memory inside the engine: the job counts as failed, the run
       // goes on.
       result.Report = EraseReport{};
-      result.Report.Reason = "the erase could not run";
+      result.Report.reason = "the erase could not run";
     }
     {
       std::lock_guard<std::mutex> guard(lock_);
