@@ -266,27 +266,8 @@ void TMainDlg::Addfolder1Click() {
 void TMainDlg::EraseRecycleBin1Click() {
   if (Running())
     return; // the question before a run must count what it erases
-  const std::vector<RecycleBinItem> items = ListCurrentUserRecycleBin();
-  WriteLog(L"Recycle Bin : " + Utf8ToWide(CountedText(static_cast<long long>(items.size()), "item", "items")),
-           LogLevel::Info);
   PurgeErasedRows();
-  binChanged_ = binChanged_ || !items.empty();
-  for (const RecycleBinItem &item : items) {
-    if (item.contentIsFolder) {
-      // The folder's files through the folder listing; its information file
-      // is the row that carries the item's name.
-      AddPath(item.contentPath);
-      if (!item.infoPath.empty())
-        queue_.Append(item.infoPath, SizeOfFile(item.infoPath), item.displayName);
-      continue;
-    }
-    const std::wstring &file = item.contentPath.empty() ? item.infoPath : item.contentPath;
-    const RowId row = queue_.Append(file, SizeOfFile(file), item.displayName);
-    if (row != 0 && !item.contentPath.empty() && !item.infoPath.empty())
-      binInfoFiles_[row] = item.infoPath;
-  }
-  ShowRowCount();
-  SizeColumns();
+  operation_.AddRecycleBinItems(ListCurrentUserRecycleBin());
   if (queue_.Count() > 0 && !Listing())
     EnableDeleteButton(true);
   EnableSelectionMenu(true);

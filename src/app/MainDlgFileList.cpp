@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "app/FileSizeText.h"
-#include "erase/run/FolderListing.h"
 #include "erase/run/RunProgress.h"
 #include "resource.h"
 #include "settings/SettingsStore.h"
@@ -56,23 +55,28 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
   info.item.pszText = shownText_.data();
 }
 
-void TMainDlg::AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files) {
-  const int before = queue_.Count();
-  for (const auto &[file, size] : files) {
-    if (queue_.Append(file, size) == 0)
-      continue;
-    std::string text = FormatFileSize(size, decimalSeparator_);
+void TMainDlg::RowsAdded(int first, int count) {
+  for (int row = first; row < first + count; ++row) {
+    const std::string text = FormatFileSize(queue_.At(row).size, decimalSeparator_);
     if (text.size() > widestSizeText_.size())
       widestSizeText_ = AnsiToWide(text);
   }
-  if (queue_.Count() == before)
-    return;
   ShowRowCount();
   // Once per batch: measuring the columns per row would cost more than the rows.
   SizeColumns();
   if (!Running() && !Listing())
     EnableDeleteButton(true);
   EnableSelectionMenu(true);
+}
+
+void TMainDlg::FolderNotListed(const std::wstring &, const std::string &) {
+  // Its line is in the log; the folder has no row to show it on.
+}
+
+void TMainDlg::ListingEnded() {
+  SetStatusText(CountedText(queue_.Count(), "file", "files"));
+  if (queue_.Count() > 0 && !Running())
+    EnableDeleteButton(true);
 }
 
 void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove) {
@@ -146,7 +150,7 @@ void TMainDlg::AddFiles(const std::vector<std::wstring> &paths) {
   for (const std::wstring &path : paths)
     files.emplace_back(path, SizeOfFile(path));
   // A file already listed, under any letter case, is not added again.
-  AppendRows(files);
+  operation_.AddFiles(files);
 }
 
 bool TMainDlg::AddPath(const std::wstring &path) {
@@ -157,54 +161,18 @@ bool TMainDlg::AddPath(const std::wstring &path) {
   if (!WideDirectoryExists(path))
     return false;
   if (Running()) {
-    // Its files are listed when the run has ended: the question before a run
-    // over folders must have counted them.
-    WriteLog(L"Folder added, listed after the run : " + path, LogLevel::Info);
-    run_.ListAfterRun(path);
+    // Listed when the run has ended (the operation says so in the log).
+    operation_.AddFolder(path);
     return true;
   }
   PurgeErasedRows();
-  WriteLog(L"Folder added : " + path, LogLevel::Info);
-  if (!lister_)
-    lister_ = std::make_unique<TFolderLister>(handle_, kMsgFolderListed);
-  lister_->List(path);
-  ++listingRoots_;
+  operation_.AddFolder(path);
   EnableDeleteButton(false);
   SetStatusText("Listing " + WideToUtf8(path) + " ...");
   return true;
 }
 
-bool TMainDlg::Listing() const { return listingRoots_ > 0; }
-
-void TMainDlg::FolderBatchesArrived() {
-  if (!lister_)
-    return;
-  bool more = false;
-  if (std::optional<ListingBatch> taken = lister_->TakeBatch(more)) {
-    ListingBatch &batch = *taken;
-    for (const std::string &unreadable : batch.unreadable)
-      WriteLog(L"Folder not listed : " + Utf8ToWide(unreadable), LogLevel::Error);
-    run_.FoldersListed(batch.root, batch.folders);
-    std::vector<std::pair<std::wstring, std::int64_t>> files;
-    files.reserve(batch.files.size());
-    for (ListedFile &file : batch.files)
-      files.emplace_back(std::move(file.path), file.size);
-    AppendRows(files);
-    if (batch.complete) {
-      --listingRoots_;
-      WriteLog(L"Folder listed : " + batch.root, LogLevel::Info);
-    }
-  }
-  if (more) // one batch a message: the window answers input in between
-    ::PostMessageW(handle_, kMsgFolderListed, 0, 0);
-  if (Listing()) {
-    SetStatusText("Listing folders ... " + std::to_string(queue_.Count()) + " files");
-    return;
-  }
-  SetStatusText(CountedText(queue_.Count(), "file", "files"));
-  if (queue_.Count() > 0 && !Running())
-    EnableDeleteButton(true);
-}
+bool TMainDlg::Listing() const { return operation_.Listing(); }
 
 void TMainDlg::FilesDropped(std::vector<std::wstring> names) {
   // Only the dropped names are looked at: a listed file that has gone since
@@ -238,13 +206,10 @@ void TMainDlg::Removefromlist1Click() {
 
 void TMainDlg::Emptylist1Click() {
   // A folder still being listed is no longer meant either.
-  if (lister_) {
-    lister_.reset();
-    listingRoots_ = 0;
+  if (Listing())
     SetStatusText("");
-  }
+  operation_.Forget();
   queue_.Clear();
-  run_.ForgetFolders();
   ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ShowRowCount();
 }

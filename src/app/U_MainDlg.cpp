@@ -73,9 +73,8 @@ TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance), queue_(FileSystemP
 TMainDlg::~TMainDlg() {
   if (handle_)
     ::DestroyWindow(handle_);
-  worker_.reset();
+  operation_.EndWorkers();
   eraseRecord_.reset();
-  lister_.reset();
 }
 
 bool TMainDlg::RegisterClasses() {
@@ -272,11 +271,11 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     else if (wParam == kWipeTimerId)
       ShowWipeProgress();
     return 0;
-  case kMsgJobTerminated:
-    JobTerminated(static_cast<std::uint64_t>(wParam));
+  case kMsgEraseWork:
+    OnEraseWork();
     return 0;
-  case kMsgFolderListed:
-    FolderBatchesArrived();
+  case kMsgRunEnded:
+    ShowRunEnd(true);
     return 0;
   case kMsgUpdateChecked:
     UpdateCheckDone(static_cast<UpdateAnswer>(wParam));
@@ -620,9 +619,8 @@ void TMainDlg::FormDestroy() {
   wipe_.reset();
   // A window destroyed while a job runs (not by a close request, which
   // waits for the job) lets the file being erased finish.
-  worker_.reset();
+  operation_.EndWorkers();
   eraseRecord_.reset();
-  lister_.reset();
   // The taskbar progress first, then the updater, the log last (it saves
   // once more). A question about an update that is still open is the window
   // procedure's: nothing of the updater is under it.

@@ -17,6 +17,7 @@
 #include "app/MainWindowClass.h"
 #include "erase/run/EraseQueue.h"
 #include "erase/run/EraseRecordFile.h"
+#include "erase/run/EraseOperation.h"
 #include "erase/run/EraseRun.h"
 #include "erase/engine/U_Amnesia.h"
 #include "wingui/BaseWindow.h"
@@ -33,10 +34,8 @@ class FreeSpaceWipeThread;
 struct LocalDrive;
 struct FreeSpaceProgress;
 class TAboutDlg;
-class TFolderLister;
 class TTallixLite;
 enum class UpdateAnswer;
-class TVanyxThd;
 class TVexLog;
 
 // The application title: names the log file, the data folder, the program
@@ -46,13 +45,13 @@ inline constexpr char kAppTitle[] = "Vanix";
 // Private messages of the main window.
 enum AppMessage : UINT {
   kMsgSetUp = WM_APP, // the first activation's set-up, posted at creation
-  kMsgJobTerminated,  // posted by the worker: a job has ended (wParam: the job's serial)
-  kMsgFolderListed,   // posted by the folder lister: batches of listed files wait
+  kMsgEraseWork,      // posted by the erase operation's workers: a listed batch or an ended file waits
+  kMsgRunEnded,       // posted at the end of a run: the "Done !" box and the folders that came meanwhile
   kMsgUpdateChecked,  // posted from the update check's completion (wParam: UpdateAnswer)
   kMsgWipeEnded,      // posted by the free-space wipe's thread: its result waits
 };
 
-class TMainDlg : public BaseWindow<TMainDlg> {
+class TMainDlg : public BaseWindow<TMainDlg>, private EraseObserver {
 public:
   static constexpr const wchar_t *kClassName = kMainWindowClass;
   static constexpr UINT_PTR kTimerId = 1;
@@ -124,6 +123,7 @@ public:
 
   // Erase run. During a run the Delete button reads "Stop".
   void delete_btnClick();
+  // The progress timer: the bar, the taskbar button and the status line.
   void tmrTimer();
   void Cleanlogfile1Click();
 
@@ -219,7 +219,6 @@ private:
   void PressFocusedButton();
 
   // File list rows: the queue holds them, the list view only shows them.
-  void AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files);
   void RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove);
   void ShowRowCount();
   void ShowRow(int index);
@@ -228,16 +227,22 @@ private:
   void ShowRowMessage(int index);
   void RowText(NMLVDISPINFOW &info);
   void PurgeErasedRows();
-  void FolderBatchesArrived();
-  void RemoveEmptiedFolders(const std::vector<std::wstring> &folders);
   // The question before a run over folders or on a solid-state or flash drive.
   bool ConfirmRun();
 
-  // Erase run: the run object counts, the window shows and forwards.
-  void DispatchJob(const TEraseRun::Job &job);
-  void WriteRunLines(const std::vector<RunLine> &lines);
-  void JobTerminated(std::uint64_t serial);
-  void EndRun();
+  // Erase run: the operation runs it, the window shows what it hears.
+  void Logged(const RunLine &line) override;
+  void RowsAdded(int first, int count) override;
+  void FolderNotListed(const std::wstring &folder, const std::string &reason) override;
+  void ListingEnded() override;
+  void RowStarted(int index) override;
+  void RowEnded(const RowEnd &end) override;
+  void FolderTried(const std::wstring &folder, const FolderTry &tried) override;
+  void RunEnded(const TEraseRun::RunEnd &end) override;
+  // The end of a run shown: "Done !" after a complete run (posted), the bar
+  // back to 0, then the folders that came meanwhile.
+  void ShowRunEnd(bool done);
+  void OnEraseWork();
   void RequestStop();
   void ShowProgress();
   void SetStatusText(const std::string &text);
@@ -319,26 +324,23 @@ private:
   char decimalSeparator_ = '.';    // the user's, for the sizes
   std::wstring widestSizeText_;    // the longest size text listed, for the column's width
   std::wstring widestMessageText_; // the longest row message shown ("OK, but compressed")
-  TEraseRun run_{queue_};
+  // The one erase operation: its workers post kMsgEraseWork to this window
+  // (the handle is set before any worker exists).
+  EraseOperation operation_{queue_, [this] { ::PostMessageW(handle_, kMsgEraseWork, 0, 0); }, *this};
+  TEraseRun &run_ = operation_.Run();
+  std::vector<std::wstring> foldersAfterRun_; // arrived during the run, listed once "Done !" is shown
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
   bool closeAfterRun_ = false;       // the user chose to close once the running file (or the wipe) is done
   // This process's record of the file in hand; it outlives the worker.
   std::unique_ptr<TEraseRecordFile> eraseRecord_;
-  std::unique_ptr<TVanyxThd> worker_;
-  std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;
   std::function<DriveMedium(const std::wstring &)> driveMediumQuery_;
   HoldingProgramsQuery holderQuery_;
-  // Rows of Recycle Bin items and the information file each one also erases.
-  std::unordered_map<RowId, std::wstring> binInfoFiles_;
-  bool binChanged_ = false; // a run erased from the Recycle Bin: the shell is told at its end
   std::unique_ptr<FreeSpaceWipeThread> wipe_;
   std::wstring wipeDrive_;
   std::function<void(const FreeSpaceProgress &)> wipeProgressHook_;
   std::uint64_t wipeStartMs_ = 0;
-  std::unique_ptr<TFolderLister> lister_;
-  int listingRoots_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;
   std::unique_ptr<TVexLog> log_;
   std::unique_ptr<TTallixLite> updater_;

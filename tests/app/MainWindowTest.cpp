@@ -353,7 +353,7 @@ TEST_F(MainWindow, EmptyListEndsAListingUnderWay) {
   // are handled, nothing more can come.
   ASSERT_TRUE(PumpUntil([&] {
     MSG pending;
-    return !::PeekMessageW(&pending, dlg_->Handle(), kMsgFolderListed, kMsgFolderListed, PM_NOREMOVE);
+    return !::PeekMessageW(&pending, dlg_->Handle(), kMsgEraseWork, kMsgEraseWork, PM_NOREMOVE);
   }));
   EXPECT_EQ(dlg_->RowCount(), 0) << "no rows of the dropped listing arrive later";
   // Listed again, it comes whole.
