@@ -186,22 +186,14 @@ void TMainDlg::RunEnded(const TEraseRun::RunEnd &end) {
     ::PostMessageW(handle_, WM_CLOSE, 0, 0);
     return;
   }
-  foldersAfterRun_ = end.foldersToList;
-  if (end.stopped) {
-    ShowRunEnd(false);
-    return;
-  }
-  // The box is the window procedure's, not the operation's: it is shown
-  // from a message of its own.
-  ::PostMessageW(handle_, kMsgRunEnded, 0, 0);
-}
-
-void TMainDlg::ShowRunEnd(bool done) {
-  if (done && !destroying_)
+  // Shown from the window procedure's handler of the workers' message, with
+  // the run ended and its workers gone: nothing of the operation runs under
+  // the box.
+  if (!end.stopped)
     ShowSimpleMessage(handle_, kAppTitle, "Done !");
   SetProgressPosition(0);
   // Folders that arrived during the run are listed now.
-  for (const std::wstring &folder : std::exchange(foldersAfterRun_, {}))
+  for (const std::wstring &folder : end.foldersToList)
     AddPath(folder);
 }
 

@@ -274,9 +274,6 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   case kMsgEraseWork:
     OnEraseWork();
     return 0;
-  case kMsgRunEnded:
-    ShowRunEnd(true);
-    return 0;
   case kMsgUpdateChecked:
     UpdateCheckDone(static_cast<UpdateAnswer>(wParam));
     return 0;

@@ -46,7 +46,6 @@ inline constexpr char kAppTitle[] = "Vanix";
 enum AppMessage : UINT {
   kMsgSetUp = WM_APP, // the first activation's set-up, posted at creation
   kMsgEraseWork,      // posted by the erase operation's workers: a listed batch or an ended file waits
-  kMsgRunEnded,       // posted at the end of a run: the "Done !" box and the folders that came meanwhile
   kMsgUpdateChecked,  // posted from the update check's completion (wParam: UpdateAnswer)
   kMsgWipeEnded,      // posted by the free-space wipe's thread: its result waits
 };
@@ -239,9 +238,6 @@ private:
   void RowEnded(const RowEnd &end) override;
   void FolderTried(const std::wstring &folder, const FolderTry &tried) override;
   void RunEnded(const TEraseRun::RunEnd &end) override;
-  // The end of a run shown: "Done !" after a complete run (posted), the bar
-  // back to 0, then the folders that came meanwhile.
-  void ShowRunEnd(bool done);
   void OnEraseWork();
   void RequestStop();
   void ShowProgress();
@@ -328,7 +324,6 @@ private:
   // (the handle is set before any worker exists).
   EraseOperation operation_{queue_, [this] { ::PostMessageW(handle_, kMsgEraseWork, 0, 0); }, *this};
   TEraseRun &run_ = operation_.Run();
-  std::vector<std::wstring> foldersAfterRun_; // arrived during the run, listed once "Done !" is shown
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
   bool closeAfterRun_ = false;       // the user chose to close once the running file (or the wipe) is done
