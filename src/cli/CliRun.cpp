@@ -190,8 +190,11 @@ private:
       files.emplace_back(item.path, item.size);
     }
     operation_.AddFiles(files);
-    if (options_.recycleBin)
+    if (options_.recycleBin) {
       operation_.AddRecycleBinItems(ListCurrentUserRecycleBin());
+      // A deleted folder is listed like a folder given, and removed after.
+      foldersGiven_ = foldersGiven_ || operation_.Listing();
+    }
     while (operation_.Listing()) {
       if (StopSignal::Requested())
         return false;
@@ -330,7 +333,7 @@ private:
     summary.filesWithCaveats = operation_.Run().FilesWithCaveats();
     summary.filesFailed = failures_ - foldersKept_ - (freeSpaceFailed_ ? 1 : 0);
     summary.filesNotRun = notRun_;
-    summary.filesGiven = !options_.paths.empty();
+    summary.filesGiven = !options_.paths.empty() || options_.recycleBin;
     if (options_.freeSpaceDrive)
       summary.freeSpaceDrive =
           WideToUtf8(freeSpaceDrive_.empty() ? *options_.freeSpaceDrive : freeSpaceDrive_);
