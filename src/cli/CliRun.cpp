@@ -406,7 +406,8 @@ private:
 void ConsoleRun::RowEnded(const RowEnd &end) {
   const EraseReport &report = end.report;
   const std::uint64_t size = static_cast<std::uint64_t>(std::max<std::int64_t>(end.size, 0));
-  JsonRecord record{end.file, "file", report.erased ? "erased" : "failed", "", size, report.otherNames, {}, {}};
+  JsonRecord record{end.file, "file", report.erased ? "erased" : "failed", "", size, report.otherNames,
+                    {},       {}};
   record.streams = report.streamsErased;
   record.streamBytes = report.streamBytes;
   if (report.erased) {
@@ -419,7 +420,8 @@ void ConsoleRun::RowEnded(const RowEnd &end) {
       err_.Write(CaveatLine(end.file, end.outcome.words));
     }
     if (options_.verbose)
-      Say(L"erased: " + end.file + (caveats ? L" (" + Utf8ToWide(end.outcome.words.Row) + L")" : L"") + L"\n");
+      Say(L"erased: " + end.file + (caveats ? L" (" + Utf8ToWide(end.outcome.words.Row) + L")" : L"") +
+          L"\n");
   } else {
     record.reason = report.reason.empty() ? "still exists" : report.reason;
     if (!report.remainingPath.empty() && report.remainingPath != end.file)

@@ -16,7 +16,9 @@ EraseOperation::EraseOperation(TEraseQueue &queue, WorkerNotify notify, EraseObs
 
 EraseOperation::~EraseOperation() = default;
 
-void EraseOperation::Log(const std::wstring &text, RunLineLevel level) { observer_.Logged(RunLine{level, text}); }
+void EraseOperation::Log(const std::wstring &text, RunLineLevel level) {
+  observer_.Logged(RunLine{level, text});
+}
 
 void EraseOperation::LogAll(const std::vector<RunLine> &lines) {
   for (const RunLine &line : lines)
@@ -121,8 +123,9 @@ void EraseOperation::TakeBatch() {
   for (const std::string &unreadable : batch.unreadable) {
     Log(L"Folder not listed : " + Utf8ToWide(unreadable), RunLineLevel::Error);
     const std::size_t split = unreadable.rfind(" : ");
-    observer_.FolderNotListed(Utf8ToWide(unreadable.substr(0, split)),
-                              split == std::string::npos ? "could not be listed" : unreadable.substr(split + 3));
+    observer_.FolderNotListed(Utf8ToWide(unreadable.substr(0, split)), split == std::string::npos
+                                                                           ? "could not be listed"
+                                                                           : unreadable.substr(split + 3));
   }
   run_.FoldersListed(batch.root, batch.folders);
   const int first = queue_.Count();
