@@ -70,7 +70,7 @@ void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive, std::uint8_t method
   FreeSpaceRequest request;
   request.Drive = drive;
   // The organisation's passes, else the user's choice.
-  request.Method = PassesWith(policies_, method == kEraseOnce ? 1 : 3) == 1 ? kEraseOnce : kEraseThreeTimes;
+  request.Method = MethodWithPasses(PassesWith(policies_, PassesOf(method)));
   request.OtherFolders = UserFillFolders();
   auto wipe = std::make_unique<FreeSpaceWipeThread>(handle_, kMsgWipeEnded);
   wipe->OnProgress = wipeProgressHook_;

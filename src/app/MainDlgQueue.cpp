@@ -115,7 +115,7 @@ void TMainDlg::delete_btnClick() {
   ::SetWindowTextW(deleteBtn_, L"Stop");
   EnableSelectionMenu(false);
   EraseSettings &settings = operation_.settings;
-  settings.method = Passes() == 1 ? kEraseOnce : kEraseThreeTimes;
+  settings.method = MethodWithPasses(Passes());
   settings.witness = eraseRecord_.get();
   settings.holders = holderQuery_;
   settings.onStep = eraseStepHook_;

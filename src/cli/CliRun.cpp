@@ -41,7 +41,7 @@ public:
              const RecordObserver &onRecord)
       : options_(options), policies_(policies), out_(out), err_(err), onRecord_(onRecord),
         progress_(err, !options.quiet), queue_(FileSystemPathKey),
-        method_(PassesWith(policies, options.passes) == 1 ? kEraseOnce : kEraseThreeTimes),
+        method_(MethodWithPasses(PassesWith(policies, options.passes))),
         trailLevel_(EventTrailWith(policies, !IsProgramInstalled(kInstalledName))),
         trail_(kTrailConsoleProgram, trailLevel_), operation_(queue_, wake_.Notifier(), *this) {}
 

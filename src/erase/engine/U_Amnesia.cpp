@@ -169,8 +169,8 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     if (OnStep)
       OnStep(done, where);
   };
-  const bool overwrite = method == kEraseOnce || method == kEraseThreeTimes;
-  const std::size_t passes = !overwrite ? 0 : method == kEraseThreeTimes ? 3 : 1;
+  const auto passes = static_cast<std::size_t>(PassesOf(method));
+  const bool overwrite = passes > 0;
   if (overwrite)
     WithProcessRandom([](PseudoRandom &random) { ReseedFromClock(random); });
   auto valueOf = [passes](std::size_t pass) { return PassValue(pass, passes); };

@@ -80,7 +80,7 @@ void EraseOperation::Forget() {
 }
 
 void EraseOperation::Start(std::uint64_t nowMs) {
-  run_.Start(nowMs, settings.method == kEraseOnce ? 1 : kPassesPerFile);
+  run_.Start(nowMs, PassesOf(settings.method));
   LogAll(run_.DriveLines());
   Advance();
 }
@@ -199,7 +199,7 @@ void EraseOperation::Advance() {
 void EraseOperation::EndRun() {
   worker_.reset(); // idle now: ends at once
   TEraseRun::RunEnd end = run_.End();
-  const std::size_t streamPasses = settings.method == kEraseOnce ? 1 : kPassesPerFile;
+  const auto streamPasses = static_cast<std::size_t>(PassesOf(settings.method));
   for (const std::wstring &folder : end.foldersToRemove) {
     const FolderTry tried = RemoveEmptyFolder(folder, streamPasses);
     LogAll(run_.FolderTried(folder, tried.outcome, tried.reason, tried.streamsErased));
