@@ -81,10 +81,7 @@ bool TMainDlg::ConfirmRun() {
   DriveMediumCache cache;
   if (driveMediumQuery_)
     cache.Query = driveMediumQuery_;
-  std::map<std::wstring, MediumKind> kinds;
-  for (const std::wstring &drive : run_.RowDrives())
-    kinds.emplace(drive, cache.KindOf(drive));
-  run_.DrivesKnown(std::move(kinds));
+  operation_.LearnDrives(cache);
   const std::string question = run_.RunQuestion();
   if (question.empty())
     return true;

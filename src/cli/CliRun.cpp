@@ -249,12 +249,8 @@ private:
 
   // Every row through the operation; true when stopped.
   bool Erase() {
-    TEraseRun &run = operation_.Run();
-    std::map<std::wstring, MediumKind> kinds;
-    for (const std::wstring &drive : run.RowDrives())
-      kinds.emplace(drive, drives_.KindOf(drive));
-    run.DrivesKnown(std::move(kinds));
-    for (const RunLine &line : run.DriveLines())
+    operation_.LearnDrives(drives_);
+    for (const RunLine &line : operation_.Run().DriveLines())
       err_.Write(NoteLine(line.text.substr(line.text.find(L" : ") + 3)));
     operation_.settings.method = method_;
     operation_.settings.witness = record_;

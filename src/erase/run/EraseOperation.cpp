@@ -1,5 +1,6 @@
 #include "erase/run/EraseOperation.h"
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -77,6 +78,13 @@ void EraseOperation::Forget() {
   listingRoots_ = 0;
   run_.ForgetFolders();
   companions_.clear();
+}
+
+void EraseOperation::LearnDrives(DriveMediumCache &drives) {
+  std::map<std::wstring, MediumKind> kinds;
+  for (const std::wstring &drive : run_.RowDrives())
+    kinds.emplace(drive, drives.KindOf(drive));
+  run_.DrivesKnown(std::move(kinds));
 }
 
 void EraseOperation::Start(std::uint64_t nowMs) {

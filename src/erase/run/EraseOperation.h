@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "erase/engine/EraseReport.h"
+#include "erase/engine/OverwriteReachProbe.h"
 #include "erase/recyclebin/RecycleBin.h"
 #include "erase/run/EmptyFolderRemoval.h"
 #include "erase/run/EngineSetUp.h"
@@ -104,6 +105,10 @@ public:
   void Forget();
 
   // --- The run ---
+  // Asks what each drive of the rows is, once each, before the question of a
+  // run (TEraseRun::RunQuestion): files on a solid-state or flash drive
+  // carry its caveat.
+  void LearnDrives(DriveMediumCache &drives);
   // Starts a run over the rows; the first file is handed out at once.
   void Start(std::uint64_t nowMs);
   // Nothing more is handed out; the running file finishes, then the run ends
