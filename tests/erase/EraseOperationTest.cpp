@@ -106,8 +106,9 @@ TEST_F(EraseOperationTest, FilesAndAFolderAreErasedAndTheEmptiedFoldersRemoved) 
   EXPECT_EQ(queue_.Count(), 3);
 
   ASSERT_TRUE(RunToEnd());
+  // Each next file is handed out before the ended one is told.
   EXPECT_EQ(seen_.events,
-            (std::vector<std::string>{"listed", "start 0", "end 0", "start 1", "end 1", "start 2", "end 2",
+            (std::vector<std::string>{"listed", "start 0", "start 1", "end 0", "start 2", "end 1", "end 2",
                                       "removed sub", "removed given", "ended"}));
   for (const RowEnd &row : seen_.rows)
     EXPECT_TRUE(row.report.erased) << WideToUtf8(row.file) << ": " << row.report.reason;

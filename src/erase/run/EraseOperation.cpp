@@ -167,20 +167,28 @@ void EraseOperation::TakeFinishedJob() {
   if (end.report.erased)
     companions_.erase(finished->Done.Row); // a failed item keeps it for the next run
   end.outcome = run_.JobEnded(end.report);
+  // The worker takes the next file before the program shows this one: it
+  // would otherwise wait for the row, the log and the screen.
+  const bool more = DispatchNext();
   LogAll(end.outcome.lines);
   observer_.RowEnded(end);
-  Advance(); // the next file starts at once
+  if (!more)
+    EndRun();
 }
 
 void EraseOperation::Advance() {
+  if (!DispatchNext())
+    EndRun();
+}
+
+bool EraseOperation::DispatchNext() {
   for (;;) {
     TEraseRun::Job job;
     switch (run_.Tick(job)) {
     case TEraseQueue::TickAction::Wait:
-      return;
+      return true;
     case TEraseQueue::TickAction::End:
-      EndRun();
-      return;
+      return false;
     case TEraseQueue::TickAction::Dispatch:
       break;
     }
@@ -191,7 +199,7 @@ void EraseOperation::Advance() {
     if (const auto companion = companions_.find(job.row); companion != companions_.end())
       handed.Companion = companion->second;
     if (worker_ && worker_->Dispatch(std::move(handed)))
-      return;
+      return true;
     // No thread to run the job: it ends at once as failed, and the run goes
     // on with the next file.
     RowEnd end;

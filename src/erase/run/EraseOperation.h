@@ -131,7 +131,10 @@ private:
   void LogAll(const std::vector<RunLine> &lines);
   void TakeBatch();
   void TakeFinishedJob();
-  // Hands out files until one runs or the run ends.
+  // Hands out files until one runs; false when nothing more is to be handed
+  // out and nothing runs: the run's end is due.
+  bool DispatchNext();
+  // DispatchNext, and the run's end when it is due.
   void Advance();
   void EndRun();
   void StartWorker();
