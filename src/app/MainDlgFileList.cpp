@@ -70,9 +70,8 @@ void TMainDlg::AppendRows(const std::vector<std::pair<std::wstring, std::int64_t
   ShowRowCount();
   // Once per batch: measuring the columns per row would cost more than the rows.
   SizeColumns();
-  if (!Running() && !Listing())
-    EnableDeleteButton(true);
-  EnableSelectionMenu(true);
+  runOffered_ = true;
+  ApplyMode();
 }
 
 void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove) {
@@ -118,8 +117,8 @@ void TMainDlg::ListInterruptedErases() {
     return;
   ShowRowCount();
   SizeColumns();
-  EnableDeleteButton(true);
-  EnableSelectionMenu(true);
+  runOffered_ = true;
+  ApplyMode();
 }
 
 std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }
@@ -156,7 +155,7 @@ bool TMainDlg::AddPath(const std::wstring &path) {
   }
   if (!WideDirectoryExists(path))
     return false;
-  if (Running()) {
+  if (run_.Active()) {
     // Its files are listed when the run has ended: the question before a run
     // over folders must have counted them.
     WriteLog(L"Folder added, listed after the run : " + path, LogLevel::Info);
@@ -169,7 +168,7 @@ bool TMainDlg::AddPath(const std::wstring &path) {
     lister_ = std::make_unique<TFolderLister>(handle_, kMsgFolderListed);
   lister_->List(path);
   ++listingRoots_;
-  EnableDeleteButton(false);
+  ApplyMode();
   SetStatusText("Listing " + WideToUtf8(path) + " ...");
   return true;
 }
@@ -202,8 +201,9 @@ void TMainDlg::FolderBatchesArrived() {
     return;
   }
   SetStatusText(CountedText(queue_.Count(), "file", "files"));
-  if (queue_.Count() > 0 && !Running())
-    EnableDeleteButton(true);
+  // The whole listing is in: its rows, and the folders its run removes.
+  runOffered_ = runOffered_ || queue_.Count() > 0;
+  ApplyMode();
 }
 
 void TMainDlg::FilesDropped(std::vector<std::wstring> names) {
@@ -236,7 +236,7 @@ void TMainDlg::Removefromlist1Click() {
   RemoveRowsWhere([&](const QueueRow &) { return selected[index++]; });
 }
 
-void TMainDlg::Emptylist1Click() {
+void TMainDlg::OnEmptyList() {
   // A folder still being listed is no longer meant either.
   if (lister_) {
     lister_.reset();
@@ -247,14 +247,15 @@ void TMainDlg::Emptylist1Click() {
   run_.ForgetFolders();
   ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ShowRowCount();
+  ApplyMode();
 }
 
 void TMainDlg::SelectAll1Click() { ListView_SetItemState(lst_, -1, LVIS_SELECTED, LVIS_SELECTED); }
 
 void TMainDlg::Selectnone1Click() { ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED); }
 
-void TMainDlg::Tryfailedagain1Click() {
-  if (Running())
+void TMainDlg::OnTryFailedAgain() {
+  if (!CommandsFor({Mode()}).rowCommands)
     return; // the rows belong to the run until it ends
   if (!queue_.Any(RowState::Failed))
     return;
@@ -264,8 +265,8 @@ void TMainDlg::Tryfailedagain1Click() {
   ::InvalidateRect(lst_, nullptr, FALSE);
   WriteLog(L"Try failed again : " + Utf8ToWide(CountedText(again, "file", "files")), LogLevel::Info);
   SetStatusText(CountedText(again, "file", "files") + " to try again");
-  if (!Listing())
-    EnableDeleteButton(true);
+  runOffered_ = true;
+  ApplyMode();
 }
 
 void TMainDlg::OnListFocus() {
@@ -285,7 +286,8 @@ void TMainDlg::PopupMenu1Popup() {
   const bool anySelected = ListView_GetSelectedCount(lst_) > 0;
   ::EnableMenuItem(PopupMenu(), IDM_REMOVE1, MF_BYCOMMAND | (anySelected ? MF_ENABLED : MF_GRAYED));
   bool anyHeld = false;
-  for (int row = 0; row < queue_.Count() && !anyHeld && !Running(); ++row)
+  const bool rowCommands = CommandsFor({Mode()}).rowCommands;
+  for (int row = 0; row < queue_.Count() && !anyHeld && rowCommands; ++row)
     anyHeld = RowSelected(row) && FailedInUse(queue_.At(row));
   ::EnableMenuItem(PopupMenu(), IDM_ERASEATSIGNIN, MF_BYCOMMAND | (anyHeld ? MF_ENABLED : MF_GRAYED));
 }

@@ -1,10 +1,11 @@
 // The erase run: the Delete (Stop) button, the worker's completions, the
 // progress displays and the end of a run.
 //
-// Jobs run one at a time on the run's one worker thread. A completion is
-// posted by the worker; its handler updates the row and hands over the next
-// job at once. The 100 ms timer draws the progress by bytes and the status
-// line, and is the Part of the run that notices its end.
+// Jobs run one at a time on the run's one worker thread. The start hands out
+// the first job; a completion is posted by the worker, and its handler
+// updates the row and hands out the next job at once, or ends the run where
+// its last job ended (a stop lands there too, or at once when no job runs).
+// The 100 ms timer only draws the progress by bytes and the status line.
 #include "app/U_MainDlg.h"
 
 #include <algorithm>
@@ -37,16 +38,6 @@ void TMainDlg::SetTimer(bool on) {
   timerOn_ = on;
 }
 
-void TMainDlg::EnableSelectionMenu(bool enabled) {
-  // The menu bar is drawn again only when the item really changes: a run
-  // enables it after every file, and a redraw per file costs more than a
-  // small file's erase.
-  const UINT previous = ::EnableMenuItem(mainMenu_, 1, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
-  const bool wasEnabled = previous != static_cast<UINT>(-1) && !(previous & (MF_GRAYED | MF_DISABLED));
-  if (previous == static_cast<UINT>(-1) || wasEnabled != enabled)
-    ::DrawMenuBar(handle_);
-}
-
 void TMainDlg::SetProgressMax(int value) {
   ::SendMessageW(pb_, PBM_SETRANGE32, 0, value);
   if (taskProgress_)
@@ -72,7 +63,7 @@ void TMainDlg::SetStatusText(const std::string &text) {
   // Readers hear each change, but during a run not every tick's: a sentence
   // every few seconds can be followed.
   const std::uint64_t now = ::GetTickCount64();
-  if ((!Running() && !Wiping()) || now - lastAnnounceMs_ >= kAnnounceIntervalMs) {
+  if (!ShowsProgress(Mode()) || now - lastAnnounceMs_ >= kAnnounceIntervalMs) {
     AnnounceTextChange(status_);
     lastAnnounceMs_ = now;
   }
@@ -100,16 +91,21 @@ void TMainDlg::WriteRunLines(const std::vector<RunLine> &lines) {
     WriteLog(line.text, line.level == RunLineLevel::Error ? LogLevel::Error : LogLevel::Info);
 }
 
-void TMainDlg::delete_btnClick() {
-  if (Wiping()) {
+void TMainDlg::OnDelete() {
+  switch (Mode()) {
+  case WindowMode::Wiping:
     StopFreeSpaceWipe();
     return;
-  }
-  if (Running()) {
+  case WindowMode::Running:
     RequestStop();
     return;
+  case WindowMode::Listing:
+  case WindowMode::Stopping:
+    return;
+  case WindowMode::Idle:
+    break;
   }
-  if (Listing() || !ConfirmRun())
+  if (!ConfirmRun())
     return;
   run_.Start(::GetTickCount64(), Passes());
   WriteRunLines(run_.DriveLines());
@@ -118,11 +114,9 @@ void TMainDlg::delete_btnClick() {
   trailStartMs_ = ::GetTickCount64();
   SetProgressMax(kProgressScale);
   SetProgressPosition(0);
-  ::SetWindowTextW(deleteBtn_, L"Stop");
-  EnableSelectionMenu(false);
-  EnableWipeItem();
+  ApplyMode();
   SetTimer(true);
-  tmrTimer(); // the first file starts now, not a tick later
+  DispatchNext();
 }
 
 void TMainDlg::RequestStop() {
@@ -130,12 +124,12 @@ void TMainDlg::RequestStop() {
   if (lines.empty())
     return;
   WriteRunLines(lines);
-  ::EnableWindow(deleteBtn_, FALSE); // the running file finishes first
+  ApplyMode(); // the running file finishes first
   if (!run_.Busy())
-    tmrTimer();
+    DispatchNext(); // nothing runs: the run ends here
 }
 
-void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
+bool TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   if (!worker_) {
     worker_ = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated);
     worker_->OnStep = eraseStepHook_;
@@ -147,34 +141,39 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   }
   const std::uint64_t serial = ++jobSerial_;
   if (worker_ && worker_->Dispatch(TVanyxThd::Job{job.file, job.row, serial}))
-    return;
+    return true;
   // No thread to run the job: it ends at once as failed, and the run goes on
-  // from the next tick.
+  // with the next file.
   const TEraseRun::JobOutcome outcome = run_.JobNotRun();
   TrailItemFailed(job.file, "no thread could be started for it");
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
     ShowRow(outcome.index);
+  return false;
 }
 
-void TMainDlg::tmrTimer() {
-  TEraseRun::Job job;
-  switch (run_.Tick(job)) {
-  case TEraseQueue::TickAction::Wait:
-    ShowProgress();
-    return;
-  case TEraseQueue::TickAction::Dispatch:
-    ShowRow(job.index);
-    DispatchJob(job);
-    return;
-  case TEraseQueue::TickAction::End:
-    EndRun();
-    return;
+void TMainDlg::DispatchNext() {
+  // A loop, not a call from each failed dispatch: a run of many files that no
+  // thread takes must not deepen the stack with each.
+  for (;;) {
+    TEraseRun::Job job;
+    switch (run_.Tick(job)) {
+    case TEraseQueue::TickAction::Wait:
+      return; // its completion hands out the next one
+    case TEraseQueue::TickAction::Dispatch:
+      ShowRow(job.index);
+      if (DispatchJob(job))
+        return;
+      continue;
+    case TEraseQueue::TickAction::End:
+      EndRun();
+      return;
+    }
   }
 }
 
 void TMainDlg::ShowProgress() {
-  if (!Running())
+  if (!run_.Active())
     return;
   const bool busy = run_.Busy() && worker_;
   const std::uint64_t written = busy ? worker_->BytesWritten() : 0;
@@ -210,10 +209,8 @@ void TMainDlg::EndRun() {
   if (std::exchange(binChanged_, false))
     NotifyRecycleBinChanged(); // the desktop's bin shows what is left
   SetStatusText(end.summary);
-  ::SetWindowTextW(deleteBtn_, L"Delete");
-  ::EnableWindow(deleteBtn_, FALSE);
-  EnableSelectionMenu(true);
-  EnableWipeItem();
+  runOffered_ = false; // until rows come in again
+  ApplyMode();
   if (closeAfterRun_) {
     SetProgressPosition(0);
     ::PostMessageW(handle_, WM_CLOSE, 0, 0);
@@ -265,8 +262,8 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
     ShowRowMessage(outcome.index); // a row's caveat or holder is read whole
-  if (timerOn_)
-    tmrTimer(); // the next file starts at once
+  if (run_.Active())
+    DispatchNext(); // the next file starts at once
 }
 
 void TMainDlg::Cleanlogfile1Click() {

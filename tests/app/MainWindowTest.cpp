@@ -347,7 +347,7 @@ TEST_F(MainWindow, EmptyListEndsAListingUnderWay) {
   for (int i = 0; i < 500; ++i)
     test::WriteWideFile(root + L"\\f" + std::to_wstring(i), {});
   ASSERT_TRUE(dlg_->AddPath(root));
-  dlg_->Emptylist1Click();
+  dlg_->OnEmptyList();
   EXPECT_FALSE(dlg_->Listing());
   // The lister is gone with its thread: once the notices it posted before
   // are handled, nothing more can come.
@@ -438,7 +438,7 @@ TEST_F(MainWindow, StopAndCloseDuringARunLetTheRunningFileFinish) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(dlg_->Handle()) << "the close that is answered Yes comes last";
-    dlg_->Emptylist1Click();
+    dlg_->OnEmptyList();
     for (int i = 0; i < 4; ++i)
       Add(MakeFile(std::string("f").append(std::to_string(i)).append(".txt")));
     const std::size_t boxesBefore = boxes_.Count();
@@ -596,13 +596,13 @@ TEST_F(MainWindow, RowRemovalsDuringARun) {
        {{"f0.txt", "OK"}, {"f1.txt", "OK"}, {"f3.txt", "OK"}},
        {"f2.txt"}},
       {"Empty list ends the run after the running job",
-       [](MainWindow &self, const std::vector<std::string> &) { self.dlg_->Emptylist1Click(); },
+       [](MainWindow &self, const std::vector<std::string> &) { self.dlg_->OnEmptyList(); },
        {},
        {"f2.txt", "f3.txt"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    dlg_->Emptylist1Click();
+    dlg_->OnEmptyList();
     std::vector<std::string> paths;
     for (int i = 0; i < 4; ++i)
       paths.push_back(MakeFile(std::string("f").append(std::to_string(i)).append(".txt")));
