@@ -264,7 +264,7 @@ void TMainDlg::Addfolder1Click() {
 }
 
 void TMainDlg::OnEraseRecycleBin() {
-  if (!CommandsFor({Mode()}).rowCommands)
+  if (!Commands().rowCommands)
     return; // the question before a run must count what it erases
   const std::vector<RecycleBinItem> items = ListCurrentUserRecycleBin();
   WriteLog(L"Recycle Bin : " + Utf8ToWide(CountedText(static_cast<long long>(items.size()), "item", "items")),

@@ -255,7 +255,7 @@ void TMainDlg::SelectAll1Click() { ListView_SetItemState(lst_, -1, LVIS_SELECTED
 void TMainDlg::Selectnone1Click() { ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED); }
 
 void TMainDlg::OnTryFailedAgain() {
-  if (!CommandsFor({Mode()}).rowCommands)
+  if (!Commands().rowCommands)
     return; // the rows belong to the run until it ends
   if (!queue_.Any(RowState::Failed))
     return;
@@ -286,7 +286,7 @@ void TMainDlg::PopupMenu1Popup() {
   const bool anySelected = ListView_GetSelectedCount(lst_) > 0;
   ::EnableMenuItem(PopupMenu(), IDM_REMOVE1, MF_BYCOMMAND | (anySelected ? MF_ENABLED : MF_GRAYED));
   bool anyHeld = false;
-  const bool rowCommands = CommandsFor({Mode()}).rowCommands;
+  const bool rowCommands = Commands().rowCommands;
   for (int row = 0; row < queue_.Count() && !anyHeld && rowCommands; ++row)
     anyHeld = RowSelected(row) && FailedInUse(queue_.At(row));
   ::EnableMenuItem(PopupMenu(), IDM_ERASEATSIGNIN, MF_BYCOMMAND | (anyHeld ? MF_ENABLED : MF_GRAYED));

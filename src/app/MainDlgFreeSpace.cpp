@@ -23,7 +23,7 @@ void TMainDlg::RemoveLeftoverWipes() {
 }
 
 void TMainDlg::OnWipeFreeSpace() {
-  if (!CommandsFor({Mode(), runOffered_, FreeSpaceWipeAllowed(policies_)}).wipeFreeSpace)
+  if (!Commands().wipeFreeSpace)
     return;
   const std::vector<LocalDrive> drives = ListLocalDrives();
   if (drives.empty()) {
@@ -35,6 +35,8 @@ void TMainDlg::OnWipeFreeSpace() {
 }
 
 void TMainDlg::AskAndWipeFreeSpace(const LocalDrive &drive) {
+  // Not during a run or another wipe; a policy against it is said by the
+  // start, in the log.
   if (!CommandsFor({Mode()}).wipeFreeSpace)
     return;
   DriveMediumCache cache;

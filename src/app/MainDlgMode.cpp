@@ -25,8 +25,12 @@ WindowMode TMainDlg::Mode() const {
                  .listing = Listing()});
 }
 
+WindowCommands TMainDlg::Commands() const {
+  return CommandsFor({Mode(), runOffered_, FreeSpaceWipeAllowed(policies_)});
+}
+
 void TMainDlg::ApplyMode() {
-  const WindowCommands commands = CommandsFor({Mode(), runOffered_, FreeSpaceWipeAllowed(policies_)});
+  const WindowCommands commands = Commands();
   const wchar_t *const deleteText = commands.deleteReadsStop ? L"Stop" : L"Delete";
   wchar_t shown[16] = {};
   ::GetWindowTextW(deleteBtn_, shown, 16);

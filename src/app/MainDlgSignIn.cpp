@@ -11,7 +11,7 @@
 namespace vanix {
 
 void TMainDlg::OnEraseAtNextSignIn() {
-  if (!CommandsFor({Mode()}).rowCommands)
+  if (!Commands().rowCommands)
     return; // the rows belong to the run until it ends
   // The selected rows when some are, else the whole list.
   const bool anySelected = ListView_GetSelectedCount(lst_) > 0;

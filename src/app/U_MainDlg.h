@@ -256,6 +256,9 @@ private:
   // menu, Erase Recycle Bin, Wipe free space) from the mode and the offer of
   // a run; called wherever either may have changed.
   void ApplyMode();
+  // What the commands offer now (ApplyMode shows it); the handlers ask it too,
+  // since a shortcut or a hand-over reaches them with their item greyed.
+  WindowCommands Commands() const;
 
   // Free-space wipe (MainDlgFreeSpace.cpp).
   void RemoveLeftoverWipes();
