@@ -43,7 +43,9 @@ struct WindowCommands {
   bool deleteReadsStop = false;
   bool deleteEnabled = false;
   // The Selection menu and the commands that change rows (Erase Recycle Bin,
-  // Try failed again, Erase at next sign-in): not while a run has the rows.
+  // Try failed again, Erase at next sign-in): not while a run has the rows,
+  // nor while anything stops (a stop lands in a moment, and the mode does not
+  // say whether a run or a wipe is stopping).
   bool rowCommands = true;
   // Wipe free space: one wipe at a time, never beside a run.
   bool wipeFreeSpace = true;

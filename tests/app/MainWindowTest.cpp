@@ -585,6 +585,7 @@ TEST_F(MainWindow, DroppedFolderRunErasesItsFilesAndRemovesTheFoldersItEmptied) 
 
   dlg_->FilesDropped({root}); // dropped on the window
   ASSERT_TRUE(dlg_->Listing());
+  EXPECT_EQ(dlg_->Mode(), WindowMode::Listing);
   EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton())) << "Delete waits for the whole listing";
   ASSERT_TRUE(PumpUntil([&] { return !dlg_->Listing(); }));
   std::vector<std::wstring> files;
