@@ -50,10 +50,10 @@ void TMainDlg::OnCommand(WORD id) {
     Addfolder1Click();
     break;
   case IDM_ERASERECYCLEBIN:
-    EraseRecycleBin1Click();
+    OnEraseRecycleBin();
     break;
   case IDM_WIPEFREESPACE:
-    WipeFreeSpace1Click();
+    OnWipeFreeSpace();
     break;
   case IDM_CLOSE:
     Close1Click();
@@ -63,7 +63,7 @@ void TMainDlg::OnCommand(WORD id) {
     Removefromlist1Click();
     break;
   case IDM_EMPTYLIST:
-    Emptylist1Click();
+    OnEmptyList();
     break;
   case IDM_SELECTALL:
     SelectAll1Click();
@@ -90,17 +90,17 @@ void TMainDlg::OnCommand(WORD id) {
     About1Click();
     break;
   case IDC_DELETE_BTN:
-    delete_btnClick();
+    OnDelete();
     break;
   case IDM_DELETE: // Ctrl+D, Alt+D: what the button would do, when it may
     if (::IsWindowEnabled(deleteBtn_))
-      delete_btnClick();
+      OnDelete();
     break;
   case IDOK:
     PressFocusedButton();
     break;
   case IDM_TRYFAILEDAGAIN:
-    Tryfailedagain1Click();
+    OnTryFailedAgain();
     break;
   case IDM_ERASEATSIGNIN:
     OnEraseAtNextSignIn();
@@ -263,14 +263,13 @@ void TMainDlg::Addfolder1Click() {
   }
 }
 
-void TMainDlg::EraseRecycleBin1Click() {
-  if (Running())
+void TMainDlg::OnEraseRecycleBin() {
+  if (!Commands().rowCommands)
     return; // the question before a run must count what it erases
   PurgeErasedRows();
   operation_.AddRecycleBinItems(ListCurrentUserRecycleBin());
-  if (queue_.Count() > 0 && !Listing())
-    EnableDeleteButton(true);
-  EnableSelectionMenu(true);
+  runOffered_ = runOffered_ || queue_.Count() > 0;
+  ApplyMode();
 }
 
 void TMainDlg::drivers_btnClick() {

@@ -64,9 +64,8 @@ void TMainDlg::RowsAdded(int first, int count) {
   ShowRowCount();
   // Once per batch: measuring the columns per row would cost more than the rows.
   SizeColumns();
-  if (!Running() && !Listing())
-    EnableDeleteButton(true);
-  EnableSelectionMenu(true);
+  runOffered_ = true;
+  ApplyMode();
 }
 
 void TMainDlg::FolderNotListed(const std::wstring &, const std::string &) {
@@ -75,8 +74,9 @@ void TMainDlg::FolderNotListed(const std::wstring &, const std::string &) {
 
 void TMainDlg::ListingEnded() {
   SetStatusText(CountedText(queue_.Count(), "file", "files"));
-  if (queue_.Count() > 0 && !Running())
-    EnableDeleteButton(true);
+  // The whole listing is in: its rows, and the folders its run removes.
+  runOffered_ = runOffered_ || queue_.Count() > 0;
+  ApplyMode();
 }
 
 void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove) {
@@ -122,8 +122,8 @@ void TMainDlg::ListInterruptedErases() {
     return;
   ShowRowCount();
   SizeColumns();
-  EnableDeleteButton(true);
-  EnableSelectionMenu(true);
+  runOffered_ = true;
+  ApplyMode();
 }
 
 std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }
@@ -160,14 +160,14 @@ bool TMainDlg::AddPath(const std::wstring &path) {
   }
   if (!WideDirectoryExists(path))
     return false;
-  if (Running()) {
+  if (run_.Active()) {
     // Listed when the run has ended (the operation says so in the log).
     operation_.AddFolder(path);
     return true;
   }
   PurgeErasedRows();
   operation_.AddFolder(path);
-  EnableDeleteButton(false);
+  ApplyMode();
   SetStatusText("Listing " + WideToUtf8(path) + " ...");
   return true;
 }
@@ -204,7 +204,7 @@ void TMainDlg::Removefromlist1Click() {
   RemoveRowsWhere([&](const QueueRow &) { return selected[index++]; });
 }
 
-void TMainDlg::Emptylist1Click() {
+void TMainDlg::OnEmptyList() {
   // A folder still being listed is no longer meant either.
   if (Listing())
     SetStatusText("");
@@ -212,14 +212,15 @@ void TMainDlg::Emptylist1Click() {
   queue_.Clear();
   ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ShowRowCount();
+  ApplyMode();
 }
 
 void TMainDlg::SelectAll1Click() { ListView_SetItemState(lst_, -1, LVIS_SELECTED, LVIS_SELECTED); }
 
 void TMainDlg::Selectnone1Click() { ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED); }
 
-void TMainDlg::Tryfailedagain1Click() {
-  if (Running())
+void TMainDlg::OnTryFailedAgain() {
+  if (!Commands().rowCommands)
     return; // the rows belong to the run until it ends
   if (!queue_.Any(RowState::Failed))
     return;
@@ -229,8 +230,8 @@ void TMainDlg::Tryfailedagain1Click() {
   ::InvalidateRect(lst_, nullptr, FALSE);
   WriteLog(L"Try failed again : " + Utf8ToWide(CountedText(again, "file", "files")), LogLevel::Info);
   SetStatusText(CountedText(again, "file", "files") + " to try again");
-  if (!Listing())
-    EnableDeleteButton(true);
+  runOffered_ = true;
+  ApplyMode();
 }
 
 void TMainDlg::OnListFocus() {
@@ -250,7 +251,8 @@ void TMainDlg::PopupMenu1Popup() {
   const bool anySelected = ListView_GetSelectedCount(lst_) > 0;
   ::EnableMenuItem(PopupMenu(), IDM_REMOVE1, MF_BYCOMMAND | (anySelected ? MF_ENABLED : MF_GRAYED));
   bool anyHeld = false;
-  for (int row = 0; row < queue_.Count() && !anyHeld && !Running(); ++row)
+  const bool rowCommands = Commands().rowCommands;
+  for (int row = 0; row < queue_.Count() && !anyHeld && rowCommands; ++row)
     anyHeld = RowSelected(row) && FailedInUse(queue_.At(row));
   ::EnableMenuItem(PopupMenu(), IDM_ERASEATSIGNIN, MF_BYCOMMAND | (anyHeld ? MF_ENABLED : MF_GRAYED));
 }

@@ -34,16 +34,6 @@ void TMainDlg::SetTimer(bool on) {
   timerOn_ = on;
 }
 
-void TMainDlg::EnableSelectionMenu(bool enabled) {
-  // The menu bar is drawn again only when the item really changes: a run
-  // enables it after every file, and a redraw per file costs more than a
-  // small file's erase.
-  const UINT previous = ::EnableMenuItem(mainMenu_, 1, MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
-  const bool wasEnabled = previous != static_cast<UINT>(-1) && !(previous & (MF_GRAYED | MF_DISABLED));
-  if (previous == static_cast<UINT>(-1) || wasEnabled != enabled)
-    ::DrawMenuBar(handle_);
-}
-
 void TMainDlg::SetProgressMax(int value) {
   ::SendMessageW(pb_, PBM_SETRANGE32, 0, value);
   if (taskProgress_)
@@ -69,7 +59,7 @@ void TMainDlg::SetStatusText(const std::string &text) {
   // Readers hear each change, but during a run not every tick's: a sentence
   // every few seconds can be followed.
   const std::uint64_t now = ::GetTickCount64();
-  if ((!Running() && !Wiping()) || now - lastAnnounceMs_ >= kAnnounceIntervalMs) {
+  if (!ShowsProgress(Mode()) || now - lastAnnounceMs_ >= kAnnounceIntervalMs) {
     AnnounceTextChange(status_);
     lastAnnounceMs_ = now;
   }
@@ -93,40 +83,44 @@ void TMainDlg::Logged(const RunLine &line) {
   WriteLog(line.text, line.level == RunLineLevel::Error ? LogLevel::Error : LogLevel::Info);
 }
 
-void TMainDlg::delete_btnClick() {
-  if (Wiping()) {
+void TMainDlg::OnDelete() {
+  switch (Mode()) {
+  case WindowMode::Wiping:
     StopFreeSpaceWipe();
     return;
-  }
-  if (Running()) {
+  case WindowMode::Running:
     RequestStop();
     return;
+  case WindowMode::Listing:
+  case WindowMode::Stopping:
+    return;
+  case WindowMode::Idle:
+    break;
   }
-  if (Listing() || !ConfirmRun())
+  if (!ConfirmRun())
     return;
   runTrail_ = std::make_unique<RunTrail>(kTrailWindowProgram, trailLevel_);
   trailCounts_ = {};
   trailStartMs_ = ::GetTickCount64();
   SetProgressMax(kProgressScale);
   SetProgressPosition(0);
-  ::SetWindowTextW(deleteBtn_, L"Stop");
-  EnableSelectionMenu(false);
   EraseSettings &settings = operation_.settings;
   settings.method = MethodWithPasses(Passes());
   settings.witness = eraseRecord_.get();
   settings.holders = holderQuery_;
   settings.onStep = eraseStepHook_;
-  // The commands are set for the run before its first file starts: a run
-  // over nothing ends inside Start.
   SetTimer(true);
   operation_.Start(::GetTickCount64());
-  EnableWipeItem();
+  // The first file's end is only taken from the workers' message, so the
+  // run is under way here, unless it had nothing to erase and has ended
+  // inside Start (which set the commands then).
+  if (Running())
+    ApplyMode();
 }
 
 void TMainDlg::RequestStop() {
   operation_.Stop();
-  if (Running())
-    ::EnableWindow(deleteBtn_, FALSE); // the running file finishes first
+  ApplyMode(); // the running file finishes first
 }
 
 void TMainDlg::OnEraseWork() {
@@ -135,10 +129,8 @@ void TMainDlg::OnEraseWork() {
     SetStatusText("Listing folders ... " + std::to_string(queue_.Count()) + " files");
 }
 
-void TMainDlg::tmrTimer() { ShowProgress(); }
-
 void TMainDlg::ShowProgress() {
-  if (!Running())
+  if (!run_.Active())
     return;
   const RunProgress progress = operation_.Progress(::GetTickCount64());
   SetProgressPosition(ProgressPosition(progress));
@@ -174,10 +166,8 @@ void TMainDlg::RunEnded(const TEraseRun::RunEnd &end) {
   trailCounts_.seconds = (::GetTickCount64() - trailStartMs_) / 1000;
   EndRunTrail(end.stopped);
   SetStatusText(end.summary);
-  ::SetWindowTextW(deleteBtn_, L"Delete");
-  ::EnableWindow(deleteBtn_, FALSE);
-  EnableSelectionMenu(true);
-  EnableWipeItem();
+  runOffered_ = false; // until rows come in again
+  ApplyMode();
   if (closeAfterRun_) {
     SetProgressPosition(0);
     ::PostMessageW(handle_, WM_CLOSE, 0, 0);

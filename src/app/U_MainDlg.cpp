@@ -267,7 +267,7 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     break;
   case WM_TIMER:
     if (wParam == kTimerId)
-      tmrTimer();
+      ShowProgress();
     else if (wParam == kWipeTimerId)
       ShowWipeProgress();
     return 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/MainWindowClass.h"
+#include "app/WindowMode.h"
 #include "erase/run/EraseQueue.h"
 #include "erase/run/EraseRecordFile.h"
 #include "erase/run/EraseOperation.h"
@@ -53,7 +54,9 @@ enum AppMessage : UINT {
 class TMainDlg : public BaseWindow<TMainDlg>, private EraseObserver {
 public:
   static constexpr const wchar_t *kClassName = kMainWindowClass;
-  static constexpr UINT_PTR kTimerId = 1;
+  // Each timer draws one progress; the work itself moves on from the
+  // workers' notifies.
+  static constexpr UINT_PTR kTimerId = 1; // the erase run's progress
   static constexpr UINT kTimerInterval = 100;
   static constexpr UINT_PTR kWipeTimerId = 2; // the free-space wipe's progress
 
@@ -79,12 +82,12 @@ public:
   // Dropped names, as the drop target hands them over.
   void FilesDropped(std::vector<std::wstring> names);
   void Removefromlist1Click();
-  void Emptylist1Click();
+  void OnEmptyList();
   void SelectAll1Click();
   void Selectnone1Click();
   // Failed rows wait again with their messages cleared, for a run after the
   // program that held a file let go.
-  void Tryfailedagain1Click();
+  void OnTryFailedAgain();
   // The rows that failed because another program holds their files (the
   // selected ones, else all) are listed for the next sign-in, after a
   // question (MainDlgSignIn.cpp).
@@ -107,11 +110,11 @@ public:
   void Addfolder1Click();
   // Lists the current user's Recycle Bin items, one row each; the run erases
   // both files of each item and the shell hears of it afterwards.
-  void EraseRecycleBin1Click();
+  void OnEraseRecycleBin();
   // File > Wipe free space: the drive list, the question, then the wipe in
   // the background (MainDlgFreeSpace.cpp). Never during an erase run, and an
   // erase run never during a wipe: Delete reads "Stop" meanwhile.
-  void WipeFreeSpace1Click();
+  void OnWipeFreeSpace();
   // The question for one drive, then the wipe when answered Yes.
   void AskAndWipeFreeSpace(const LocalDrive &drive);
   // The wipe without the question (the window's method: three passes, unless
@@ -121,9 +124,7 @@ public:
   void drivers_btnClick();
 
   // Erase run. During a run the Delete button reads "Stop".
-  void delete_btnClick();
-  // The progress timer: the bar, the taskbar button and the status line.
-  void tmrTimer();
+  void OnDelete();
   void Cleanlogfile1Click();
 
   // State, for the program's callers and for tests (Handle() is the window's).
@@ -141,7 +142,9 @@ public:
   bool Running() const { return run_.Active(); }   // a run has started and not ended
   bool Wiping() const { return wipe_ != nullptr; } // a free-space wipe has started and not ended
   bool Listing() const;                            // folders are being listed
-  bool TimerOn() const { return timerOn_; }
+  // What the window does, from the run, the wipe and the lister.
+  WindowMode Mode() const;
+  bool TimerOn() const { return timerOn_; } // the run's progress is drawn
   int Dpi() const { return dpi_; }
   int RowCount() const { return queue_.Count(); }
   std::wstring RowFile(int row) const;
@@ -245,7 +248,13 @@ private:
   void SetProgressMax(int value);
   void SetProgressPosition(int value);
   void SetTimer(bool on);
-  void EnableSelectionMenu(bool enabled);
+  // Sets every command the mode decides (Delete and its text, the Selection
+  // menu, Erase Recycle Bin, Wipe free space) from the mode and the offer of
+  // a run; called wherever either may have changed.
+  void ApplyMode();
+  // What the commands offer now (ApplyMode shows it); the handlers ask it too,
+  // since a shortcut or a hand-over reaches them with their item greyed.
+  WindowCommands Commands() const;
 
   // Free-space wipe (MainDlgFreeSpace.cpp).
   void RemoveLeftoverWipes();
@@ -256,10 +265,6 @@ private:
   void ShowWipeProgress();
   void StopFreeSpaceWipe();
   void FreeSpaceWipeEnded();
-  // Delete is enabled for the rows, or during a wipe as its Stop.
-  void EnableDeleteButton(bool enabled);
-  // Wipe free space is offered when neither a run nor a wipe is under way.
-  void EnableWipeItem();
 
   // Policies (MainDlgPolicy.cpp): read once at start-up, shown as greyed
   // items that say why, obeyed by the commands; the event trail.
@@ -324,6 +329,8 @@ private:
   // (the handle is set before any worker exists).
   EraseOperation operation_{queue_, [this] { ::PostMessageW(handle_, kMsgEraseWork, 0, 0); }, *this};
   TEraseRun &run_ = operation_.Run();
+  // Delete offers a run (see WindowFacts::runOffered).
+  bool runOffered_ = false;
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
   bool closeAfterRun_ = false;       // the user chose to close once the running file (or the wipe) is done
