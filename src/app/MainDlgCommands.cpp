@@ -51,10 +51,10 @@ void TMainDlg::OnCommand(WORD id) {
     Addfolder1Click();
     break;
   case IDM_ERASERECYCLEBIN:
-    EraseRecycleBin1Click();
+    OnEraseRecycleBin();
     break;
   case IDM_WIPEFREESPACE:
-    WipeFreeSpace1Click();
+    OnWipeFreeSpace();
     break;
   case IDM_CLOSE:
     Close1Click();
@@ -64,7 +64,7 @@ void TMainDlg::OnCommand(WORD id) {
     Removefromlist1Click();
     break;
   case IDM_EMPTYLIST:
-    Emptylist1Click();
+    OnEmptyList();
     break;
   case IDM_SELECTALL:
     SelectAll1Click();
@@ -91,17 +91,17 @@ void TMainDlg::OnCommand(WORD id) {
     About1Click();
     break;
   case IDC_DELETE_BTN:
-    delete_btnClick();
+    OnDelete();
     break;
   case IDM_DELETE: // Ctrl+D, Alt+D: what the button would do, when it may
     if (::IsWindowEnabled(deleteBtn_))
-      delete_btnClick();
+      OnDelete();
     break;
   case IDOK:
     PressFocusedButton();
     break;
   case IDM_TRYFAILEDAGAIN:
-    Tryfailedagain1Click();
+    OnTryFailedAgain();
     break;
   case IDM_ERASEATSIGNIN:
     OnEraseAtNextSignIn();
@@ -271,33 +271,13 @@ void TMainDlg::Addfolder1Click() {
   }
 }
 
-void TMainDlg::EraseRecycleBin1Click() {
-  if (Running())
+void TMainDlg::OnEraseRecycleBin() {
+  if (!Commands().rowCommands)
     return; // the question before a run must count what it erases
-  const std::vector<RecycleBinItem> items = ListCurrentUserRecycleBin();
-  WriteLog(L"Recycle Bin : " + Utf8ToWide(CountedText(static_cast<long long>(items.size()), "item", "items")),
-           LogLevel::Info);
   PurgeErasedRows();
-  binChanged_ = binChanged_ || !items.empty();
-  for (const RecycleBinItem &item : items) {
-    if (item.contentIsFolder) {
-      // The folder's files through the folder listing; its information file
-      // is the row that carries the item's name.
-      AddPath(item.contentPath);
-      if (!item.infoPath.empty())
-        queue_.Append(item.infoPath, SizeOfFile(item.infoPath), item.displayName);
-      continue;
-    }
-    const std::wstring &file = item.contentPath.empty() ? item.infoPath : item.contentPath;
-    const RowId row = queue_.Append(file, SizeOfFile(file), item.displayName);
-    if (row != 0 && !item.contentPath.empty() && !item.infoPath.empty())
-      binInfoFiles_[row] = item.infoPath;
-  }
-  ShowRowCount();
-  SizeColumns();
-  if (queue_.Count() > 0 && !Listing())
-    EnableDeleteButton(true);
-  EnableSelectionMenu(true);
+  operation_.AddRecycleBinItems(ListCurrentUserRecycleBin());
+  runOffered_ = runOffered_ || queue_.Count() > 0;
+  ApplyMode();
 }
 
 void TMainDlg::drivers_btnClick() {

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "app/FileSizeText.h"
-#include "erase/run/FolderListing.h"
 #include "erase/run/RunProgress.h"
 #include "resource.h"
 #include "settings/SettingsStore.h"
@@ -56,23 +55,28 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
   info.item.pszText = shownText_.data();
 }
 
-void TMainDlg::AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files) {
-  const int before = queue_.Count();
-  for (const auto &[file, size] : files) {
-    if (queue_.Append(file, size) == 0)
-      continue;
-    std::string text = FormatFileSize(size, decimalSeparator_);
+void TMainDlg::RowsAdded(int first, int count) {
+  for (int row = first; row < first + count; ++row) {
+    const std::string text = FormatFileSize(queue_.At(row).size, decimalSeparator_);
     if (text.size() > widestSizeText_.size())
       widestSizeText_ = AnsiToWide(text);
   }
-  if (queue_.Count() == before)
-    return;
   ShowRowCount();
   // Once per batch: measuring the columns per row would cost more than the rows.
   SizeColumns();
-  if (!Running() && !Listing())
-    EnableDeleteButton(true);
-  EnableSelectionMenu(true);
+  runOffered_ = true;
+  ApplyMode();
+}
+
+void TMainDlg::FolderNotListed(const std::wstring &, const std::string &) {
+  // Its line is in the log; the folder has no row to show it on.
+}
+
+void TMainDlg::ListingEnded() {
+  SetStatusText(CountedText(queue_.Count(), "file", "files"));
+  // The whole listing is in: its rows, and the folders its run removes.
+  runOffered_ = runOffered_ || queue_.Count() > 0;
+  ApplyMode();
 }
 
 void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove) {
@@ -118,8 +122,8 @@ void TMainDlg::ListInterruptedErases() {
     return;
   ShowRowCount();
   SizeColumns();
-  EnableDeleteButton(true);
-  EnableSelectionMenu(true);
+  runOffered_ = true;
+  ApplyMode();
 }
 
 std::wstring TMainDlg::RowFile(int row) const { return queue_.At(row).file; }
@@ -146,7 +150,7 @@ void TMainDlg::AddFiles(const std::vector<std::wstring> &paths) {
   for (const std::wstring &path : paths)
     files.emplace_back(path, SizeOfFile(path));
   // A file already listed, under any letter case, is not added again.
-  AppendRows(files);
+  operation_.AddFiles(files);
 }
 
 bool TMainDlg::AddPath(const std::wstring &path) {
@@ -156,55 +160,19 @@ bool TMainDlg::AddPath(const std::wstring &path) {
   }
   if (!WideDirectoryExists(path))
     return false;
-  if (Running()) {
-    // Its files are listed when the run has ended: the question before a run
-    // over folders must have counted them.
-    WriteLog(L"Folder added, listed after the run : " + path, LogLevel::Info);
-    run_.ListAfterRun(path);
+  if (run_.Active()) {
+    // Listed when the run has ended (the operation says so in the log).
+    operation_.AddFolder(path);
     return true;
   }
   PurgeErasedRows();
-  WriteLog(L"Folder added : " + path, LogLevel::Info);
-  if (!lister_)
-    lister_ = std::make_unique<TFolderLister>(handle_, kMsgFolderListed);
-  lister_->List(path);
-  ++listingRoots_;
-  EnableDeleteButton(false);
+  operation_.AddFolder(path);
+  ApplyMode();
   SetStatusText("Listing " + WideToUtf8(path) + " ...");
   return true;
 }
 
-bool TMainDlg::Listing() const { return listingRoots_ > 0; }
-
-void TMainDlg::FolderBatchesArrived() {
-  if (!lister_)
-    return;
-  bool more = false;
-  if (std::optional<ListingBatch> taken = lister_->TakeBatch(more)) {
-    ListingBatch &batch = *taken;
-    for (const std::string &unreadable : batch.unreadable)
-      WriteLog(L"Folder not listed : " + Utf8ToWide(unreadable), LogLevel::Error);
-    run_.FoldersListed(batch.root, batch.folders);
-    std::vector<std::pair<std::wstring, std::int64_t>> files;
-    files.reserve(batch.files.size());
-    for (ListedFile &file : batch.files)
-      files.emplace_back(std::move(file.path), file.size);
-    AppendRows(files);
-    if (batch.complete) {
-      --listingRoots_;
-      WriteLog(L"Folder listed : " + batch.root, LogLevel::Info);
-    }
-  }
-  if (more) // one batch a message: the window answers input in between
-    ::PostMessageW(handle_, kMsgFolderListed, 0, 0);
-  if (Listing()) {
-    SetStatusText("Listing folders ... " + std::to_string(queue_.Count()) + " files");
-    return;
-  }
-  SetStatusText(CountedText(queue_.Count(), "file", "files"));
-  if (queue_.Count() > 0 && !Running())
-    EnableDeleteButton(true);
-}
+bool TMainDlg::Listing() const { return operation_.Listing(); }
 
 void TMainDlg::FilesDropped(std::vector<std::wstring> names) {
   // Only the dropped names are looked at: a listed file that has gone since
@@ -236,25 +204,23 @@ void TMainDlg::Removefromlist1Click() {
   RemoveRowsWhere([&](const QueueRow &) { return selected[index++]; });
 }
 
-void TMainDlg::Emptylist1Click() {
+void TMainDlg::OnEmptyList() {
   // A folder still being listed is no longer meant either.
-  if (lister_) {
-    lister_.reset();
-    listingRoots_ = 0;
+  if (Listing())
     SetStatusText("");
-  }
+  operation_.Forget();
   queue_.Clear();
-  run_.ForgetFolders();
   ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ShowRowCount();
+  ApplyMode();
 }
 
 void TMainDlg::SelectAll1Click() { ListView_SetItemState(lst_, -1, LVIS_SELECTED, LVIS_SELECTED); }
 
 void TMainDlg::Selectnone1Click() { ListView_SetItemState(lst_, -1, 0, LVIS_SELECTED); }
 
-void TMainDlg::Tryfailedagain1Click() {
-  if (Running())
+void TMainDlg::OnTryFailedAgain() {
+  if (!Commands().rowCommands)
     return; // the rows belong to the run until it ends
   if (!queue_.Any(RowState::Failed))
     return;
@@ -264,8 +230,8 @@ void TMainDlg::Tryfailedagain1Click() {
   ::InvalidateRect(lst_, nullptr, FALSE);
   WriteLog(L"Try failed again : " + Utf8ToWide(CountedText(again, "file", "files")), LogLevel::Info);
   SetStatusText(CountedText(again, "file", "files") + " to try again");
-  if (!Listing())
-    EnableDeleteButton(true);
+  runOffered_ = true;
+  ApplyMode();
 }
 
 void TMainDlg::OnListFocus() {
@@ -285,7 +251,8 @@ void TMainDlg::PopupMenu1Popup() {
   const bool anySelected = ListView_GetSelectedCount(lst_) > 0;
   ::EnableMenuItem(PopupMenu(), IDM_REMOVE1, MF_BYCOMMAND | (anySelected ? MF_ENABLED : MF_GRAYED));
   bool anyHeld = false;
-  for (int row = 0; row < queue_.Count() && !anyHeld && !Running(); ++row)
+  const bool rowCommands = Commands().rowCommands;
+  for (int row = 0; row < queue_.Count() && !anyHeld && rowCommands; ++row)
     anyHeld = RowSelected(row) && FailedInUse(queue_.At(row));
   ::EnableMenuItem(PopupMenu(), IDM_ERASEATSIGNIN, MF_BYCOMMAND | (anyHeld ? MF_ENABLED : MF_GRAYED));
 }

@@ -22,8 +22,8 @@ void TMainDlg::RemoveLeftoverWipes() {
     WriteLog(line, LogLevel::Info);
 }
 
-void TMainDlg::WipeFreeSpace1Click() {
-  if (Running() || Wiping() || !FreeSpaceWipeAllowed(policies_))
+void TMainDlg::OnWipeFreeSpace() {
+  if (!Commands().wipeFreeSpace)
     return;
   const std::vector<LocalDrive> drives = ListLocalDrives();
   if (drives.empty()) {
@@ -35,7 +35,9 @@ void TMainDlg::WipeFreeSpace1Click() {
 }
 
 void TMainDlg::AskAndWipeFreeSpace(const LocalDrive &drive) {
-  if (Running() || Wiping())
+  // Not during a run or another wipe; a policy against it is said by the
+  // start, in the log.
+  if (!CommandsFor({Mode()}).wipeFreeSpace)
     return;
   DriveMediumCache cache;
   if (driveMediumQuery_)
@@ -59,7 +61,7 @@ void TMainDlg::AskAndWipeFreeSpace(const LocalDrive &drive) {
 }
 
 void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive, std::uint8_t method, MediumKind kind) {
-  if (Running() || Wiping())
+  if (!CommandsFor({Mode()}).wipeFreeSpace)
     return;
   if (!FreeSpaceWipeAllowed(policies_)) {
     WriteLog(L"Free space not wiped : " + drive +
@@ -70,7 +72,7 @@ void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive, std::uint8_t method
   FreeSpaceRequest request;
   request.Drive = drive;
   // The organisation's passes, else the user's choice.
-  request.Method = PassesWith(policies_, method == kEraseOnce ? 1 : 3) == 1 ? kEraseOnce : kEraseThreeTimes;
+  request.Method = MethodWithPasses(PassesWith(policies_, PassesOf(method)));
   request.OtherFolders = UserFillFolders();
   auto wipe = std::make_unique<FreeSpaceWipeThread>(handle_, kMsgWipeEnded);
   wipe->OnProgress = wipeProgressHook_;
@@ -91,9 +93,7 @@ void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive, std::uint8_t method
   wipeStartMs_ = ::GetTickCount64();
   SetProgressMax(kProgressScale);
   SetProgressPosition(0);
-  ::SetWindowTextW(deleteBtn_, L"Stop");
-  ::EnableWindow(deleteBtn_, TRUE);
-  EnableWipeItem();
+  ApplyMode();
   SetStatusText("Wiping the free space of " + WideToUtf8(drive) + " ...");
   ::SetTimer(handle_, kWipeTimerId, kTimerInterval, nullptr);
 }
@@ -115,7 +115,7 @@ void TMainDlg::StopFreeSpaceWipe() {
   if (!wipe_ || wipe_->StopAsked())
     return;
   wipe_->Stop();
-  ::EnableWindow(deleteBtn_, FALSE); // until the fill is gone
+  ApplyMode(); // Stop waits until the fill is gone
   SetStatusText("Stopping: removing the fill of " + WideToUtf8(wipeDrive_) + " ...");
 }
 
@@ -137,23 +137,10 @@ void TMainDlg::FreeSpaceWipeEnded() {
   if (!result->Note.empty())
     WriteLog(Utf8ToWide(result->Note), LogLevel::Info);
   SetProgressPosition(0);
-  ::SetWindowTextW(deleteBtn_, L"Delete");
-  EnableDeleteButton(queue_.Any(RowState::Waiting) && !Listing());
-  EnableWipeItem();
+  ApplyMode();
   SetStatusText(WideToUtf8(text));
   if (closeAfterRun_)
     ::PostMessageW(handle_, WM_CLOSE, 0, 0);
-}
-
-void TMainDlg::EnableDeleteButton(bool enabled) {
-  if (wipe_)
-    enabled = !wipe_->StopAsked(); // the button is the wipe's Stop
-  ::EnableWindow(deleteBtn_, enabled ? TRUE : FALSE);
-}
-
-void TMainDlg::EnableWipeItem() {
-  const bool enabled = !Running() && !Wiping() && FreeSpaceWipeAllowed(policies_);
-  ::EnableMenuItem(mainMenu_, IDM_WIPEFREESPACE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 } // namespace vanix

@@ -12,8 +12,7 @@
 #include <utility>
 
 #include "erase/freespace/FreeSpaceWipeThread.h"
-#include "erase/run/FolderListing.h"
-#include "erase/run/U_VanyxThd.h"
+#include "erase/run/EngineSetUp.h"
 #include "log/ActivityLogSession.h"
 #include "net/U_HTTP_Custo.h"
 #include "probes/OrmandProbes.h"
@@ -109,14 +108,10 @@ void TMainDlg::ShowVersionInCaption() {
 
 void TMainDlg::CreateLog() {
   // With the log file turned off by policy the lines stay in memory only. The
-  // file goes as the window's files go: the passes, a random name, the cut
-  // and the delete.
-  log_ = std::make_unique<ActivityLogSession>(exePath_, policies_, ReadFullLoggingSetting(),
-                                              [](const std::wstring &file) {
-                                                TAmnesia engine;
-                                                engine.MoveToRandomName = true;
-                                                return engine.EraseFile(file, kEraseThreeTimes, true);
-                                              });
+  // file goes as the window's files go, through the program's engine.
+  log_ = std::make_unique<ActivityLogSession>(
+      exePath_, policies_, ReadFullLoggingSetting(),
+      [](const std::wstring &file) { return EraseWithProgramEngine(file).erased; });
 }
 
 void TMainDlg::WriteLogHeader() {
@@ -222,9 +217,8 @@ void TMainDlg::FormDestroy() {
   wipe_.reset();
   // A window destroyed while a job runs (not by a close request, which
   // waits for the job) lets the file being erased finish.
-  worker_.reset();
+  operation_.EndWorkers();
   eraseRecord_.reset();
-  lister_.reset();
   // The taskbar progress first, then the updater, the log last (it saves
   // once more). A question about an update that is still open is the window
   // procedure's: nothing of the updater is under it.

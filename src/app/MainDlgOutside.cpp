@@ -55,7 +55,7 @@ void TMainDlg::ProcessCommandLine() {
   // word) is only in the log header.
   for (const std::wstring &argument : arguments) {
     if (argument == kRecycleBinParsingName) { // the verb on the desktop's Recycle Bin
-      EraseRecycleBin1Click();
+      OnEraseRecycleBin();
       continue;
     }
     const std::optional<std::wstring> path = AbsolutePathHere(argument);
@@ -79,7 +79,7 @@ void TMainDlg::AddArgument(const std::wstring &path, const char *source) {
 void TMainDlg::JvAppInstancesCmdLineReceived(const std::vector<std::wstring> &lines) {
   for (const std::wstring &line : lines) {
     if (line == kRecycleBinParsingName) {
-      EraseRecycleBin1Click();
+      OnEraseRecycleBin();
       continue;
     }
     // The sender made its arguments absolute in its own current folder; a

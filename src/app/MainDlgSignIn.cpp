@@ -11,7 +11,7 @@
 namespace vanix {
 
 void TMainDlg::OnEraseAtNextSignIn() {
-  if (Running())
+  if (!Commands().rowCommands)
     return; // the rows belong to the run until it ends
   // The selected rows when some are, else the whole list.
   const bool anySelected = ListView_GetSelectedCount(lst_) > 0;
@@ -73,9 +73,8 @@ void TMainDlg::ShowSignInResults() {
   }
   ShowRowCount();
   SizeColumns();
-  EnableSelectionMenu(true);
-  if (queue_.Any(RowState::Failed) && !Listing())
-    EnableDeleteButton(true);
+  runOffered_ = runOffered_ || queue_.Any(RowState::Failed);
+  ApplyMode();
   SetStatusText(SignInStatusText(*results));
 }
 

@@ -65,9 +65,8 @@ TMainDlg::TMainDlg(HINSTANCE instance) : instance_(instance), queue_(FileSystemP
 TMainDlg::~TMainDlg() {
   if (handle_)
     ::DestroyWindow(handle_);
-  worker_.reset();
+  operation_.EndWorkers();
   eraseRecord_.reset();
-  lister_.reset();
 }
 
 bool TMainDlg::RegisterClasses() {
@@ -260,15 +259,12 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     break;
   case WM_TIMER:
     if (wParam == kTimerId)
-      tmrTimer();
+      ShowProgress();
     else if (wParam == kWipeTimerId)
       ShowWipeProgress();
     return 0;
-  case kMsgJobTerminated:
-    JobTerminated(static_cast<std::uint64_t>(wParam));
-    return 0;
-  case kMsgFolderListed:
-    FolderBatchesArrived();
+  case kMsgEraseWork:
+    OnEraseWork();
     return 0;
   case kMsgUpdateChecked:
     UpdateCheckDone(static_cast<UpdateAnswer>(wParam));

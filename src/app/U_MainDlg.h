@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "app/MainWindowClass.h"
+#include "app/WindowMode.h"
 #include "erase/run/EraseQueue.h"
 #include "erase/run/EraseRecordFile.h"
+#include "erase/run/EraseOperation.h"
 #include "erase/run/EraseRun.h"
 #include "erase/engine/U_Amnesia.h"
 #include "wingui/BaseWindow.h"
@@ -33,10 +35,8 @@ class FreeSpaceWipeThread;
 struct LocalDrive;
 struct FreeSpaceProgress;
 class TAboutDlg;
-class TFolderLister;
 class TTallixLite;
 enum class UpdateAnswer;
-class TVanyxThd;
 class TVexLog;
 class ActivityLogSession;
 
@@ -48,16 +48,17 @@ inline constexpr char kAppTitle[] = "Vanix";
 // Private messages of the main window.
 enum AppMessage : UINT {
   kMsgSetUp = WM_APP, // the first activation's set-up, posted at creation
-  kMsgJobTerminated,  // posted by the worker: a job has ended (wParam: the job's serial)
-  kMsgFolderListed,   // posted by the folder lister: batches of listed files wait
+  kMsgEraseWork,      // posted by the erase operation's workers: a listed batch or an ended file waits
   kMsgUpdateChecked,  // posted from the update check's completion (wParam: UpdateAnswer)
   kMsgWipeEnded,      // posted by the free-space wipe's thread: its result waits
 };
 
-class TMainDlg : public BaseWindow<TMainDlg> {
+class TMainDlg : public BaseWindow<TMainDlg>, private EraseObserver {
 public:
   static constexpr const wchar_t *kClassName = kMainWindowClass;
-  static constexpr UINT_PTR kTimerId = 1;
+  // Each timer draws one progress; the work itself moves on from the
+  // workers' notifies.
+  static constexpr UINT_PTR kTimerId = 1; // the erase run's progress
   static constexpr UINT kTimerInterval = 100;
   static constexpr UINT_PTR kWipeTimerId = 2; // the free-space wipe's progress
 
@@ -83,12 +84,12 @@ public:
   // Dropped names, as the drop target hands them over.
   void FilesDropped(std::vector<std::wstring> names);
   void Removefromlist1Click();
-  void Emptylist1Click();
+  void OnEmptyList();
   void SelectAll1Click();
   void Selectnone1Click();
   // Failed rows wait again with their messages cleared, for a run after the
   // program that held a file let go.
-  void Tryfailedagain1Click();
+  void OnTryFailedAgain();
   // The rows that failed because another program holds their files (the
   // selected ones, else all) are listed for the next sign-in, after a
   // question (MainDlgSignIn.cpp).
@@ -111,11 +112,11 @@ public:
   void Addfolder1Click();
   // Lists the current user's Recycle Bin items, one row each; the run erases
   // both files of each item and the shell hears of it afterwards.
-  void EraseRecycleBin1Click();
+  void OnEraseRecycleBin();
   // File > Wipe free space: the drive list, the question, then the wipe in
   // the background (MainDlgFreeSpace.cpp). Never during an erase run, and an
   // erase run never during a wipe: Delete reads "Stop" meanwhile.
-  void WipeFreeSpace1Click();
+  void OnWipeFreeSpace();
   // The question for one drive, then the wipe when answered Yes.
   void AskAndWipeFreeSpace(const LocalDrive &drive);
   // The wipe without the question (the window's method: three passes, unless
@@ -125,8 +126,7 @@ public:
   void drivers_btnClick();
 
   // Erase run. During a run the Delete button reads "Stop".
-  void delete_btnClick();
-  void tmrTimer();
+  void OnDelete();
   void Cleanlogfile1Click();
 
   // State, for the program's callers and for tests (Handle() is the window's).
@@ -144,7 +144,9 @@ public:
   bool Running() const { return run_.Active(); }   // a run has started and not ended
   bool Wiping() const { return wipe_ != nullptr; } // a free-space wipe has started and not ended
   bool Listing() const;                            // folders are being listed
-  bool TimerOn() const { return timerOn_; }
+  // What the window does, from the run, the wipe and the lister.
+  WindowMode Mode() const;
+  bool TimerOn() const { return timerOn_; } // the run's progress is drawn
   int Dpi() const { return dpi_; }
   int RowCount() const { return queue_.Count(); }
   std::wstring RowFile(int row) const;
@@ -222,7 +224,6 @@ private:
   void PressFocusedButton();
 
   // File list rows: the queue holds them, the list view only shows them.
-  void AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files);
   void RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove);
   void ShowRowCount();
   void ShowRow(int index);
@@ -231,23 +232,32 @@ private:
   void ShowRowMessage(int index);
   void RowText(NMLVDISPINFOW &info);
   void PurgeErasedRows();
-  void FolderBatchesArrived();
-  void RemoveEmptiedFolders(const std::vector<std::wstring> &folders);
   // The question before a run over folders or on a solid-state or flash drive.
   bool ConfirmRun();
 
-  // Erase run: the run object counts, the window shows and forwards.
-  void DispatchJob(const TEraseRun::Job &job);
-  void WriteRunLines(const std::vector<RunLine> &lines);
-  void JobTerminated(std::uint64_t serial);
-  void EndRun();
+  // Erase run: the operation runs it, the window shows what it hears.
+  void Logged(const RunLine &line) override;
+  void RowsAdded(int first, int count) override;
+  void FolderNotListed(const std::wstring &folder, const std::string &reason) override;
+  void ListingEnded() override;
+  void RowStarted(int index) override;
+  void RowEnded(const RowEnd &end) override;
+  void FolderTried(const std::wstring &folder, const FolderTry &tried) override;
+  void RunEnded(const TEraseRun::RunEnd &end) override;
+  void OnEraseWork();
   void RequestStop();
   void ShowProgress();
   void SetStatusText(const std::string &text);
   void SetProgressMax(int value);
   void SetProgressPosition(int value);
   void SetTimer(bool on);
-  void EnableSelectionMenu(bool enabled);
+  // Sets every command the mode decides (Delete and its text, the Selection
+  // menu, Erase Recycle Bin, Wipe free space) from the mode and the offer of
+  // a run; called wherever either may have changed.
+  void ApplyMode();
+  // What the commands offer now (ApplyMode shows it); the handlers ask it too,
+  // since a shortcut or a hand-over reaches them with their item greyed.
+  WindowCommands Commands() const;
 
   // Free-space wipe (MainDlgFreeSpace.cpp).
   void RemoveLeftoverWipes();
@@ -258,10 +268,6 @@ private:
   void ShowWipeProgress();
   void StopFreeSpaceWipe();
   void FreeSpaceWipeEnded();
-  // Delete is enabled for the rows, or during a wipe as its Stop.
-  void EnableDeleteButton(bool enabled);
-  // Wipe free space is offered when neither a run nor a wipe is under way.
-  void EnableWipeItem();
 
   // Policies (MainDlgPolicy.cpp): read once at start-up, shown as greyed
   // items that say why, obeyed by the commands; the event trail.
@@ -321,26 +327,24 @@ private:
   char decimalSeparator_ = '.';    // the user's, for the sizes
   std::wstring widestSizeText_;    // the longest size text listed, for the column's width
   std::wstring widestMessageText_; // the longest row message shown ("OK, but compressed")
-  TEraseRun run_{queue_};
+  // The one erase operation: its workers post kMsgEraseWork to this window
+  // (the handle is set before any worker exists).
+  EraseOperation operation_{queue_, [this] { ::PostMessageW(handle_, kMsgEraseWork, 0, 0); }, *this};
+  TEraseRun &run_ = operation_.Run();
+  // Delete offers a run (see WindowFacts::runOffered).
+  bool runOffered_ = false;
   bool timerOn_ = false;
   std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
   bool closeAfterRun_ = false;       // the user chose to close once the running file (or the wipe) is done
   // This process's record of the file in hand; it outlives the worker.
   std::unique_ptr<TEraseRecordFile> eraseRecord_;
-  std::unique_ptr<TVanyxThd> worker_;
-  std::uint64_t jobSerial_ = 0;
   std::function<void(EraseStep)> eraseStepHook_;
   std::function<DriveMedium(const std::wstring &)> driveMediumQuery_;
   HoldingProgramsQuery holderQuery_;
-  // Rows of Recycle Bin items and the information file each one also erases.
-  std::unordered_map<RowId, std::wstring> binInfoFiles_;
-  bool binChanged_ = false; // a run erased from the Recycle Bin: the shell is told at its end
   std::unique_ptr<FreeSpaceWipeThread> wipe_;
   std::wstring wipeDrive_;
   std::function<void(const FreeSpaceProgress &)> wipeProgressHook_;
   std::uint64_t wipeStartMs_ = 0;
-  std::unique_ptr<TFolderLister> lister_;
-  int listingRoots_ = 0;
   std::unique_ptr<TTaskProgressBar> taskProgress_;
   std::unique_ptr<ActivityLogSession> log_;
   std::unique_ptr<TTallixLite> updater_;

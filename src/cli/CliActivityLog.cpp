@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "app/MainWindowClass.h"
-#include "erase/engine/U_Amnesia.h"
+#include "erase/run/EngineSetUp.h"
 #include "probes/OrmandProbes.h"
 #include "settings/PortableMode.h"
 #include "settings/SettingsStore.h"
@@ -26,13 +26,8 @@ bool PortableFullLogging(const std::wstring &exePath) {
   return std::wstring(value) == L"1";
 }
 
-// The log file goes as vanixc's files go: the passes, a random name, the cut
-// and the delete.
-bool EraseWithTheEngine(const std::wstring &file) {
-  TAmnesia engine;
-  engine.MoveToRandomName = true;
-  return engine.EraseFile(file, kEraseThreeTimes, true);
-}
+// The log file goes as vanixc's files go, through the program's engine.
+bool EraseWithTheEngine(const std::wstring &file) { return EraseWithProgramEngine(file).erased; }
 
 bool FullLoggingSetting(const std::wstring &exePath, bool portable) {
   try {

@@ -87,6 +87,8 @@ private:
       options.version = true;
     else if (name == L"at-next-sign-in")
       options.atNextSignIn = true;
+    else if (name == L"recycle-bin")
+      options.recycleBin = true;
     else if (name == L"sign-in-run") {
       if (auto value = Value("--sign-in-run", attached)) {
         options.signInRun = WideToUtf8(*value);
@@ -152,7 +154,7 @@ private:
     if (options.help || options.version)
       return;
     const bool otherWork = options.recursive || options.dryRun || options.passes || options.freeSpaceDrive ||
-                           options.logFile || options.atNextSignIn;
+                           options.logFile || options.atNextSignIn || options.recycleBin;
     if (options.quiet && options.verbose)
       Fail("-q and -v cannot be used together");
     else if (options.signInRun && (otherWork || !options.paths.empty()))
@@ -161,7 +163,9 @@ private:
              (options.recursive || options.dryRun || options.passes || options.freeSpaceDrive))
       Fail("--at-next-sign-in takes files only, erased as Vanix always erases them (no -r, -n, -p or "
            "--free-space)");
-    else if (options.paths.empty() && !options.freeSpaceDrive && !options.signInRun)
+    else if (options.atNextSignIn && options.recycleBin)
+      Fail("--at-next-sign-in takes files only, not the Recycle Bin");
+    else if (options.paths.empty() && !options.freeSpaceDrive && !options.signInRun && !options.recycleBin)
       Fail("no path given");
   }
 

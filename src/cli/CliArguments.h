@@ -21,6 +21,7 @@ struct CliOptions {
   std::optional<std::wstring> freeSpaceDrive; // --free-space D: as "D:"
   std::optional<std::wstring> logFile;        // --log FILE: JSON lines
   bool atNextSignIn = false;                  // --at-next-sign-in: the files are erased at the next sign-in
+  bool recycleBin = false;                    // --recycle-bin: the current user's Recycle Bin items as well
   std::optional<std::string> signInRun;       // --sign-in-run SHA256: the run Vanix registers for the sign-in
   bool help = false;
   bool version = false;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 
@@ -11,11 +12,9 @@
 #include "cli/StopSignal.h"
 #include "erase/run/EraseRecordFile.h"
 #include "cli/Wildcard.h"
-#include "erase/run/EraseRun.h"
-#include "erase/run/EmptyFolderRemoval.h"
-#include "erase/run/FolderListing.h"
 #include "erase/engine/OverwriteReachProbe.h"
-#include "erase/engine/U_Amnesia.h"
+#include "erase/recyclebin/RecycleBin.h"
+#include "erase/run/EraseOperation.h"
 #include "settings/SettingsStore.h"
 #include "log/EventLogSink.h"
 #include "probes/OrmandProbes.h"
@@ -27,29 +26,24 @@
 namespace vanix {
 namespace {
 
-constexpr UINT kMsgFolderListed = WM_APP + 1;
 constexpr char kInstalledName[] = "Trelvik Vanix";
 constexpr std::uint64_t kProgressEveryMs = 250;
+// How long a wait for the workers lasts at most: a Ctrl+C is seen then.
+constexpr std::chrono::milliseconds kWaitBound{100};
 
 std::uint64_t NowMs() { return ::GetTickCount64(); }
 
-// A window that only receives messages: the folder lister posts to it.
-struct MessageWindowTraits {
-  using Handle = HWND;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle handle) { ::DestroyWindow(handle); }
-};
-using MessageWindow = UniqueWinHandle<MessageWindowTraits>;
-
-class ConsoleRun {
+// The console's view of the erase operation: it gathers the items, waits for
+// the workers' notifies on this thread and writes what the operation tells.
+class ConsoleRun : private EraseObserver {
 public:
   ConsoleRun(const CliOptions &options, const Policies &policies, ConsoleStream &out, ConsoleStream &err,
              const RecordObserver &onRecord)
       : options_(options), policies_(policies), out_(out), err_(err), onRecord_(onRecord),
-        progress_(err, !options.quiet), queue_(FileSystemPathKey), run_(queue_),
-        method_(PassesWith(policies, options.passes) == 1 ? kEraseOnce : kEraseThreeTimes),
+        progress_(err, !options.quiet), queue_(FileSystemPathKey),
+        method_(MethodWithPasses(PassesWith(policies, options.passes))),
         trailLevel_(EventTrailWith(policies, !IsProgramInstalled(kInstalledName))),
-        trail_(kTrailConsoleProgram, trailLevel_) {}
+        trail_(kTrailConsoleProgram, trailLevel_), operation_(queue_, wake_.Notifier(), *this) {}
 
   CliExit Run() {
     CliItems gathered = GatherCliItems(options_.paths, options_.recursive);
@@ -182,70 +176,48 @@ private:
     }
   }
 
-  // The rows of the run: files and links as they are, folders listed.
+  // The rows of the run: files and links as they are, folders listed, the
+  // Recycle Bin's items; false when a stop came first.
   bool Gather(const std::vector<CliItem> &items) {
-    std::vector<std::wstring> folders;
+    std::vector<std::pair<std::wstring, std::int64_t>> files;
     for (const CliItem &item : items) {
       if (item.kind == CliItemKind::Folder) {
-        folders.push_back(item.path);
+        foldersGiven_ = true;
+        operation_.AddFolder(item.path);
         continue;
       }
       log_->Write(L"File added (command line) : " + item.path, LogLevel::Info);
-      queue_.Append(item.path, item.size);
+      files.emplace_back(item.path, item.size);
     }
-    foldersGiven_ = !folders.empty();
-    return folders.empty() || ListFolders(folders);
-  }
-
-  // The window's folder lister, its notices taken by a message-only window;
-  // false when a stop came first.
-  bool ListFolders(const std::vector<std::wstring> &roots) {
-    const MessageWindow window(
-        ::CreateWindowExW(0, L"Message", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
-    if (!window) {
-      for (const std::wstring &root : roots)
-        Fail(root, "the folder could not be listed", 0, "folder");
-      return true;
+    operation_.AddFiles(files);
+    if (options_.recycleBin) {
+      operation_.AddRecycleBinItems(ListCurrentUserRecycleBin());
+      // A deleted folder is listed like a folder given, and removed after.
+      foldersGiven_ = foldersGiven_ || operation_.Listing();
     }
-    TFolderLister lister(window.get(), kMsgFolderListed);
-    for (const std::wstring &root : roots) {
-      log_->Write(L"Folder added : " + root, LogLevel::Info);
-      lister.List(root);
-    }
-    std::size_t complete = 0;
-    while (complete < roots.size()) {
+    while (operation_.Listing()) {
       if (StopSignal::Requested())
         return false;
       ShowProgressText(L"Listing folders ... " + std::to_wstring(queue_.Count()) + L" files");
       // Woken by the lister's notice; the bound lets a stop be seen.
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-      MSG message;
-      while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        ::DispatchMessageW(&message);
-      bool more = true;
-      while (more) {
-        std::optional<ListingBatch> batch = lister.TakeBatch(more);
-        if (!batch)
-          break;
-        for (const std::string &unreadable : batch->unreadable) {
-          log_->Write(L"Folder not listed : " + Utf8ToWide(unreadable), LogLevel::Error);
-          const std::size_t split = unreadable.rfind(" : ");
-          Fail(Utf8ToWide(unreadable.substr(0, split)),
-               split == std::string::npos ? "could not be listed" : unreadable.substr(split + 3), 0,
-               "folder");
-        }
-        run_.FoldersListed(batch->root, batch->folders);
-        for (const ListedFile &file : batch->files)
-          queue_.Append(file.path, file.size);
-        if (batch->complete) {
-          ++complete;
-          log_->Write(L"Folder listed : " + batch->root, LogLevel::Info);
-        }
-      }
+      wake_.Wait(kWaitBound);
+      operation_.Pump();
     }
     progress_.Clear();
     return true;
   }
+
+  // --- What the operation tells ---
+  void Logged(const RunLine &line) override { log_->Write(line); }
+  void RowsAdded(int, int) override {}
+  void FolderNotListed(const std::wstring &folder, const std::string &reason) override {
+    Fail(folder, reason, 0, "folder");
+  }
+  void ListingEnded() override {}
+  void RowStarted(int) override { ShowRunProgress(); }
+  void RowEnded(const RowEnd &end) override;
+  void FolderTried(const std::wstring &folder, const FolderTry &tried) override;
+  void RunEnded(const TEraseRun::RunEnd &end) override;
 
   void ShowProgressText(const std::wstring &text) {
     const std::uint64_t now = NowMs();
@@ -264,7 +236,7 @@ private:
       Json(
           JsonRecord{file.file, "file", "would-erase", "", static_cast<std::uint64_t>(file.size), 0, {}, {}});
     }
-    const std::vector<std::wstring> folders = run_.FolderPaths();
+    const std::vector<std::wstring> folders = operation_.Run().FolderPaths();
     for (const std::wstring &folder : folders) {
       Say(L"would remove folder: " + folder + L"\n");
       Json(JsonRecord{folder, "folder", "would-remove", "", 0, 0, {}, {}});
@@ -275,135 +247,30 @@ private:
     return ExitFor(false, failures_);
   }
 
-  // Every row through the run object and the engine; true when stopped.
+  // Every row through the operation; true when stopped.
   bool Erase() {
-    const std::uint8_t method = method_;
-    std::map<std::wstring, MediumKind> kinds;
-    for (const std::wstring &drive : run_.RowDrives())
-      kinds.emplace(drive, drives_.KindOf(drive));
-    run_.DrivesKnown(std::move(kinds));
-    run_.Start(NowMs(), method == kEraseOnce ? 1 : kPassesPerFile);
-    for (const RunLine &line : run_.DriveLines()) {
-      log_->Write(line);
+    operation_.LearnDrives(drives_);
+    for (const RunLine &line : operation_.Run().DriveLines())
       err_.Write(NoteLine(line.text.substr(line.text.find(L" : ") + 3)));
-    }
-    for (;;) {
+    operation_.settings.method = method_;
+    operation_.settings.witness = record_;
+    operation_.Start(NowMs());
+    while (operation_.Active()) {
       if (StopSignal::Requested())
-        for (const RunLine &line : run_.Stop())
-          log_->Write(line);
-      TEraseRun::Job job;
-      const TEraseQueue::TickAction action = run_.Tick(job);
-      if (action == TEraseQueue::TickAction::End)
-        break;
-      if (action != TEraseQueue::TickAction::Dispatch)
-        continue; // not on this thread: a job ends before the next tick
-      EraseOne(job, method);
+        operation_.Stop();
+      wake_.Wait(kWaitBound);
+      operation_.Pump();
+      ShowRunProgress();
     }
-    TEraseRun::RunEnd end = run_.End();
-    progress_.Clear();
-    for (const std::wstring &folder : end.foldersToRemove)
-      RemoveFolder(folder, method == kEraseOnce ? 1 : 3);
-    if (end.stopped) {
-      for (int row = 0; row < queue_.Count(); ++row)
-        if (queue_.At(row).state == RowState::Stopped) {
-          ++notRun_;
-          Json(JsonRecord{queue_.At(row).file,
-                          "file",
-                          "stopped",
-                          "stopped before this file",
-                          static_cast<std::uint64_t>(queue_.At(row).size),
-                          0,
-                          {},
-                          {}});
-        }
-    }
-    return end.stopped;
+    return stopped_;
   }
 
-  void EraseOne(const TEraseRun::Job &job, std::uint8_t method) {
-    std::uint64_t written = 0;
-    std::uint64_t streamBytes = 0;
-    TAmnesia engine;
-    engine.MoveToRandomName = true;
-    engine.Reach = volumes_.Calls();
-    engine.OnStreamsListed = [&](std::uint64_t bytes) { streamBytes = bytes; };
-    engine.Witness = record_;
-    engine.OnWritten = [&](std::uint64_t bytes) {
-      written += bytes;
-      ShowRunProgress(written, streamBytes);
-    };
-    ShowRunProgress(0, 0);
-    const EraseReport report = engine.Erase(job.file, method, true);
-    EngineReport engineReport{report.Erased,     report.Reason,        report.RemainingPath,
-                              report.OtherNames, report.Note,          written,
-                              report.Caveats,    report.StreamsErased, report.StreamBytes};
-    const TEraseRun::JobOutcome outcome = run_.JobEnded(engineReport);
-    for (const RunLine &line : outcome.lines)
-      log_->Write(line);
-    JsonRecord record{job.file, "file", report.Erased ? "erased" : "failed", "", job.size, report.OtherNames,
-                      {},       {}};
-    record.streams = report.StreamsErased;
-    record.streamBytes = report.StreamBytes;
-    if (report.Erased) {
-      bytesErased_ += job.size + report.StreamBytes;
-      const bool caveats = !outcome.caveats.empty();
-      if (caveats)
-        record.caveat = outcome.words.Detail;
-      if (outcome.words.OwnDetail) {
-        progress_.Clear();
-        err_.Write(CaveatLine(job.file, outcome.words));
-      }
-      if (options_.verbose)
-        Say(L"erased: " + job.file + (caveats ? L" (" + Utf8ToWide(outcome.words.Row) + L")" : L"") + L"\n");
-    } else {
-      record.reason = report.Reason.empty() ? "still exists" : report.Reason;
-      if (!report.RemainingPath.empty() && report.RemainingPath != job.file)
-        record.remainingPath = report.RemainingPath;
-      ++failures_;
-      progress_.Clear();
-      std::string reason = record.reason;
-      if (!record.remainingPath.empty())
-        reason += " (the file is now " + WideToUtf8(record.remainingPath) + ")";
-      err_.Write(FailureLine(job.file, reason));
-      trail_.ItemFailed(job.file, reason);
-    }
-    Json(record);
-  }
-
-  void ShowRunProgress(std::uint64_t written, std::uint64_t streamBytes) {
+  void ShowRunProgress() {
     const std::uint64_t now = NowMs();
-    if (now - lastProgressMs_ < kProgressEveryMs)
+    if (!operation_.Active() || now - lastProgressMs_ < kProgressEveryMs)
       return;
     lastProgressMs_ = now;
-    progress_.Show(Utf8ToWide(ProgressLineText(run_.Progress(written, now, streamBytes))));
-  }
-
-  void RemoveFolder(const std::wstring &folder, std::size_t streamPasses) {
-    const FolderTry tried = RemoveEmptyFolder(folder, streamPasses);
-    const FolderOutcome outcome = tried.outcome;
-    for (const RunLine &line : run_.FolderTried(folder, outcome, tried.reason, tried.streamsErased))
-      log_->Write(line);
-    switch (outcome) {
-    case FolderOutcome::Removed:
-      ++foldersRemoved_;
-      if (options_.verbose)
-        Say(L"removed folder: " + folder + L"\n");
-      Json(FolderRecord(folder, "removed", "", tried));
-      break;
-    case FolderOutcome::Gone:
-      break;
-    case FolderOutcome::NotEmpty:
-    case FolderOutcome::Failed:
-      ++foldersKept_;
-      const std::string reason =
-          outcome == FolderOutcome::NotEmpty ? "folder kept: not empty" : "folder kept: " + tried.reason;
-      ++failures_;
-      progress_.Clear();
-      err_.Write(FailureLine(folder, reason));
-      trail_.ItemFailed(folder, reason);
-      Json(FolderRecord(folder, "kept", reason, tried));
-      break;
-    }
+    progress_.Show(Utf8ToWide(ProgressLineText(operation_.Progress(now))));
   }
 
   static JsonRecord FolderRecord(const std::wstring &folder, const char *result, const std::string &reason,
@@ -458,11 +325,11 @@ private:
 
   CliExit Finish(bool stopped) {
     CliSummary summary;
-    summary.filesErased = run_.FilesErased();
-    summary.filesWithCaveats = run_.FilesWithCaveats();
+    summary.filesErased = operation_.Run().FilesErased();
+    summary.filesWithCaveats = operation_.Run().FilesWithCaveats();
     summary.filesFailed = failures_ - foldersKept_ - (freeSpaceFailed_ ? 1 : 0);
     summary.filesNotRun = notRun_;
-    summary.filesGiven = !options_.paths.empty();
+    summary.filesGiven = !options_.paths.empty() || options_.recycleBin;
     if (options_.freeSpaceDrive)
       summary.freeSpaceDrive =
           WideToUtf8(freeSpaceDrive_.empty() ? *options_.freeSpaceDrive : freeSpaceDrive_);
@@ -506,9 +373,8 @@ private:
   const RecordObserver &onRecord_;
   ProgressLine progress_;
   TEraseQueue queue_;
-  TEraseRun run_;
+  NotifyWait wake_;
   DriveMediumCache drives_; // each drive asked once
-  VolumeFactsCache volumes_;
   CliActivityLog *log_ = nullptr;
   TEraseRecordFile *record_ = nullptr;
   FileHandle json_;
@@ -524,11 +390,91 @@ private:
   std::wstring freeSpaceDrive_; // as the wipe named it, once it ran
   bool freeSpaceWiped_ = false;
   bool freeSpaceFailed_ = false; // counted in failures_, not a file
+  bool stopped_ = false;         // the erase run was stopped
 
   std::uint8_t method_;
   EventTrailLevel trailLevel_;
   RunTrail trail_;
+  // Last: its threads end before what they report to goes.
+  EraseOperation operation_;
 };
+
+void ConsoleRun::RowEnded(const RowEnd &end) {
+  const EraseReport &report = end.report;
+  const std::uint64_t size = static_cast<std::uint64_t>(std::max<std::int64_t>(end.size, 0));
+  JsonRecord record{end.file, "file", report.erased ? "erased" : "failed", "", size, report.otherNames,
+                    {},       {}};
+  record.streams = report.streamsErased;
+  record.streamBytes = report.streamBytes;
+  if (report.erased) {
+    bytesErased_ += size + report.streamBytes;
+    const bool caveats = !end.outcome.caveats.empty();
+    if (caveats)
+      record.caveat = end.outcome.words.Detail;
+    if (end.outcome.words.OwnDetail) {
+      progress_.Clear();
+      err_.Write(CaveatLine(end.file, end.outcome.words));
+    }
+    if (options_.verbose)
+      Say(L"erased: " + end.file + (caveats ? L" (" + Utf8ToWide(end.outcome.words.Row) + L")" : L"") +
+          L"\n");
+  } else {
+    record.reason = report.reason.empty() ? "still exists" : report.reason;
+    if (!report.remainingPath.empty() && report.remainingPath != end.file)
+      record.remainingPath = report.remainingPath;
+    ++failures_;
+    progress_.Clear();
+    std::string reason = record.reason;
+    if (!record.remainingPath.empty())
+      reason += " (the file is now " + WideToUtf8(record.remainingPath) + ")";
+    err_.Write(FailureLine(end.file, reason));
+    trail_.ItemFailed(end.file, reason);
+  }
+  Json(record);
+}
+
+void ConsoleRun::FolderTried(const std::wstring &folder, const FolderTry &tried) {
+  switch (tried.outcome) {
+  case FolderOutcome::Removed:
+    ++foldersRemoved_;
+    if (options_.verbose)
+      Say(L"removed folder: " + folder + L"\n");
+    Json(FolderRecord(folder, "removed", "", tried));
+    break;
+  case FolderOutcome::Gone:
+    break;
+  case FolderOutcome::NotEmpty:
+  case FolderOutcome::Failed:
+    ++foldersKept_;
+    const std::string reason =
+        tried.outcome == FolderOutcome::NotEmpty ? "folder kept: not empty" : "folder kept: " + tried.reason;
+    ++failures_;
+    progress_.Clear();
+    err_.Write(FailureLine(folder, reason));
+    trail_.ItemFailed(folder, reason);
+    Json(FolderRecord(folder, "kept", reason, tried));
+    break;
+  }
+}
+
+void ConsoleRun::RunEnded(const TEraseRun::RunEnd &end) {
+  progress_.Clear();
+  stopped_ = end.stopped;
+  if (!end.stopped)
+    return;
+  for (int row = 0; row < queue_.Count(); ++row)
+    if (queue_.At(row).state == RowState::Stopped) {
+      ++notRun_;
+      Json(JsonRecord{queue_.At(row).file,
+                      "file",
+                      "stopped",
+                      "stopped before this file",
+                      static_cast<std::uint64_t>(queue_.At(row).size),
+                      0,
+                      {},
+                      {}});
+    }
+}
 
 } // namespace
 

@@ -78,6 +78,9 @@ Options:
   -q, --quiet         no progress line (errors are always printed)
   -v, --verbose       one line per file
       --free-space D: overwrite the free space of drive D:
+      --recycle-bin   erase the items of your Recycle Bin on every local
+                      drive (each with the file that names it), as the
+                      window's Erase Recycle Bin does
       --log FILE      append one JSON object per line per item to FILE, each
                       with the run's id; FILE may not be one of the items
       --at-next-sign-in

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -347,13 +348,13 @@ TEST_F(MainWindow, EmptyListEndsAListingUnderWay) {
   for (int i = 0; i < 500; ++i)
     test::WriteWideFile(root + L"\\f" + std::to_wstring(i), {});
   ASSERT_TRUE(dlg_->AddPath(root));
-  dlg_->Emptylist1Click();
+  dlg_->OnEmptyList();
   EXPECT_FALSE(dlg_->Listing());
   // The lister is gone with its thread: once the notices it posted before
   // are handled, nothing more can come.
   ASSERT_TRUE(PumpUntil([&] {
     MSG pending;
-    return !::PeekMessageW(&pending, dlg_->Handle(), kMsgFolderListed, kMsgFolderListed, PM_NOREMOVE);
+    return !::PeekMessageW(&pending, dlg_->Handle(), kMsgEraseWork, kMsgEraseWork, PM_NOREMOVE);
   }));
   EXPECT_EQ(dlg_->RowCount(), 0) << "no rows of the dropped listing arrive later";
   // Listed again, it comes whole.
@@ -372,6 +373,83 @@ TEST_F(MainWindow, DeleteWithAnEmptyListShowsDoneAtOnce) {
   EXPECT_EQ(boxes_.Seen().back().text, "Done !");
   EXPECT_EQ(Position(), 0);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a.txt"});
+}
+
+// Like PumpUntil, but the timer ticks are thrown away unhandled: what must
+// not wait for a tick is shown to go on without one.
+bool PumpWithoutTimers(const std::function<bool()> &done, DWORD limitMs = 120000) {
+  const ULONGLONG start = ::GetTickCount64();
+  while (!done()) {
+    if (::GetTickCount64() - start > limitMs)
+      return false;
+    MSG message;
+    if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT || message.message == WM_TIMER)
+        continue;
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+  }
+  return true;
+}
+
+// The commands a window mode greys, as the window shows them.
+struct Commands {
+  std::string deleteText;
+  bool deleteEnabled, selectionMenu, recycleBin, wipe;
+  bool operator==(const Commands &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Commands &c) {
+  return out << c.deleteText << (c.deleteEnabled ? "" : " (greyed)") << ", Selection " << c.selectionMenu
+             << ", Erase Recycle Bin " << c.recycleBin << ", Wipe free space " << c.wipe;
+}
+
+// Every command a mode greys, through a run, its stop and its end; the files
+// are handed out and the end is noticed without the progress timer's ticks.
+TEST_F(MainWindow, TheCommandsFollowTheRunAndItsStopWithoutTheTimer) {
+  const auto grayed = [&](UINT id) {
+    return (::GetMenuState(dlg_->MainMenu(), id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0;
+  };
+  const auto commands = [&] {
+    return Commands{test::WindowText(dlg_->DeleteButton()), ::IsWindowEnabled(dlg_->DeleteButton()) != 0,
+                    SelectionMenuEnabled(), !grayed(IDM_ERASERECYCLEBIN), !grayed(IDM_WIPEFREESPACE)};
+  };
+  const Commands idle{"Delete", false, true, true, true};
+  const Commands offered{"Delete", true, true, true, true};
+  const Commands running{"Stop", true, false, false, false};
+  const Commands stopping{"Stop", false, false, false, false};
+  EXPECT_EQ(commands(), idle);
+  for (int i = 0; i < 3; ++i)
+    Add(MakeFile(std::string("f").append(std::to_string(i)).append(".bin"), 1 << 20));
+  EXPECT_EQ(commands(), offered);
+
+  WorkerGate gate(*dlg_, EraseStep::Pass);
+  ClickDelete();
+  ASSERT_TRUE(gate.WaitUntilHeld());
+  EXPECT_EQ(dlg_->Mode(), WindowMode::Running);
+  EXPECT_EQ(commands(), running);
+  ClickDelete(); // Stop
+  EXPECT_EQ(dlg_->Mode(), WindowMode::Stopping);
+  EXPECT_EQ(commands(), stopping);
+  gate.Release();
+  ASSERT_TRUE(PumpWithoutTimers([&] { return !dlg_->Running(); }));
+  EXPECT_EQ(dlg_->Mode(), WindowMode::Idle);
+  EXPECT_FALSE(dlg_->TimerOn());
+  EXPECT_EQ(StatusText(), "Stopped: 1 file processed, 1 erased");
+  EXPECT_EQ(commands(), idle) << "enabled again only by an added file";
+
+  // A whole run, never a tick: each file from the end of the one before.
+  Add(MakeFile("later.bin", 4096));
+  EXPECT_EQ(commands(), offered);
+  const std::size_t before = boxes_.Count();
+  ClickDelete();
+  ASSERT_TRUE(PumpWithoutTimers([&] { return boxes_.Count() > before && !dlg_->TimerOn(); }));
+  EXPECT_EQ(Rows(), (std::vector<RowView>{{"f1.bin", "OK"}, {"f2.bin", "OK"}, {"later.bin", "OK"}}));
+  EXPECT_EQ(boxes_.Seen().back().text, "Done !");
+  EXPECT_EQ(commands(), idle);
 }
 
 TEST_F(MainWindow, ProgressFollowsTheBytesWritten) {
@@ -438,7 +516,7 @@ TEST_F(MainWindow, StopAndCloseDuringARunLetTheRunningFileFinish) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(dlg_->Handle()) << "the close that is answered Yes comes last";
-    dlg_->Emptylist1Click();
+    dlg_->OnEmptyList();
     for (int i = 0; i < 4; ++i)
       Add(MakeFile(std::string("f").append(std::to_string(i)).append(".txt")));
     const std::size_t boxesBefore = boxes_.Count();
@@ -507,6 +585,7 @@ TEST_F(MainWindow, DroppedFolderRunErasesItsFilesAndRemovesTheFoldersItEmptied) 
 
   dlg_->FilesDropped({root}); // dropped on the window
   ASSERT_TRUE(dlg_->Listing());
+  EXPECT_EQ(dlg_->Mode(), WindowMode::Listing);
   EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton())) << "Delete waits for the whole listing";
   ASSERT_TRUE(PumpUntil([&] { return !dlg_->Listing(); }));
   std::vector<std::wstring> files;
@@ -596,13 +675,13 @@ TEST_F(MainWindow, RowRemovalsDuringARun) {
        {{"f0.txt", "OK"}, {"f1.txt", "OK"}, {"f3.txt", "OK"}},
        {"f2.txt"}},
       {"Empty list ends the run after the running job",
-       [](MainWindow &self, const std::vector<std::string> &) { self.dlg_->Emptylist1Click(); },
+       [](MainWindow &self, const std::vector<std::string> &) { self.dlg_->OnEmptyList(); },
        {},
        {"f2.txt", "f3.txt"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    dlg_->Emptylist1Click();
+    dlg_->OnEmptyList();
     std::vector<std::string> paths;
     for (int i = 0; i < 4; ++i)
       paths.push_back(MakeFile(std::string("f").append(std::to_string(i)).append(".txt")));

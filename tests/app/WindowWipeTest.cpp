@@ -149,10 +149,19 @@ TEST_F(WindowWipe, StopInTheMiddleRemovesTheFill) {
   ASSERT_TRUE(gate.WaitUntilHeld());
   EXPECT_TRUE(FillFolderExists());
   EXPECT_EQ(test::WindowText(dlg_->DeleteButton()), "Stop");
+  EXPECT_EQ(dlg_->Mode(), WindowMode::Wiping);
+  const auto grayed = [&](UINT id) {
+    return (::GetMenuState(dlg_->MainMenu(), id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0;
+  };
+  EXPECT_TRUE(grayed(IDM_WIPEFREESPACE)) << "one wipe at a time";
+  EXPECT_FALSE(grayed(IDM_ERASERECYCLEBIN)) << "rows may come in during a wipe";
   ::SendMessageW(dlg_->DeleteButton(), BM_CLICK, 0, 0);
+  EXPECT_EQ(dlg_->Mode(), WindowMode::Stopping);
   EXPECT_FALSE(::IsWindowEnabled(dlg_->DeleteButton())) << "until the fill is gone";
   gate.Release();
   ASSERT_TRUE(PumpUntil([&] { return !dlg_->Wiping(); }));
+  EXPECT_EQ(dlg_->Mode(), WindowMode::Idle);
+  EXPECT_FALSE(grayed(IDM_WIPEFREESPACE));
   const std::string stopped = "Free space not wiped : " + WideToUtf8(drive_) + " : stopped by the user";
   EXPECT_EQ(StatusText(), stopped);
   EXPECT_TRUE(Logged(stopped));

@@ -239,8 +239,8 @@ std::vector<Case> Cases() {
 // What the engine does with the facts: the refusal before the open, or the
 // erase with the file's caveats (the engine's own link check stands in for
 // a link).
-EngineReport EngineWith(const Case &c) {
-  EngineReport report;
+EraseReport EngineWith(const Case &c) {
+  EraseReport report;
   report.reason = NotOpenedReason(c.entry);
   if (report.reason.empty() && (c.entry.Attributes & kAttributeReparsePoint))
     report.reason = "is a link";
@@ -323,7 +323,7 @@ TEST(CaveatCases, TheDriveNoteIsSaidOnceARunAndInItsQuestion) {
   for (int file = 0; file < 4; ++file) {
     TEraseRun::Job job;
     ASSERT_EQ(run.Tick(job), TEraseQueue::TickAction::Dispatch);
-    EngineReport erased;
+    EraseReport erased;
     erased.erased = true;
     run.JobEnded(erased);
   }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "erase/recyclebin/RecycleBin.h"
 #include "erase/run/SignInStore.h"
+#include "erase/RecycleBinLayout.h"
 #include "settings/SettingsStore.h"
 #include "settings/PolicyFixture.h"
 #include "erase/engine/EraseNames.h"
@@ -340,6 +342,39 @@ TEST_F(Vanixc, HeldFileFailsWithItsReasonAndStaysIntact) {
   EXPECT_TRUE(Contains(outcome.out, "1 file erased, 1 failed"));
   EXPECT_EQ(Text(L"held.txt"), "secret contents");
   EXPECT_FALSE(WideExists(Path(L"free.txt")));
+}
+
+// --recycle-bin erases what the window's Erase Recycle Bin erases: each item
+// with the "$I" file that names it (a file item, a deleted folder whose
+// emptied "$R" folder goes too, a "$I" whose content is gone), and leaves
+// desktop.ini and another user's bin alone.
+TEST_F(Vanixc, RecycleBinErasesEachItemWithTheFileThatNamesIt) {
+  test::BinOnDriveC bin(CurrentUserSid());
+  ASSERT_TRUE(bin.Make()) << "C:\\$Recycle.Bin exists already";
+  test::WriteWideFile(bin.Mine(L"$RA1B2C3.txt"), test::Content('a', 5000));
+  test::WriteWideFile(bin.Mine(L"$IA1B2C3.txt"), test::InfoFile(2, 5000, L"C:\\Users\\me\\a.txt"));
+  test::CreateWideFolder(bin.Mine(L"$RF00D42"));
+  test::WriteWideFile(bin.Mine(L"$RF00D42\\x.jpg"), test::Content('x', 700));
+  test::WriteWideFile(bin.Mine(L"$IF00D42"), test::InfoFile(1, 700, L"C:\\Users\\me\\holiday"));
+  test::WriteWideFile(bin.Mine(L"$ILONE77.txt"), test::InfoFile(2, 10, L"C:\\Users\\me\\lone.txt"));
+  test::WriteWideFile(bin.Mine(L"desktop.ini"), test::Content('d', 20));
+  test::WriteWideFile(bin.Other(L"$REF34GH.txt"), test::Content('o', 100));
+  test::WriteWideFile(bin.Other(L"$IEF34GH.txt"), test::InfoFile(2, 100, L"C:\\Users\\other\\x.txt"));
+
+  const Outcome outcome = Run(L"--recycle-bin -v --log bin.json");
+  EXPECT_EQ(outcome.exit, 0u) << outcome.err;
+  // The rows: the file item, the folder's file, the folder's "$I", the lone "$I".
+  EXPECT_TRUE(Contains(outcome.out, "4 files erased, 0 failed, 1 folder removed")) << outcome.out;
+  EXPECT_TRUE(Contains(outcome.out, "removed folder: " + WideToUtf8(bin.Mine(L"$RF00D42")))) << outcome.out;
+  EXPECT_EQ(test::WideNames(bin.Mine()), std::vector<std::wstring>{L"desktop.ini"});
+  EXPECT_EQ(test::ReadWideFile(bin.Other(L"$REF34GH.txt")), test::Content('o', 100));
+  EXPECT_TRUE(WideExists(bin.Other(L"$IEF34GH.txt")));
+  EXPECT_TRUE(Contains(Text(L"bin.json"), "\"result\":\"erased\"")) << Text(L"bin.json");
+
+  // An empty bin is not an error.
+  const Outcome empty = Run(L"--recycle-bin");
+  EXPECT_EQ(empty.exit, 0u) << empty.err;
+  EXPECT_TRUE(Contains(empty.out, "0 files erased, 0 failed")) << empty.out;
 }
 
 TEST_F(Vanixc, UnicodeNameAndLongPathReadBackAsUtf8) {

@@ -70,8 +70,8 @@ TEST(Amnesia, ErasesFilesOfEverySizeAndLeavesNothing) {
     ASSERT_TRUE(MakeHardLink(link, path));
 
     const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
-    EXPECT_TRUE(report.Erased) << size << " " << report.Reason;
-    EXPECT_EQ(report.OtherNames, 1u) << "the hard link is named in the report";
+    EXPECT_TRUE(report.erased) << size << " " << report.reason;
+    EXPECT_EQ(report.otherNames, 1u) << "the hard link is named in the report";
 
     EXPECT_FALSE(WideExists(path));
     EXPECT_EQ(WideNames(folder.WidePath()), Names{L"link.bin"}) << "no renamed leftover, size " << size;
@@ -95,7 +95,7 @@ TEST(Amnesia, OverwritesBeforeTheMoveThenCutsAndDeletes) {
     if (step == EraseStep::Renamed)
       renamedTo = where;
   };
-  ASSERT_TRUE(engine.Erase(path, kEraseThreeTimes, true).Erased);
+  ASSERT_TRUE(engine.Erase(path, kEraseThreeTimes, true).erased);
 
   const std::vector<EraseStep> expected = {EraseStep::Pass,    EraseStep::Pass,      EraseStep::Pass,
                                            EraseStep::Renamed, EraseStep::Truncated, EraseStep::Deleted};
@@ -155,7 +155,7 @@ TEST(Amnesia, ReadOnlyHiddenSystemFileIsErased) {
   ASSERT_TRUE(::SetFileAttributesW(path.c_str(),
                                    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
-  EXPECT_TRUE(report.Erased) << report.Reason;
+  EXPECT_TRUE(report.erased) << report.reason;
   EXPECT_TRUE(WideNames(folder.WidePath()).empty());
 }
 
@@ -181,9 +181,9 @@ TEST(Amnesia, FileHeldByAnotherProgramIsNotTouched) {
       FileHolder holder(path, GENERIC_READ, h.share);
       ASSERT_TRUE(holder.Holding()) << h.what;
       const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
-      EXPECT_FALSE(report.Erased) << h.what;
-      EXPECT_EQ(report.Reason, "in use by another program") << h.what;
-      EXPECT_EQ(report.RemainingPath, path) << h.what;
+      EXPECT_FALSE(report.erased) << h.what;
+      EXPECT_EQ(report.reason, "in use by another program") << h.what;
+      EXPECT_EQ(report.remainingPath, path) << h.what;
     }
     EXPECT_EQ(WideNames(folder.WidePath()), Names{L"in-use.txt"}) << h.what;
     EXPECT_EQ(ReadWideFile(path), original) << h.what;
@@ -224,13 +224,13 @@ TEST(Amnesia, AHeldFileNamesItsHolder) {
       return c.answer;
     };
     const EraseReport report = engine.Erase(held, kEraseThreeTimes, true);
-    EXPECT_FALSE(report.Erased) << c.what;
-    EXPECT_EQ(report.Reason, c.reason) << c.what;
+    EXPECT_FALSE(report.erased) << c.what;
+    EXPECT_EQ(report.reason, c.reason) << c.what;
     EXPECT_EQ(asked, std::vector<std::wstring>{held}) << c.what;
   }
   EXPECT_EQ(ReadWideFile(held), original);
   asked.clear();
-  EXPECT_EQ(engine.Erase(absent, kEraseThreeTimes, true).Reason, "not found");
+  EXPECT_EQ(engine.Erase(absent, kEraseThreeTimes, true).reason, "not found");
   EXPECT_TRUE(asked.empty()) << "asked for a file nobody holds";
 }
 
@@ -274,10 +274,10 @@ TEST(Amnesia, AStreamThatCannotBeErasedFailsTheFileBeforeItIsTouched) {
     bool written = false;
     engine.OnWritten = [&](std::uint64_t) { written = true; };
     const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
-    EXPECT_FALSE(report.Erased) << c.what;
-    EXPECT_EQ(report.Reason, c.reason) << c.what;
-    EXPECT_EQ(report.RemainingPath, path) << c.what;
-    EXPECT_EQ(report.StreamsErased, 0u) << c.what;
+    EXPECT_FALSE(report.erased) << c.what;
+    EXPECT_EQ(report.reason, c.reason) << c.what;
+    EXPECT_EQ(report.remainingPath, path) << c.what;
+    EXPECT_EQ(report.streamsErased, 0u) << c.what;
     EXPECT_FALSE(written) << c.what;
     EXPECT_EQ(WideNames(folder.WidePath()), (Names{L"beside.txt", L"secret.bin"})) << c.what;
     EXPECT_EQ(ReadWideFile(path), original) << c.what;
@@ -299,8 +299,8 @@ TEST(Amnesia, AStreamPathThatReachesAnotherFileIsNotWritten) {
   TAmnesia engine = RenamingEngine();
   engine.ListStreams = Answering({"", {{L"zone", 700}}});
   const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
-  EXPECT_FALSE(report.Erased);
-  EXPECT_EQ(report.Reason, "stream \"zone\" is not a stream of this file");
+  EXPECT_FALSE(report.erased);
+  EXPECT_EQ(report.reason, "stream \"zone\" is not a stream of this file");
   EXPECT_EQ(ReadWideFile(other), Pattern(700));
   EXPECT_EQ(ReadWideFile(path), Pattern(3000));
 }
@@ -320,9 +320,9 @@ TEST(Amnesia, WhereSharingIsPerFileEveryStreamIsTriedBeforeAnyIsWritten) {
   TAmnesia engine = RenamingEngine();
   engine.ListStreams = Answering({"", {{L"zone", 3000}, {L"absent", 5}}});
   EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
-  EXPECT_FALSE(report.Erased);
-  EXPECT_EQ(report.Reason, "stream \"absent\" not found");
-  EXPECT_EQ(report.StreamsErased, 0u);
+  EXPECT_FALSE(report.erased);
+  EXPECT_EQ(report.reason, "stream \"absent\" not found");
+  EXPECT_EQ(report.streamsErased, 0u);
   EXPECT_EQ(ReadWideFile(path), Pattern(3000)) << "written before every stream was opened";
 
   std::uint64_t listed = 0;
@@ -334,9 +334,9 @@ TEST(Amnesia, WhereSharingIsPerFileEveryStreamIsTriedBeforeAnyIsWritten) {
   };
   engine.OnWritten = [&](std::uint64_t bytes) { written += bytes; };
   report = engine.Erase(path, kEraseThreeTimes, true);
-  EXPECT_TRUE(report.Erased) << report.Reason;
-  EXPECT_EQ(report.StreamsErased, 1u);
-  EXPECT_EQ(report.StreamBytes, 3000u);
+  EXPECT_TRUE(report.erased) << report.reason;
+  EXPECT_EQ(report.streamsErased, 1u);
+  EXPECT_EQ(report.streamBytes, 3000u);
   EXPECT_EQ(listed, 3000u);
   EXPECT_EQ(written, 3u * 3000) << "the stream's passes; the file was cut to 0 by them";
   EXPECT_FALSE(WideExists(path));
@@ -356,8 +356,8 @@ TEST(Amnesia, TheSystemListerFindsNoStreamHereAndTheFileIsErased) {
   TAmnesia engine = RenamingEngine();
   engine.OnStreamsListed = [&](std::uint64_t) { listed = true; };
   const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
-  EXPECT_TRUE(report.Erased) << report.Reason;
-  EXPECT_EQ(report.StreamsErased, 0u);
+  EXPECT_TRUE(report.erased) << report.reason;
+  EXPECT_EQ(report.streamsErased, 0u);
   EXPECT_FALSE(listed) << "told only of streams found";
 }
 
@@ -375,8 +375,8 @@ TEST(Amnesia, WhatCannotBeErasedIsSaidAndNothingIsCreated) {
   };
   for (const auto &c : cases) {
     const EraseReport report = RenamingEngine().Erase(c.path, kEraseThreeTimes, true);
-    EXPECT_FALSE(report.Erased) << WideToUtf8(c.path);
-    EXPECT_EQ(report.Reason, c.reason) << WideToUtf8(c.path);
+    EXPECT_FALSE(report.erased) << WideToUtf8(c.path);
+    EXPECT_EQ(report.reason, c.reason) << WideToUtf8(c.path);
   }
   EXPECT_EQ(WideNames(folder.WidePath()), Names{L"sub"});
 }
@@ -400,8 +400,8 @@ TEST(Amnesia, LinksAreNotFollowed) {
 
   for (const std::wstring &path : {link, sameNameLink, folder.WidePath() + L"folder-link"}) {
     const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
-    EXPECT_FALSE(report.Erased) << WideToUtf8(path);
-    EXPECT_EQ(report.Reason, "is a link") << WideToUtf8(path);
+    EXPECT_FALSE(report.erased) << WideToUtf8(path);
+    EXPECT_EQ(report.reason, "is a link") << WideToUtf8(path);
   }
   EXPECT_EQ(ReadWideFile(target), original);
   EXPECT_EQ(ReadWideFile(sameNameFolder + L"secret.txt"), original);
@@ -420,7 +420,7 @@ TEST(Amnesia, ErasesExactlyTheNamedFile) {
     if (!c.lookAlike.empty())
       WriteWideFile(other, Pattern(3000));
     const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
-    EXPECT_TRUE(report.Erased) << WideToUtf8(c.name) << ": " << report.Reason;
+    EXPECT_TRUE(report.erased) << WideToUtf8(c.name) << ": " << report.reason;
     EXPECT_EQ(WideNames(folder.WidePath()), c.lookAlike.empty() ? Names{} : Names{c.lookAlike})
         << WideToUtf8(c.name);
     if (!c.lookAlike.empty()) {
@@ -440,7 +440,7 @@ TEST(Amnesia, ErasesAFileWithAPathOverThreeHundredCharacters) {
   ASSERT_GT(path.size(), 300u);
   WriteWideFile(path, Pattern(5000));
   const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
-  EXPECT_TRUE(report.Erased) << report.Reason;
+  EXPECT_TRUE(report.erased) << report.reason;
   EXPECT_TRUE(WideNames(deep).empty());
 }
 
@@ -502,9 +502,9 @@ TEST(Amnesia, FailedWriteLeavesTheFileUnderItsOwnName) {
     ASSERT_TRUE(::SetEndOfFile(file.get()));
   }
   const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
-  EXPECT_FALSE(report.Erased);
-  EXPECT_EQ(report.Reason.rfind("could not overwrite", 0), 0u) << report.Reason;
-  EXPECT_EQ(report.RemainingPath, path);
+  EXPECT_FALSE(report.erased);
+  EXPECT_EQ(report.reason.rfind("could not overwrite", 0), 0u) << report.reason;
+  EXPECT_EQ(report.remainingPath, path);
   EXPECT_EQ(WideNames(folder), (Names{L"sparse.bin", test::kSmallFileSystemMarker}));
   const auto left = ReadWideFile(path);
   EXPECT_EQ(left.size(), 8u * 1048576) << "not cut";
@@ -547,9 +547,9 @@ TEST(Amnesia, PathsThroughALinkAreRefused) {
   };
   for (const auto &c : cases) {
     const EraseReport report = RenamingEngine().Erase(c.path, kEraseThreeTimes, true);
-    EXPECT_FALSE(report.Erased) << WideToUtf8(c.path);
-    EXPECT_EQ(report.Reason, c.reason) << WideToUtf8(c.path);
-    EXPECT_EQ(report.RemainingPath, c.path);
+    EXPECT_FALSE(report.erased) << WideToUtf8(c.path);
+    EXPECT_EQ(report.reason, c.reason) << WideToUtf8(c.path);
+    EXPECT_EQ(report.remainingPath, c.path);
   }
   EXPECT_EQ(ReadWideFile(target), original);
   EXPECT_EQ(WideNames(base + L"real\\sub"), Names{L"f.txt"});
@@ -558,7 +558,7 @@ TEST(Amnesia, PathsThroughALinkAreRefused) {
   // The same file named in another letter case is the file itself.
   const std::wstring otherCase = base + L"REAL\\Sub\\F.TXT";
   const EraseReport report = RenamingEngine().Erase(otherCase, kEraseThreeTimes, true);
-  EXPECT_TRUE(report.Erased) << report.Reason;
+  EXPECT_TRUE(report.erased) << report.reason;
   EXPECT_TRUE(WideNames(base + L"real\\sub").empty());
 }
 
@@ -638,23 +638,23 @@ TEST(Amnesia, FailedStepsAreReportedAndTheFileIsFoundAgain) {
     TAmnesia engine = RenamingEngine();
     c.breakCalls(engine.Calls);
     const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
-    EXPECT_EQ(report.Erased, c.erased) << c.what;
-    EXPECT_EQ(report.Reason.rfind(c.reasonStart, 0), 0u) << c.what << ": " << report.Reason;
-    EXPECT_EQ(report.Note.rfind(c.noteStart, 0), 0u) << c.what << ": " << report.Note;
+    EXPECT_EQ(report.erased, c.erased) << c.what;
+    EXPECT_EQ(report.reason.rfind(c.reasonStart, 0), 0u) << c.what << ": " << report.reason;
+    EXPECT_EQ(report.note.rfind(c.noteStart, 0), 0u) << c.what << ": " << report.note;
     const Names left = WideNames(folder.WidePath());
     switch (c.where) {
     case OwnName:
       EXPECT_EQ(left, Names{L"secret.bin"}) << c.what;
-      EXPECT_EQ(report.RemainingPath, path) << c.what;
+      EXPECT_EQ(report.remainingPath, path) << c.what;
       break;
     case RandomName:
       ASSERT_EQ(left.size(), 1u) << c.what;
       EXPECT_TRUE(IsRandomName(left[0])) << c.what;
-      EXPECT_EQ(report.RemainingPath, folder.WidePath() + left[0]) << c.what;
+      EXPECT_EQ(report.remainingPath, folder.WidePath() + left[0]) << c.what;
       break;
     case Gone:
       EXPECT_TRUE(left.empty()) << c.what;
-      EXPECT_TRUE(report.RemainingPath.empty()) << c.what;
+      EXPECT_TRUE(report.remainingPath.empty()) << c.what;
       break;
     }
   }
@@ -719,8 +719,8 @@ TEST(Amnesia, WhatTheFileSystemSaysBecomesTheCaveatsOrARefusal) {
     const std::wstring path = folder.WidePath() + L"plain.txt";
     WriteWideFileText(path, "plain");
     const EraseReport report = RenamingEngine().Erase(path, kEraseThreeTimes, true);
-    EXPECT_TRUE(report.Erased) << report.Reason;
-    EXPECT_TRUE(report.Caveats.empty()) << "Wine's drives are local NTFS ones with no such attribute";
+    EXPECT_TRUE(report.erased) << report.reason;
+    EXPECT_TRUE(report.caveats.empty()) << "Wine's drives are local NTFS ones with no such attribute";
   }
   const VolumeFacts localNtfs{true, L"NTFS", 0, VolumeLocation::Local};
   VolumeFacts share = localNtfs;
@@ -768,9 +768,9 @@ TEST(Amnesia, WhatTheFileSystemSaysBecomesTheCaveatsOrARefusal) {
       return c.volume;
     };
     const EraseReport report = engine.Erase(path, kEraseThreeTimes, true);
-    EXPECT_EQ(report.Erased, c.erased) << report.Reason;
-    EXPECT_EQ(report.Caveats, c.caveats);
-    EXPECT_TRUE(report.Reason.starts_with(c.reasonStart)) << report.Reason;
+    EXPECT_EQ(report.erased, c.erased) << report.reason;
+    EXPECT_EQ(report.caveats, c.caveats);
+    EXPECT_TRUE(report.reason.starts_with(c.reasonStart)) << report.reason;
     if (!c.erased) {
       // Not opened at all, so nothing could fetch it; the file is as it was.
       EXPECT_EQ(opened, 0);

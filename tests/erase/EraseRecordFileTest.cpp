@@ -67,7 +67,7 @@ TEST_F(EraseRecordFiles, TheEngineKeepsARecordOnlyWhileTheFileIsInHand) {
       // This process still runs: its record is not an interrupted erase.
       foundDuringPass = FindInterruptedErases(Data());
     };
-    ASSERT_TRUE(engine.Erase(victim, kEraseThreeTimes, true).Erased);
+    ASSERT_TRUE(engine.Erase(victim, kEraseThreeTimes, true).erased);
     EXPECT_EQ(RecordFiles(Data()).size(), 1u) << "held open until the process ends";
     EXPECT_EQ(Data() + RecordFiles(Data()).front(), record.FilePath());
   }

@@ -22,14 +22,14 @@ using Action = TEraseQueue::TickAction;
 RunLine Info(std::wstring text) { return RunLine{RunLineLevel::Info, std::move(text)}; }
 RunLine Error(std::wstring text) { return RunLine{RunLineLevel::Error, std::move(text)}; }
 
-EngineReport Erased() {
-  EngineReport report;
+EraseReport Erased() {
+  EraseReport report;
   report.erased = true;
   return report;
 }
 
-EngineReport Failed(std::string reason) {
-  EngineReport report;
+EraseReport Failed(std::string reason) {
+  EraseReport report;
   report.reason = std::move(reason);
   return report;
 }
@@ -47,25 +47,25 @@ TEST(EraseRun, RowStatesReadAsTheirWords) {
 TEST(EraseRun, AJobsReportBecomesItsRowStateAndItsLogLines) {
   struct Case {
     const char *name;
-    EngineReport report;
+    EraseReport report;
     RowState state;
     std::wstring fileAfter;
     std::vector<RunLine> lines;
     std::string message; // the Message column, when not the state's word
   };
-  EngineReport withNote = Erased();
+  EraseReport withNote = Erased();
   withNote.note = "was not moved to a random name";
   withNote.otherNames = 2;
-  EngineReport moved = Failed("could not be deleted");
+  EraseReport moved = Failed("could not be deleted");
   moved.remainingPath = L"C:\\d\\RANDOMNAME";
-  EngineReport notMoved = Failed("in use by another program");
+  EraseReport notMoved = Failed("in use by another program");
   notMoved.remainingPath = L"C:\\d\\f\x0416.txt";
-  EngineReport withStreams = Erased();
+  EraseReport withStreams = Erased();
   withStreams.streamsErased = 2;
   withStreams.streamBytes = 5000;
-  EngineReport oneStream = Erased();
+  EraseReport oneStream = Erased();
   oneStream.streamsErased = 1;
-  EngineReport failedAfterAStream = Failed("stream \"big\" in use by another program");
+  EraseReport failedAfterAStream = Failed("stream \"big\" in use by another program");
   failedAfterAStream.streamsErased = 1;
   const Case cases[] = {
       {"held by a program the system names",
@@ -254,7 +254,7 @@ TEST(EraseRun, ProgressCountsTheNamedStreamsTheEngineFound) {
   EXPECT_EQ(p.bytesTotal, 1300u);
   EXPECT_EQ(p.bytesDone, 550u) << "1650 of 3 x 1100 bytes of passes written";
   EXPECT_EQ(p.unitsTotal, 1100u * 3 + 65536 + 200 * 3 + 65536);
-  EngineReport report = Erased();
+  EraseReport report = Erased();
   report.streamsErased = 3;
   report.streamBytes = 1000;
   run.JobEnded(report);

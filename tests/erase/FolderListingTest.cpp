@@ -20,7 +20,7 @@ namespace {
 
 // Lists one root to its end; the batches in order.
 std::vector<ListingBatch> ListAll(const std::wstring &root) {
-  TFolderLister lister(nullptr, WM_NULL);
+  TFolderLister lister{WorkerNotify{}};
   lister.List(root);
   std::vector<ListingBatch> all;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -138,7 +138,7 @@ TEST(FolderListing, ManyFilesArriveWholeAndTheListerStopsWhenDestroyed) {
   };
   const int before = threads();
   {
-    TFolderLister lister(nullptr, WM_NULL);
+    TFolderLister lister{WorkerNotify{}};
     for (int i = 0; i < 20; ++i)
       lister.List(root);
     // Under way: the first slice has arrived.

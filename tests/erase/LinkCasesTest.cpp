@@ -24,7 +24,7 @@ namespace {
 
 // Lists a folder into the queue and the run, as the window does with a drop.
 void ListInto(const std::wstring &root, TEraseQueue &queue, TEraseRun &run) {
-  TFolderLister lister(nullptr, WM_NULL);
+  TFolderLister lister{WorkerNotify{}};
   lister.List(root);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -55,9 +55,7 @@ std::vector<std::wstring> RunAll(TEraseRun &run) {
   while (run.Tick(job) == TEraseQueue::TickAction::Dispatch) {
     TAmnesia engine;
     const EraseReport report = engine.Erase(job.file, kEraseThreeTimes, true);
-    keep(run.JobEnded(EngineReport{report.Erased, report.Reason, report.RemainingPath, report.OtherNames,
-                                   report.Note, 0, report.Caveats})
-             .lines);
+    keep(run.JobEnded(report).lines);
   }
   for (const std::wstring &folder : run.End().foldersToRemove) {
     const FolderTry tried = RemoveEmptyFolder(folder);

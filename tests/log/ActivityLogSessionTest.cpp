@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "erase/engine/U_Amnesia.h"
+#include "erase/run/EngineSetUp.h"
 #include "log/ActivityLogSession.h"
 #include "settings/SettingsStore.h"
 #include "shell/WidePath.h"
@@ -26,12 +26,8 @@ std::string BytesOf(const std::wstring &path) {
   return {bytes.begin(), bytes.end()};
 }
 
-// What both programs hand the session: the engine's erase of one file.
-bool EraseWithTheEngine(const std::wstring &file) {
-  TAmnesia engine;
-  engine.MoveToRandomName = true;
-  return engine.EraseFile(file, kEraseThreeTimes, true);
-}
+// What both programs hand the session: the program's engine.
+bool EraseWithTheEngine(const std::wstring &file) { return EraseWithProgramEngine(file).erased; }
 
 Policies LogPolicy(PolicyLogMode mode) {
   Policies policies;

@@ -40,8 +40,8 @@ StreamLister &CurrentLister() {
 } // namespace
 
 std::uint8_t PassValue(std::size_t pass, std::size_t passes) {
-  if (pass + 1 < passes)
-    return pass == 0 ? kFirstPatternByte : kSecondPatternByte;
+  if (const std::optional<std::uint8_t> fixed = FixedPassByte(pass, passes))
+    return *fixed;
   return WithProcessRandom([](PseudoRandom &random) { return DrawPatternByteWith(random); });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The write path of the wipe engine, for any open handle: the engine's passes
-// over one file, and the fill of a volume's free space.
+// The write path of the wipe engine, for any open handle: the passes over a
+// file's own data and over each of its named streams. The free-space fill
+// writes its own way (erase/freespace/FreeSpaceFill.h).
 #include <windows.h>
 
 #include <cstdint>

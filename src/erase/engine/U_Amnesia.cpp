@@ -74,7 +74,7 @@ std::string TAmnesia::MakeRandomName() {
 }
 
 bool TAmnesia::EraseFile(const std::wstring &path, std::uint8_t method, bool truncate) {
-  return Erase(path, method, truncate).Erased;
+  return Erase(path, method, truncate).erased;
 }
 
 namespace {
@@ -112,38 +112,45 @@ FileHandle OpenChecked(const std::wstring &longPath, HandleFacts &facts, DWORD &
 
 EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool truncate) {
   EraseReport report;
-  report.RemainingPath = path;
+  // Every block the passes write, the streams' too, is counted in the report
+  // and told to the caller's progress.
+  const std::function<void(std::uint64_t)> written = [this, &report](std::uint64_t bytes) {
+    report.bytesWritten += bytes;
+    if (OnWritten)
+      OnWritten(bytes);
+  };
+  report.remainingPath = path;
   if (!IsAbsoluteWidePath(path)) {
-    report.Reason = "not an absolute path";
+    report.reason = "not an absolute path";
     return report;
   }
   const std::wstring longPath = ExtendedLengthPath(path);
   // Read before the open: opening a cloud placeholder fetches it.
   const PathFacts entry = Reach.ReadPath ? Reach.ReadPath(longPath) : PathFacts{};
   if (std::string refusal = NotOpenedReason(entry); !refusal.empty()) {
-    report.Reason = std::move(refusal);
+    report.reason = std::move(refusal);
     return report;
   }
   HandleFacts facts;
   DWORD openError = ERROR_SUCCESS;
-  FileHandle file = OpenChecked(longPath, facts, openError, report.Reason);
+  FileHandle file = OpenChecked(longPath, facts, openError, report.reason);
   if (!file) {
     // Who holds it, where the system can tell.
     if ((openError == ERROR_SHARING_VIOLATION || openError == ERROR_LOCK_VIOLATION) && Holders)
       if (const auto holders = Holders(path); holders && !holders->empty())
-        report.Reason = InUseReason(*holders);
+        report.reason = InUseReason(*holders);
     // Where a stream of the file is what another program holds, the row says
     // which (under Wine a held stream holds the whole file).
     if (openError == ERROR_SHARING_VIOLATION && ListStreams) {
       const std::wstring held = HeldStreamName(longPath, ListStreams);
       if (!held.empty())
-        report.Reason += " (" + StreamReasonPrefix(held) + " too)";
+        report.reason += " (" + StreamReasonPrefix(held) + " too)";
     }
     return report;
   }
-  report.OtherNames = facts.Links > 1 ? facts.Links - 1 : 0;
+  report.otherNames = facts.Links > 1 ? facts.Links - 1 : 0;
   if (!ClearReadOnly(file.get(), facts.Attributes)) {
-    report.Reason = WithCode("its read-only attribute cannot be cleared", ::GetLastError());
+    report.reason = WithCode("its read-only attribute cannot be cleared", ::GetLastError());
     return report;
   }
 
@@ -162,8 +169,8 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     if (OnStep)
       OnStep(done, where);
   };
-  const bool overwrite = method == kEraseOnce || method == kEraseThreeTimes;
-  const std::size_t passes = !overwrite ? 0 : method == kEraseThreeTimes ? 3 : 1;
+  const auto passes = static_cast<std::size_t>(PassesOf(method));
+  const bool overwrite = passes > 0;
   if (overwrite)
     WithProcessRandom([](PseudoRandom &random) { ReseedFromClock(random); });
   auto valueOf = [passes](std::size_t pass) { return PassValue(pass, passes); };
@@ -171,7 +178,7 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
   // The named streams first, by the same rules, while the file is held; the
   // file's own data, its move and its delete come after them.
   if (ListStreams) {
-    const StreamOverwrite streamPasses{passes, valueOf, OnWritten};
+    const StreamOverwrite streamPasses{passes, valueOf, written};
     auto reopen = [&](std::string &reason) {
       DWORD error = ERROR_SUCCESS;
       HandleFacts again;
@@ -182,10 +189,10 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     };
     const StreamEraseResult streams =
         EraseStreamsOfHeldFile(longPath, file, ListStreams, OnStreamsListed, streamPasses, Calls, reopen);
-    report.StreamsErased = static_cast<std::uint32_t>(streams.Erased);
-    report.StreamBytes = streams.Bytes;
+    report.streamsErased = static_cast<std::uint32_t>(streams.Erased);
+    report.streamBytes = streams.Bytes;
     if (!streams.Failure.empty()) {
-      report.Reason = streams.Failure; // the file keeps its own name and data
+      report.reason = streams.Failure; // the file keeps its own name and data
       return report;
     }
   }
@@ -197,11 +204,11 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
     plan.Length = length;
     plan.Passes = passes;
     plan.ValueOf = valueOf;
-    plan.OnWritten = OnWritten;
+    plan.OnWritten = written;
     plan.OnPassDone = [&](std::size_t) { step(EraseStep::Pass, path); };
     const std::string failure = WriteOverwritePasses(file.get(), plan, Calls);
     if (!failure.empty()) {
-      report.Reason = failure; // the file keeps its own name, partly overwritten
+      report.reason = failure; // the file keeps its own name, partly overwritten
       return report;
     }
   }
@@ -217,20 +224,20 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
         Witness->MovedTo(current);
       step(EraseStep::Renamed, current);
     } else {
-      report.Note = WithCode("could not be moved to a random name", ::GetLastError());
+      report.note = WithCode("could not be moved to a random name", ::GetLastError());
     }
   }
 
   // A step after the move failed: the file goes back to its own name when it
   // can, so that the user finds it where it was listed.
   auto failAfterRename = [&](std::string reason) {
-    report.Reason = std::move(reason);
+    report.reason = std::move(reason);
     if (current != path && RenameByHandle(Calls, file.get(), longPath)) {
       current = path;
       if (Witness)
         Witness->InHand(path);
     }
-    report.RemainingPath = current;
+    report.remainingPath = current;
     return report;
   };
   if (truncate) {
@@ -251,15 +258,15 @@ EraseReport TAmnesia::Erase(const std::wstring &path, std::uint8_t method, bool 
   // is not looked up again after a move: the move took the file away from it,
   // and a file made there since is somebody else's.
   if (!NameGone(currentLong)) {
-    report.Reason = "still exists after the delete";
-    report.RemainingPath = current;
+    report.reason = "still exists after the delete";
+    report.remainingPath = current;
     return report;
   }
-  report.Erased = true;
-  report.RemainingPath.clear();
+  report.erased = true;
+  report.remainingPath.clear();
   // The entry's attributes are the file's own as well (the handle's may miss
   // some where a system reports them only in the directory).
-  report.Caveats = FileCaveats(facts.Attributes | entry.Attributes, volume);
+  report.caveats = FileCaveats(facts.Attributes | entry.Attributes, volume);
   return report;
 }
 

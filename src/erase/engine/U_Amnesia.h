@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "erase/engine/EraseFileCalls.h"
+#include "erase/engine/EraseReport.h"
 #include "erase/engine/EraseMethod.h"
 #include "erase/engine/OverwriteReachProbe.h"
 #include "erase/engine/HolderQuery.h"
@@ -15,30 +16,6 @@ namespace vanix {
 
 // The steps of one erase, in the order they happen; a test can watch them.
 enum class EraseStep : std::uint8_t { Pass, Renamed, Truncated, Deleted };
-
-// What became of one file.
-struct EraseReport {
-  // True only when every pass wrote and flushed the whole length, the cut and
-  // the delete succeeded, and the file exists under neither of its names.
-  bool Erased = false;
-  // Why not, in words for the log ("in use by another program", "is a link").
-  std::string Reason;
-  // Where the file is when it is still there: its own path, unless a step
-  // after the move to the random name failed and it could not be moved back.
-  std::wstring RemainingPath;
-  // Further hard links of the file: they shared its content, which is erased.
-  std::uint32_t OtherNames = 0;
-  // A step that failed without making the erase fail (the move to a random
-  // name): said in the log.
-  std::string Note;
-  // What the overwrite in place could not reach for this file (compressed,
-  // encrypted, on a share): an erased file with caveats is not plainly OK.
-  std::vector<Caveat> Caveats;
-  // Named data streams of the file overwritten and cut before it (each
-  // through its own exclusive handle), and their bytes, once each.
-  std::uint32_t StreamsErased = 0;
-  std::uint64_t StreamBytes = 0;
-};
 
 // Told which file an erase has in hand, from just before its first write
 // until its outcome is known, and where it is once moved: a record of it then
@@ -92,7 +69,7 @@ public:
   EraseWitness *Witness = nullptr;
 
   EraseReport Erase(const std::wstring &path, std::uint8_t method, bool truncate);
-  // Erase(...).Erased.
+  // Erase(...).erased.
   bool EraseFile(const std::wstring &path, std::uint8_t method, bool truncate);
 
   static std::string MakeRandomName();

@@ -345,23 +345,9 @@ std::wstring FreeSpaceStatusText(const std::wstring &drive, const FreeSpaceProgr
   return L"Wiping the free space of " + drive + L" " + Utf8ToWide(FreeSpaceProgressText(progress, seconds));
 }
 
-int FreeSpacePasses(std::uint8_t method) {
-  switch (method) {
-  case kEraseThreeTimes:
-    return 3;
-  case kEraseOnce:
-    return 1;
-  default:
-    return 0;
-  }
-}
-
 std::uint8_t PassValue(int pass, int passes, std::uint8_t randomValue) {
-  if (passes >= 3 && pass == 1)
-    return kFirstPatternByte;
-  if (passes >= 3 && pass == 2)
-    return kSecondPatternByte;
-  return randomValue;
+  return FixedPassByte(static_cast<std::size_t>(pass - 1), static_cast<std::size_t>(passes))
+      .value_or(randomValue);
 }
 
 BackgroundFlush::BackgroundFlush(FlushFile flush) : flush_(std::move(flush)), thread_([this] { Loop(); }) {}

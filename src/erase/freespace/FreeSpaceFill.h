@@ -202,12 +202,8 @@ struct FillOutcome {
   std::uint64_t HeldBackBytes = 0; // free by the drive's word once full, at least a cluster: unwiped
 };
 
-// The passes of an erase method: 3, 1, or 0 for the method that overwrites
-// nothing (which offers no wipe).
-int FreeSpacePasses(std::uint8_t method);
-
-// The pattern of each pass: 0xAA, 0x55, then one random value (three passes)
-// or one random value (one pass).
+// The pattern of each pass, counted from 1 (FixedPassByte's rule): 0xAA,
+// 0x55, then one random value (three passes) or one random value (one pass).
 std::uint8_t PassValue(int pass, int passes, std::uint8_t randomValue);
 
 // Fills the free space: the first pass creates files of at most

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 
+#include "erase/engine/EraseMethod.h"
 #include "erase/engine/EraseNames.h"
 #include "erase/engine/LocalDrives.h"
 #include "erase/engine/RandomGenerator.h"
@@ -356,7 +357,7 @@ FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, const std::a
   const std::wstring root = result.Drive + L"\\";
   if (std::string refusal = DriveRefusal(DriveKindOf(root)); !refusal.empty())
     return refuse(refusal);
-  const int passes = FreeSpacePasses(request.Method);
+  const int passes = PassesOf(request.Method);
   if (passes == 0)
     return refuse("the erase method overwrites nothing: choose one that does");
 

@@ -132,15 +132,15 @@ TEraseQueue::TickAction TEraseRun::Tick(Job &job) {
   return action;
 }
 
-TEraseRun::JobOutcome TEraseRun::JobEnded(const EngineReport &report) { return EndJob(report); }
+TEraseRun::JobOutcome TEraseRun::JobEnded(const EraseReport &report) { return EndJob(report); }
 
 TEraseRun::JobOutcome TEraseRun::JobNotRun() {
-  EngineReport report;
+  EraseReport report;
   report.reason = "the erase could not run";
   return EndJob(report);
 }
 
-TEraseRun::JobOutcome TEraseRun::EndJob(const EngineReport &report) {
+TEraseRun::JobOutcome TEraseRun::EndJob(const EraseReport &report) {
   JobOutcome outcome;
   if (!queue_.Busy())
     return outcome; // no job runs: nothing to end

@@ -22,31 +22,11 @@
 #include <vector>
 
 #include "erase/run/EraseQueue.h"
+#include "erase/engine/EraseReport.h"
 #include "erase/engine/OverwriteReach.h"
 #include "erase/run/RunProgress.h"
 
 namespace vanix {
-
-// What the engine said about one file, in the run's own terms.
-struct EngineReport {
-  // True only when the file was overwritten, cut, deleted and is gone.
-  bool erased = false;
-  // Why not, in words for the log ("in use by another program").
-  std::string reason;
-  // Where the file is when a step after its move failed; empty otherwise.
-  std::wstring remainingPath;
-  // Further hard links that shared the erased content.
-  std::uint32_t otherNames = 0;
-  // A step that failed without failing the erase.
-  std::string note;
-  // What the passes wrote, all passes counted.
-  std::uint64_t bytesWritten = 0;
-  // What the overwrite could not reach for this file (its drive's medium aside).
-  std::vector<Caveat> caveats;
-  // Named data streams of the file erased before it, and their bytes.
-  std::uint32_t streamsErased = 0;
-  std::uint64_t streamBytes = 0;
-};
 
 enum class RunLineLevel { Info, Error };
 
@@ -129,7 +109,7 @@ public:
     CaveatWords words;
   };
   // The running job ended with the engine's report.
-  JobOutcome JobEnded(const EngineReport &report);
+  JobOutcome JobEnded(const EraseReport &report);
   // The running job could not be handed to an engine: it ends as Failed.
   JobOutcome JobNotRun();
   // Nothing more is dispatched; the running job finishes. Answers the line to
@@ -167,7 +147,7 @@ public:
                                    const std::string &reason = {}, std::uint32_t streamsErased = 0);
 
 private:
-  JobOutcome EndJob(const EngineReport &report);
+  JobOutcome EndJob(const EraseReport &report);
 
   TEraseQueue &queue_;
   bool active_ = false;

@@ -72,8 +72,7 @@ bool ReadFolder(const std::wstring &folder, std::vector<Entry> &entries, DWORD &
 
 } // namespace
 
-TFolderLister::TFolderLister(HWND notifyWindow, UINT message)
-    : notifyWindow_(notifyWindow), message_(message) {}
+TFolderLister::TFolderLister(WorkerNotify notify) : notify_(std::move(notify)) {}
 
 TFolderLister::~TFolderLister() {
   {
@@ -139,7 +138,8 @@ void TFolderLister::Deliver(ListingBatch &batch, bool complete) {
     if (!wasEmpty)
       return; // a notice is on its way already
   }
-  ::PostMessageW(notifyWindow_, message_, 0, 0);
+  if (notify_)
+    notify_();
 }
 
 void TFolderLister::ListRoot(const std::wstring &root) {

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "util/WorkerThread.h"
+
 namespace vanix {
 
 struct ListedFile {
@@ -38,8 +40,8 @@ struct ListingBatch {
 
 class TFolderLister {
 public:
-  // `message` is posted to the window whenever batches are waiting.
-  TFolderLister(HWND notifyWindow, UINT message);
+  // `notify` is called whenever batches are waiting.
+  explicit TFolderLister(WorkerNotify notify);
   // Stops listing (what is not yet listed is dropped) and ends the thread.
   ~TFolderLister();
   TFolderLister(const TFolderLister &) = delete;
@@ -56,8 +58,7 @@ private:
   void ListRoot(const std::wstring &root);
   void Deliver(ListingBatch &batch, bool complete);
 
-  HWND notifyWindow_;
-  UINT message_;
+  WorkerNotify notify_;
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<std::wstring> roots_;

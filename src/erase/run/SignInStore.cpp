@@ -1,5 +1,7 @@
 #include "erase/run/SignInStore.h"
 
+#include "erase/run/EngineSetUp.h"
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -73,9 +75,7 @@ std::string RegisteredHash() {
 bool EraseOwnFile(const std::wstring &path) {
   if (::GetFileAttributesW(ExtendedLengthPath(path).c_str()) == INVALID_FILE_ATTRIBUTES)
     return true;
-  TAmnesia engine;
-  engine.MoveToRandomName = true;
-  return engine.Erase(path, kEraseThreeTimes, true).Erased;
+  return EraseWithProgramEngine(path).erased;
 }
 
 SignInStore::SignInStore(std::wstring dataFolder) : dataFolder_(std::move(dataFolder)) {}

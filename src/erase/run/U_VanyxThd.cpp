@@ -3,10 +3,11 @@
 #include <system_error>
 #include <utility>
 
+#include "shell/WidePath.h"
+
 namespace vanix {
 
-TVanyxThd::TVanyxThd(HWND notifyWindow, UINT completionMessage)
-    : notifyWindow_(notifyWindow), completionMessage_(completionMessage) {}
+TVanyxThd::TVanyxThd(WorkerNotify notify) : notify_(std::move(notify)) {}
 
 TVanyxThd::~TVanyxThd() {
   {
@@ -49,22 +50,25 @@ std::optional<TVanyxThd::Finished> TVanyxThd::TakeFinished() {
   return std::exchange(finished_, std::nullopt);
 }
 
-EraseReport TVanyxThd::Erase(const std::wstring &path) {
-  TAmnesia engine;
-  engine.MoveToRandomName = true;
-  engine.Reach = volumes_.Calls();
-  engine.Witness = Witness;
+EraseReport TVanyxThd::Erase(const Job &job) {
+  TAmnesia engine = ProgramEngine(Settings, &volumes_);
   engine.OnWritten = [this](std::uint64_t bytes) {
     bytesWritten_.fetch_add(bytes, std::memory_order_relaxed);
   };
   engine.OnStreamsListed = [this](std::uint64_t bytes) {
     streamBytes_.store(bytes, std::memory_order_relaxed);
   };
-  if (OnStep)
-    engine.OnStep = [this](EraseStep step, const std::wstring &) { OnStep(step); };
-  if (Holders)
-    engine.Holders = Holders;
-  return engine.Erase(path, Method, true);
+  EraseReport report = engine.Erase(job.FilePath, Settings.method, true);
+  if (!report.erased || job.Companion.empty())
+    return report;
+  // A few hundred bytes that name the original: the item is gone only when
+  // they are too. A failed item keeps its "$I" file for the next run.
+  const EraseReport companion = EraseWithProgramEngine(job.Companion, Settings, &volumes_);
+  if (!companion.erased) {
+    report.erased = false;
+    report.reason = "its Recycle Bin information " + WideToUtf8(job.Companion) + " : " + companion.reason;
+  }
+  return report;
 }
 
 void TVanyxThd::Loop() {
@@ -82,19 +86,20 @@ void TVanyxThd::Loop() {
     }
     Finished result{job, {}};
     try {
-      result.Report = Erase(job.FilePath);
+      result.Report = Erase(job);
     } catch (...) {
       // Out of memory inside the engine: the job counts as failed, the run
       // goes on.
       result.Report = EraseReport{};
-      result.Report.Reason = "the erase could not run";
+      result.Report.reason = "the erase could not run";
     }
     {
       std::lock_guard<std::mutex> guard(lock_);
       finished_ = std::move(result);
       running_ = false;
     }
-    ::PostMessageW(notifyWindow_, completionMessage_, static_cast<WPARAM>(job.Serial), 0);
+    if (notify_)
+      notify_();
   }
 }
 

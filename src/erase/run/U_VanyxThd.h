@@ -18,8 +18,9 @@
 #include <thread>
 
 #include "erase/run/EraseQueue.h"
-#include "erase/engine/HolderQuery.h"
 #include "erase/engine/U_Amnesia.h"
+#include "erase/run/EngineSetUp.h"
+#include "util/WorkerThread.h"
 
 namespace vanix {
 
@@ -29,15 +30,17 @@ public:
     std::wstring FilePath; // absolute
     RowId Row = 0;         // the row's stable identity (see TEraseQueue)
     std::uint64_t Serial = 0;
+    // A Recycle Bin item's "$I" file, erased after the file and only then:
+    // the item is erased only when both are. Empty for any other row.
+    std::wstring Companion;
   };
   struct Finished {
     Job Done;
     EraseReport Report;
   };
 
-  // `completionMessage` is posted with the job's serial in wParam when a job
-  // has ended.
-  TVanyxThd(HWND notifyWindow, UINT completionMessage);
+  // `notify` is called when a job has ended.
+  explicit TVanyxThd(WorkerNotify notify);
   // Lets the running job finish, then ends the thread.
   ~TVanyxThd();
   TVanyxThd(const TVanyxThd &) = delete;
@@ -55,22 +58,15 @@ public:
   // found them (before their passes).
   std::uint64_t StreamBytesListed() const { return streamBytes_.load(std::memory_order_relaxed); }
 
-  // The erase method of every job; set before Start.
-  std::uint8_t Method = kEraseThreeTimes;
-  // For tests: called on the worker thread after each step of an erase.
-  std::function<void(EraseStep)> OnStep;
-  // For tests and pictures: who holds a file, instead of the system's answer.
-  HoldingProgramsQuery Holders;
-  // Told of each file in hand (the window's record of erases); none when null.
-  EraseWitness *Witness = nullptr;
+  // The engine's set-up for every job; set before Start.
+  EraseSettings Settings;
 
 private:
-  EraseReport Erase(const std::wstring &path);
+  EraseReport Erase(const Job &job);
   VolumeFactsCache volumes_; // the run's, on the worker thread alone
   void Loop();
 
-  HWND notifyWindow_;
-  UINT completionMessage_;
+  WorkerNotify notify_;
   std::mutex lock_;
   std::condition_variable wake_;
   std::optional<Job> pending_;
