@@ -15,6 +15,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
+#include "wingui/PostedNotify.h"
 
 namespace vanix {
 
@@ -166,7 +167,7 @@ bool TMainDlg::AddPath(const std::wstring &path) {
   PurgeErasedRows();
   WriteLog(L"Folder added : " + path, LogLevel::Info);
   if (!lister_)
-    lister_ = std::make_unique<TFolderLister>(handle_, kMsgFolderListed);
+    lister_ = std::make_unique<TFolderLister>(PostedNotify(handle_, kMsgFolderListed));
   lister_->List(path);
   ++listingRoots_;
   EnableDeleteButton(false);

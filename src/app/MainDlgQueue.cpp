@@ -18,6 +18,7 @@
 #include "erase/run/U_VanyxThd.h"
 #include "erase/recyclebin/RecycleBin.h"
 #include "wingui/AccessibleControl.h"
+#include "wingui/PostedNotify.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 
@@ -137,7 +138,7 @@ void TMainDlg::RequestStop() {
 
 void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
   if (!worker_) {
-    worker_ = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated);
+    worker_ = std::make_unique<TVanyxThd>(PostedNotify(handle_, kMsgJobTerminated));
     worker_->OnStep = eraseStepHook_;
     worker_->Holders = holderQuery_;
     worker_->Witness = eraseRecord_.get();
@@ -227,11 +228,11 @@ void TMainDlg::EndRun() {
     AddPath(folder);
 }
 
-void TMainDlg::JobTerminated(std::uint64_t serial) {
-  if (!worker_ || serial != jobSerial_)
+void TMainDlg::JobTerminated() {
+  if (!worker_)
     return;
   std::optional<TVanyxThd::Finished> finished = worker_->TakeFinished();
-  if (!finished)
+  if (!finished || finished->Done.Serial != jobSerial_)
     return;
   const EraseReport &report = finished->Report;
   // The engine has already seen the file gone under both names.

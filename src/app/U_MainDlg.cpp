@@ -273,7 +273,7 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ShowWipeProgress();
     return 0;
   case kMsgJobTerminated:
-    JobTerminated(static_cast<std::uint64_t>(wParam));
+    JobTerminated();
     return 0;
   case kMsgFolderListed:
     FolderBatchesArrived();

@@ -46,7 +46,7 @@ inline constexpr char kAppTitle[] = "Vanix";
 // Private messages of the main window.
 enum AppMessage : UINT {
   kMsgSetUp = WM_APP, // the first activation's set-up, posted at creation
-  kMsgJobTerminated,  // posted by the worker: a job has ended (wParam: the job's serial)
+  kMsgJobTerminated,  // posted by the worker: a job has ended (its serial is in what TakeFinished gives)
   kMsgFolderListed,   // posted by the folder lister: batches of listed files wait
   kMsgUpdateChecked,  // posted from the update check's completion (wParam: UpdateAnswer)
   kMsgWipeEnded,      // posted by the free-space wipe's thread: its result waits
@@ -236,7 +236,7 @@ private:
   // Erase run: the run object counts, the window shows and forwards.
   void DispatchJob(const TEraseRun::Job &job);
   void WriteRunLines(const std::vector<RunLine> &lines);
-  void JobTerminated(std::uint64_t serial);
+  void JobTerminated();
   void EndRun();
   void RequestStop();
   void ShowProgress();

@@ -23,6 +23,7 @@
 #include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
+#include "wingui/PostedNotify.h"
 
 namespace vanix {
 namespace {
@@ -207,7 +208,7 @@ private:
         Fail(root, "the folder could not be listed", 0, "folder");
       return true;
     }
-    TFolderLister lister(window.get(), kMsgFolderListed);
+    TFolderLister lister(PostedNotify(window.get(), kMsgFolderListed));
     for (const std::wstring &root : roots) {
       log_->Write(L"Folder added : " + root, LogLevel::Info);
       lister.List(root);

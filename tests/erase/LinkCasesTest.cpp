@@ -24,7 +24,7 @@ namespace {
 
 // Lists a folder into the queue and the run, as the window does with a drop.
 void ListInto(const std::wstring &root, TEraseQueue &queue, TEraseRun &run) {
-  TFolderLister lister(nullptr, WM_NULL);
+  TFolderLister lister(WorkerNotify{});
   lister.List(root);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {

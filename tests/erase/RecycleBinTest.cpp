@@ -60,7 +60,7 @@ std::wstring SidOfAccount() {
 }
 
 std::vector<std::wstring> FilesListedIn(const std::wstring &folder) {
-  TFolderLister lister(nullptr, WM_NULL);
+  TFolderLister lister(WorkerNotify{});
   lister.List(folder);
   std::vector<std::wstring> files;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

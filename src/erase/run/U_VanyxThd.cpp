@@ -1,38 +1,19 @@
 #include "erase/run/U_VanyxThd.h"
 
-#include <system_error>
 #include <utility>
 
 namespace vanix {
 
-TVanyxThd::TVanyxThd(HWND notifyWindow, UINT completionMessage)
-    : notifyWindow_(notifyWindow), completionMessage_(completionMessage) {}
-
-TVanyxThd::~TVanyxThd() {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    quit_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable())
-    thread_.join();
-}
+TVanyxThd::TVanyxThd(WorkerNotify notify) : worker_(std::move(notify)) {}
 
 bool TVanyxThd::Start() {
-  if (thread_.joinable())
-    return false;
-  try {
-    thread_ = std::thread([this] { Loop(); });
-  } catch (const std::system_error &) {
-    return false;
-  }
-  return true;
+  return worker_.Start([this](std::stop_token stop) { Loop(stop); });
 }
 
 bool TVanyxThd::Dispatch(Job job) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (running_ || quit_ || !thread_.joinable())
+    if (running_ || !worker_.Started() || worker_.StopRequested())
       return false;
     running_ = true;
     finished_.reset();
@@ -67,15 +48,14 @@ EraseReport TVanyxThd::Erase(const std::wstring &path) {
   return engine.Erase(path, Method, true);
 }
 
-void TVanyxThd::Loop() {
+void TVanyxThd::Loop(std::stop_token stop) {
   for (;;) {
     Job job;
     {
       std::unique_lock<std::mutex> guard(lock_);
       // A job handed over is always erased, even when the end was asked for
-      // meanwhile: the window counts it as running.
-      wake_.wait(guard, [this] { return pending_.has_value() || quit_; });
-      if (!pending_)
+      // meanwhile: the owner counts it as running.
+      if (!wake_.wait(guard, stop, [this] { return pending_.has_value(); }))
         return;
       job = std::move(*pending_);
       pending_.reset();
@@ -94,7 +74,7 @@ void TVanyxThd::Loop() {
       finished_ = std::move(result);
       running_ = false;
     }
-    ::PostMessageW(notifyWindow_, completionMessage_, static_cast<WPARAM>(job.Serial), 0);
+    worker_.Notify();
   }
 }
 
