@@ -364,7 +364,7 @@ std::uint8_t PassValue(int pass, int passes, std::uint8_t randomValue) {
   return randomValue;
 }
 
-BackgroundFlush::BackgroundFlush(FlushFile flush) : flush_(std::move(flush)) {
+BackgroundFlush::BackgroundFlush(FlushFile flush) : flush_(std::move(flush)), worker_(mutex_) {
   worker_.Start([this](std::stop_token stop) { Loop(stop); });
 }
 
@@ -379,7 +379,7 @@ void BackgroundFlush::Wrote(void *file, std::uint64_t bytes) {
       return; // the running one is enough
     file_ = file;
   }
-  wake_.notify_all();
+  worker_.Wake();
 }
 
 std::uint32_t BackgroundFlush::Finish() {
@@ -393,7 +393,7 @@ void BackgroundFlush::Loop(std::stop_token stop) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     // A flush asked for runs even when the end was asked for meanwhile.
-    if (!wake_.wait(lock, stop, [this] { return file_ != nullptr; }))
+    if (!worker_.WaitUntil(lock, stop, [this] { return file_ != nullptr; }))
       return; // asked to end, with nothing to flush
     void *const file = file_;
     lock.unlock();

@@ -173,7 +173,6 @@ private:
   FlushFile flush_;
   std::uint64_t unflushed_ = 0; // the writer's alone
   std::mutex mutex_;
-  std::condition_variable_any wake_;
   std::condition_variable idle_;
   void *file_ = nullptr; // the file being flushed
   std::uint32_t error_ = 0;

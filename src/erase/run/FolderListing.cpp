@@ -72,7 +72,7 @@ bool ReadFolder(const std::wstring &folder, std::vector<Entry> &entries, DWORD &
 
 } // namespace
 
-TFolderLister::TFolderLister(WorkerNotify notify) : worker_(std::move(notify)) {}
+TFolderLister::TFolderLister(WorkerNotify notify) : worker_(lock_, std::move(notify)) {}
 
 void TFolderLister::List(std::wstring root) {
   {
@@ -92,7 +92,7 @@ void TFolderLister::List(std::wstring root) {
     Deliver(last, true);
     return;
   }
-  wake_.notify_all();
+  worker_.Wake();
 }
 
 std::optional<ListingBatch> TFolderLister::TakeBatch(bool &more) {
@@ -111,7 +111,7 @@ void TFolderLister::Loop(std::stop_token stop) {
     {
       std::unique_lock<std::mutex> guard(lock_);
       // A stop drops the roots not listed yet.
-      if (!wake_.wait(guard, stop, [this] { return !roots_.empty(); }) || stop.stop_requested())
+      if (!worker_.WaitUntil(guard, stop, [this] { return !roots_.empty(); }) || stop.stop_requested())
         return;
       root = std::move(roots_.front());
       roots_.pop_front();

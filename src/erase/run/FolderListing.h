@@ -10,7 +10,6 @@
 // same rows in the same order. Links and junctions are never followed: they
 // are listed like files, and the erase refuses them ("is a link"); a root
 // that is itself a link is that one row.
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -57,7 +56,6 @@ private:
   void Deliver(ListingBatch &batch, bool complete);
 
   std::mutex lock_;
-  std::condition_variable_any wake_;
   std::deque<std::wstring> roots_;
   std::vector<ListingBatch> ready_;
   WorkerThread worker_; // last: stopped and joined before the rest goes

@@ -4,7 +4,7 @@
 
 namespace vanix {
 
-TVanyxThd::TVanyxThd(WorkerNotify notify) : worker_(std::move(notify)) {}
+TVanyxThd::TVanyxThd(WorkerNotify notify) : worker_(lock_, std::move(notify)) {}
 
 bool TVanyxThd::Start() {
   return worker_.Start([this](std::stop_token stop) { Loop(stop); });
@@ -21,7 +21,7 @@ bool TVanyxThd::Dispatch(Job job) {
     streamBytes_.store(0, std::memory_order_relaxed);
     pending_ = std::move(job);
   }
-  wake_.notify_all();
+  worker_.Wake();
   return true;
 }
 
@@ -55,7 +55,7 @@ void TVanyxThd::Loop(std::stop_token stop) {
       std::unique_lock<std::mutex> guard(lock_);
       // A job handed over is always erased, even when the end was asked for
       // meanwhile: the owner counts it as running.
-      if (!wake_.wait(guard, stop, [this] { return pending_.has_value(); }))
+      if (!worker_.WaitUntil(guard, stop, [this] { return pending_.has_value(); }))
         return;
       job = std::move(*pending_);
       pending_.reset();

@@ -7,7 +7,6 @@
 // owner that is going away only waits for the file being erased to finish (a
 // file is never left half erased).
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -69,7 +68,6 @@ private:
   void Loop(std::stop_token stop);
 
   std::mutex lock_;
-  std::condition_variable_any wake_;
   std::optional<Job> pending_;
   std::optional<Finished> finished_;
   bool running_ = false; // a job is pending or being erased
