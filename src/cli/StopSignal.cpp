@@ -6,7 +6,7 @@ namespace vanix {
 namespace {
 
 // Asked from the system's handler thread; its state is safe to share.
-std::stop_source stopRequested;
+std::stop_source stopSource;
 // Set when the run has ended; a close, log-off or shut-down waits for it.
 HANDLE runEnded = nullptr;
 
@@ -28,9 +28,9 @@ StopSignal::~StopSignal() {
     ::CloseHandle(std::exchange(runEnded, nullptr));
 }
 
-bool StopSignal::Requested() { return stopRequested.stop_requested(); }
+bool StopSignal::Requested() { return stopSource.stop_requested(); }
 
-std::stop_token StopSignal::Token() { return stopRequested.get_token(); }
+std::stop_token StopSignal::Token() { return stopSource.get_token(); }
 
 void StopSignal::RunEnded() {
   if (runEnded != nullptr)
@@ -38,7 +38,7 @@ void StopSignal::RunEnded() {
 }
 
 BOOL WINAPI StopSignal::Handler(DWORD event) {
-  stopRequested.request_stop();
+  stopSource.request_stop();
   if ((event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) &&
       runEnded != nullptr)
     ::WaitForSingleObject(runEnded, kCloseWaitMs);
