@@ -9,9 +9,9 @@
 
 #include <psapi.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <stop_token>
 #include <string>
 
 #include "erase/freespace/FreeSpaceWipe.h"
@@ -65,18 +65,18 @@ int wmain(int argc, wchar_t **argv) {
     return 3;
   }
 
-  std::atomic<bool> stop{false};
+  std::stop_source stop;
   vanix::FreeSpaceWipe wipe;
   wipe.OnLog = PrintLine;
   wipe.OnProgress = [&](const vanix::FreeSpaceProgress &progress) {
     if (progress.BytesDone >= stopAfter)
-      stop = true;
+      stop.request_stop();
     if (progress.BytesDone >= holdAfter) {
       PrintLine(L"holding");
       ::Sleep(INFINITE); // until the test kills this process
     }
   };
-  const vanix::FreeSpaceResult result = wipe.Run(request, stop);
+  const vanix::FreeSpaceResult result = wipe.Run(request, stop.get_token());
   PrintLine(vanix::FreeSpaceResultText(result));
   if (!result.Note.empty())
     PrintLine(vanix::Utf8ToWide(result.Note));

@@ -14,6 +14,7 @@
 #include "resource.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
+#include "wingui/PostedNotify.h"
 
 namespace vanix {
 
@@ -74,7 +75,7 @@ void TMainDlg::StartFreeSpaceWipe(const std::wstring &drive, std::uint8_t method
   // The organisation's passes, else the user's choice.
   request.Method = MethodWithPasses(PassesWith(policies_, PassesOf(method)));
   request.OtherFolders = UserFillFolders();
-  auto wipe = std::make_unique<FreeSpaceWipeThread>(handle_, kMsgWipeEnded);
+  auto wipe = std::make_unique<FreeSpaceWipeThread>(PostedNotify(handle_, kMsgWipeEnded));
   wipe->OnProgress = wipeProgressHook_;
   WriteLog(L"Free space wipe : " + drive, LogLevel::Info);
   if (const std::wstring note = DriveNote(drive, kind); !note.empty())

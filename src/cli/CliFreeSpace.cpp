@@ -35,7 +35,7 @@ FreeSpaceResult WipeFreeSpace(const std::wstring &drive, std::uint8_t method, Pr
     const double seconds = static_cast<double>(now - startMs) / 1000.0;
     progress.Show(FreeSpaceStatusText(drive, done, seconds));
   };
-  FreeSpaceResult result = wipe.Run(request, StopSignal::Flag());
+  FreeSpaceResult result = wipe.Run(request, StopSignal::Token());
   progress.Clear();
   return result;
 }

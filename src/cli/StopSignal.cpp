@@ -1,12 +1,12 @@
 #include "cli/StopSignal.h"
 
-#include <atomic>
 #include <utility>
 
 namespace vanix {
 namespace {
 
-std::atomic<bool> stopRequested{false};
+// Asked from the system's handler thread; its state is safe to share.
+std::stop_source stopSource;
 // Set when the run has ended; a close, log-off or shut-down waits for it.
 HANDLE runEnded = nullptr;
 
@@ -28,9 +28,9 @@ StopSignal::~StopSignal() {
     ::CloseHandle(std::exchange(runEnded, nullptr));
 }
 
-bool StopSignal::Requested() { return stopRequested.load(); }
+bool StopSignal::Requested() { return stopSource.stop_requested(); }
 
-const std::atomic<bool> &StopSignal::Flag() { return stopRequested; }
+std::stop_token StopSignal::Token() { return stopSource.get_token(); }
 
 void StopSignal::RunEnded() {
   if (runEnded != nullptr)
@@ -38,7 +38,7 @@ void StopSignal::RunEnded() {
 }
 
 BOOL WINAPI StopSignal::Handler(DWORD event) {
-  stopRequested.store(true);
+  stopSource.request_stop();
   if ((event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) &&
       runEnded != nullptr)
     ::WaitForSingleObject(runEnded, kCloseWaitMs);

@@ -2,10 +2,11 @@
 
 // Ctrl+C, Ctrl+Break and the console's close ask the run to stop: the file
 // being erased finishes (a file is never left half erased), nothing more is
-// started. The handler only raises a flag; the run reads it between files.
+// started. The handler only asks for the stop; the run reads it between
+// files.
 #include <windows.h>
 
-#include <atomic>
+#include <stop_token>
 
 namespace vanix {
 
@@ -20,8 +21,8 @@ public:
   StopSignal &operator=(const StopSignal &) = delete;
 
   static bool Requested();
-  // The same, for work that reads a stop flag of its own (the free-space wipe).
-  static const std::atomic<bool> &Flag();
+  // The same, for work that reads a stop token (the free-space wipe).
+  static std::stop_token Token();
   // The run has ended: a console close waiting for it may go on.
   static void RunEnded();
 

@@ -15,10 +15,20 @@ bool WorkerThread::Start(std::function<void(std::stop_token)> work) {
   return true;
 }
 
+void WorkerThread::RequestStop() {
+  thread_.request_stop();
+  if (guard_ != nullptr) {
+    // Taken once: a work between its check of the stop and its wait holds
+    // the guard, so the wake-up below cannot fall in between.
+    const std::lock_guard<std::mutex> hold(*guard_);
+  }
+  wake_.notify_all();
+}
+
 void WorkerThread::Join() {
   if (!thread_.joinable())
     return;
-  thread_.request_stop();
+  RequestStop();
   thread_.join();
 }
 

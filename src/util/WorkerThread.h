@@ -8,6 +8,9 @@
 //
 // Declare a WorkerThread as the last member of its owner, so that it is
 // stopped and joined before anything the thread uses is destroyed.
+//
+// Nothing registers a std::stop_callback: a stop wakes a waiting work
+// through the base's own condition variable (see WaitUntil).
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -23,7 +26,12 @@ using WorkerNotify = std::function<void()>;
 
 class WorkerThread {
 public:
+  // For work that never waits for its owner (it only reads its stop token).
   explicit WorkerThread(WorkerNotify notify = {}) : notify_(std::move(notify)) {}
+  // For work that waits (WaitUntil): `guard` is the owner's mutex, held
+  // whenever the owner changes what the work waits for.
+  explicit WorkerThread(std::mutex &guard, WorkerNotify notify = {})
+      : notify_(std::move(notify)), guard_(&guard) {}
   // Asks the work to stop and waits for it.
   ~WorkerThread() { Join(); }
   WorkerThread(const WorkerThread &) = delete;
@@ -33,9 +41,9 @@ public:
   // one runs already. `work` must not throw: it is a thread's entry.
   bool Start(std::function<void(std::stop_token)> work);
   bool Started() const { return thread_.joinable(); }
-  // The stop token is seen by the work; a condition_variable_any waiting with
-  // it wakes at once.
-  void RequestStop() { thread_.request_stop(); }
+  // The stop token is seen by the work; a WaitUntil wakes at once. Not to be
+  // called with the guard held.
+  void RequestStop();
   bool StopRequested() const { return thread_.get_stop_token().stop_requested(); }
   // Stops the work and waits until the thread has ended.
   void Join();
@@ -45,8 +53,22 @@ public:
       notify_();
   }
 
+  // The work's wait, `held` locking the guard: until `ready` or a stop, and
+  // like condition_variable_any's wait with a token it returns `ready()`.
+  // (That one is not used: with MinGW-w64's GCC 12 the semaphore its stop
+  // callback ends with can miss its wake-up, and a thread then never ends.)
+  template <typename Ready>
+  bool WaitUntil(std::unique_lock<std::mutex> &held, const std::stop_token &stop, Ready ready) {
+    wake_.wait(held, [&] { return stop.stop_requested() || ready(); });
+    return ready();
+  }
+  // For the owner, once it has changed what the work waits for.
+  void Wake() { wake_.notify_all(); }
+
 private:
   WorkerNotify notify_;
+  std::mutex *guard_ = nullptr;
+  std::condition_variable wake_;
   std::jthread thread_;
 };
 

@@ -7,31 +7,38 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "erase/run/FolderListing.h"
 #include "shell/Handles.h"
 #include "support/FileFixtures.h"
 #include "support/TempFolder.h"
+#include "util/WorkerThread.h"
 
 namespace vanix {
 namespace {
 
-// Lists one root to its end; the batches in order.
+// Lists one root to its end, woken by the lister's notify; the batches in order.
 std::vector<ListingBatch> ListAll(const std::wstring &root) {
-  TFolderLister lister{WorkerNotify{}};
+  NotifyWait wait;
+  TFolderLister lister(wait.Notifier());
   lister.List(root);
   std::vector<ListingBatch> all;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (;;) {
+    // Everything waiting is taken, so that the next batch notifies again.
     bool more = true;
     while (more)
       if (std::optional<ListingBatch> batch = lister.TakeBatch(more))
         all.push_back(std::move(*batch));
     if (!all.empty() && all.back().complete)
       break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !wait.Wait(left)) {
+      ADD_FAILURE() << "no notify within the bound: the listing did not end";
+      break;
+    }
   }
   return all;
 }
@@ -138,19 +145,15 @@ TEST(FolderListing, ManyFilesArriveWholeAndTheListerStopsWhenDestroyed) {
   };
   const int before = threads();
   {
-    TFolderLister lister{WorkerNotify{}};
+    NotifyWait wait;
+    TFolderLister lister(wait.Notifier());
     for (int i = 0; i < 20; ++i)
       lister.List(root);
     // Under way: the first slice has arrived.
+    ASSERT_TRUE(wait.Wait(std::chrono::seconds(60))) << "no batch within the bound";
     bool more = false;
-    std::optional<ListingBatch> first;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!first && std::chrono::steady_clock::now() < deadline) {
-      first = lister.TakeBatch(more);
-      if (!first)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(first.has_value());
+    const std::optional<ListingBatch> first = lister.TakeBatch(more);
+    ASSERT_TRUE(first.has_value()) << "notified with no batch waiting";
     EXPECT_EQ(threads(), before + 1) << "the lister's thread";
   }
   EXPECT_EQ(threads(), before) << "the lister's thread ended with it";

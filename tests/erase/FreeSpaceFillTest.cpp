@@ -9,7 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stop_token>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vanix {
@@ -135,12 +137,12 @@ struct Buffer {
   std::unique_ptr<std::uint8_t[]> data{new std::uint8_t[kFillChunkBytes]};
 };
 
-FillOutcome Fill(SimulatedVolume &volume, FillPlan plan, const std::atomic<bool> &stop,
+FillOutcome Fill(SimulatedVolume &volume, FillPlan plan, std::stop_token stop,
                  std::vector<FreeSpaceProgress> *seen = nullptr) {
   Buffer buffer;
   int lastPass = 0;
   return FillFreeSpace(
-      volume, plan, buffer.data.get(), [] { return std::uint8_t{77}; }, stop,
+      volume, plan, buffer.data.get(), [] { return std::uint8_t{77}; }, std::move(stop),
       [&](const FreeSpaceProgress &progress) {
         if (progress.Pass != lastPass && lastPass != 0)
           volume.valuesByPass.emplace_back();
@@ -176,12 +178,11 @@ TEST(FreeSpaceFill, TakesEveryFreeClusterDownToTheLast) {
     volume.freeBytes = c.freeBytes;
     volume.cluster = c.cluster;
     volume.shortWrites = c.shortWrites;
-    const std::atomic<bool> stop{false};
     FillPlan plan;
     plan.FreeBytes = c.freeBytes;
     plan.ClusterBytes = c.cluster;
     plan.Passes = 1;
-    const FillOutcome outcome = Fill(volume, plan, stop);
+    const FillOutcome outcome = Fill(volume, plan, {});
     EXPECT_EQ(outcome.Complete, c.freeBytes > 0);
     EXPECT_EQ(outcome.DiskFull, c.freeBytes == 0) << "a full drive says so";
     EXPECT_EQ(volume.freeBytes, 0u) << "clusters left unwritten";
@@ -212,11 +213,13 @@ TEST(FreeSpaceFill, SpaceTheDriveHoldsBackIsNamedOnceTheFillIsComplete) {
     SimulatedVolume volume;
     volume.freeBytes = 10 * MiB;
     volume.heldBack = c.heldBack;
-    const std::atomic<bool> stop{c.stopped};
+    std::stop_source stop;
+    if (c.stopped)
+      stop.request_stop();
     FillPlan plan;
     plan.FreeBytes = volume.freeBytes;
     plan.Passes = 1;
-    const FillOutcome outcome = Fill(volume, plan, stop);
+    const FillOutcome outcome = Fill(volume, plan, stop.get_token());
     EXPECT_EQ(outcome.Complete, !c.stopped);
     EXPECT_EQ(outcome.HeldBackBytes, c.named);
   }
@@ -225,12 +228,11 @@ TEST(FreeSpaceFill, SpaceTheDriveHoldsBackIsNamedOnceTheFillIsComplete) {
 TEST(FreeSpaceFill, ThreePassesRewriteTheSameSpaceWithTheirValues) {
   SimulatedVolume volume;
   volume.freeBytes = 13 * MiB + 4096;
-  const std::atomic<bool> stop{false};
   FillPlan plan;
   plan.FreeBytes = volume.freeBytes;
   plan.Passes = 3;
   std::vector<FreeSpaceProgress> seen;
-  const FillOutcome outcome = Fill(volume, plan, stop, &seen);
+  const FillOutcome outcome = Fill(volume, plan, {}, &seen);
   ASSERT_TRUE(outcome.Complete);
   EXPECT_EQ(volume.totalWritten, 3 * plan.FreeBytes);
   ASSERT_GE(volume.valuesByPass.size(), 3u);
@@ -250,11 +252,10 @@ TEST(FreeSpaceFill, ThreePassesRewriteTheSameSpaceWithTheirValues) {
 TEST(FreeSpaceFill, OnePassWritesOneRandomValue) {
   SimulatedVolume volume;
   volume.freeBytes = 2 * MiB;
-  const std::atomic<bool> stop{false};
   FillPlan plan;
   plan.FreeBytes = volume.freeBytes;
   plan.Passes = 1;
-  ASSERT_TRUE(Fill(volume, plan, stop).Complete);
+  ASSERT_TRUE(Fill(volume, plan, {}).Complete);
   EXPECT_EQ(volume.valuesByPass[0], std::set<std::uint8_t>{77});
 }
 
@@ -279,12 +280,11 @@ TEST(FreeSpaceFill, RecordFilesUntilTheTableIsFullOrTheBound) {
     volume.freeBytes = 1 * MiB;
     volume.freeRecords = c.freeRecords;
     volume.secondsPerRecord = c.secondsPerRecord;
-    const std::atomic<bool> stop{false};
     FillPlan plan;
     plan.FreeBytes = volume.freeBytes;
     plan.Passes = 1;
     plan.Records = true;
-    const FillOutcome outcome = Fill(volume, plan, stop);
+    const FillOutcome outcome = Fill(volume, plan, {});
     EXPECT_TRUE(outcome.Complete);
     EXPECT_NEAR(static_cast<double>(outcome.Records), static_cast<double>(c.expected), 1.0);
     EXPECT_EQ(outcome.RecordsBounded, c.bounded);
@@ -297,16 +297,16 @@ TEST(FreeSpaceFill, RecordFilesUntilTheTableIsFullOrTheBound) {
 TEST(FreeSpaceFill, StopsWhenAskedAndSaysSo) {
   SimulatedVolume volume;
   volume.freeBytes = 40 * MiB;
-  std::atomic<bool> stop{false};
+  std::stop_source stop;
   FillPlan plan;
   plan.FreeBytes = volume.freeBytes;
   plan.Passes = 3;
   Buffer buffer;
   const FillOutcome outcome = FillFreeSpace(
-      volume, plan, buffer.data.get(), [] { return std::uint8_t{1}; }, stop,
+      volume, plan, buffer.data.get(), [] { return std::uint8_t{1}; }, stop.get_token(),
       [&](const FreeSpaceProgress &progress) {
         if (progress.BytesDone >= 8 * MiB)
-          stop = true;
+          stop.request_stop();
       });
   EXPECT_TRUE(outcome.Stopped);
   EXPECT_FALSE(outcome.Complete);
@@ -318,11 +318,10 @@ TEST(FreeSpaceFill, AFailedWriteEndsTheFillWithItsReason) {
   SimulatedVolume volume;
   volume.freeBytes = 40 * MiB;
   volume.failAfterBytes = 12 * MiB;
-  const std::atomic<bool> stop{false};
   FillPlan plan;
   plan.FreeBytes = volume.freeBytes;
   plan.Passes = 1;
-  const FillOutcome outcome = Fill(volume, plan, stop);
+  const FillOutcome outcome = Fill(volume, plan, {});
   EXPECT_FALSE(outcome.Complete);
   EXPECT_EQ(outcome.Failure, "the free space could not be written: simulated failure");
   EXPECT_FALSE(volume.open);
@@ -331,11 +330,10 @@ TEST(FreeSpaceFill, AFailedWriteEndsTheFillWithItsReason) {
 TEST(FreeSpaceFill, FarLessSpaceThanAtTheStartMeansAnotherProgramTookIt) {
   SimulatedVolume volume;
   volume.freeBytes = 30 * MiB;
-  const std::atomic<bool> stop{false};
   FillPlan plan;
   plan.FreeBytes = 100 * MiB; // what the drive said at the start
   plan.Passes = 1;
-  const FillOutcome outcome = Fill(volume, plan, stop);
+  const FillOutcome outcome = Fill(volume, plan, {});
   EXPECT_TRUE(outcome.Complete);
   EXPECT_TRUE(outcome.OtherProgramFilled);
   EXPECT_EQ(outcome.BytesPerPass, 30 * MiB);

@@ -47,16 +47,16 @@ std::size_t SmallestChunk(const FillPlan &plan) {
 
 class FillRun {
 public:
-  FillRun(FillVolume &volume, const FillPlan &plan, std::uint8_t *buffer, const std::atomic<bool> &stop,
+  FillRun(FillVolume &volume, const FillPlan &plan, std::uint8_t *buffer, std::stop_token stop,
           const std::function<void(const FreeSpaceProgress &)> &onProgress)
-      : volume_(volume), plan_(plan), buffer_(buffer), stop_(stop), onProgress_(onProgress) {
+      : volume_(volume), plan_(plan), buffer_(buffer), stop_(std::move(stop)), onProgress_(onProgress) {
     progress_.Passes = plan.Passes;
     progress_.BytesTotal = plan.FreeBytes * static_cast<std::uint64_t>(plan.Passes);
   }
 
   FillOutcome &Outcome() { return outcome_; }
   bool Stopping() {
-    if (stop_.load())
+    if (stop_.stop_requested())
       outcome_.Stopped = true;
     return outcome_.Stopped;
   }
@@ -216,7 +216,7 @@ private:
   FillVolume &volume_;
   const FillPlan &plan_;
   std::uint8_t *buffer_;
-  const std::atomic<bool> &stop_;
+  const std::stop_token stop_;
   const std::function<void(const FreeSpaceProgress &)> &onProgress_;
   FreeSpaceProgress progress_;
   FillOutcome outcome_;
@@ -350,20 +350,13 @@ std::uint8_t PassValue(int pass, int passes, std::uint8_t randomValue) {
       .value_or(randomValue);
 }
 
-BackgroundFlush::BackgroundFlush(FlushFile flush) : flush_(std::move(flush)), thread_([this] { Loop(); }) {}
-
-BackgroundFlush::~BackgroundFlush() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    quit_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
+BackgroundFlush::BackgroundFlush(FlushFile flush) : flush_(std::move(flush)), worker_(mutex_) {
+  worker_.Start([this](std::stop_token stop) { Loop(stop); });
 }
 
 void BackgroundFlush::Wrote(void *file, std::uint64_t bytes) {
   unflushed_ += bytes;
-  if (unflushed_ < kBackgroundFlushBytes)
+  if (unflushed_ < kBackgroundFlushBytes || !worker_.Started())
     return;
   unflushed_ = 0;
   {
@@ -372,7 +365,7 @@ void BackgroundFlush::Wrote(void *file, std::uint64_t bytes) {
       return; // the running one is enough
     file_ = file;
   }
-  wake_.notify_all();
+  worker_.Wake();
 }
 
 std::uint32_t BackgroundFlush::Finish() {
@@ -382,11 +375,11 @@ std::uint32_t BackgroundFlush::Finish() {
   return std::exchange(error_, 0u);
 }
 
-void BackgroundFlush::Loop() {
+void BackgroundFlush::Loop(std::stop_token stop) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return quit_ || file_ != nullptr; });
-    if (file_ == nullptr)
+    // A flush asked for runs even when the end was asked for meanwhile.
+    if (!worker_.WaitUntil(lock, stop, [this] { return file_ != nullptr; }))
       return; // asked to end, with nothing to flush
     void *const file = file_;
     lock.unlock();
@@ -400,9 +393,9 @@ void BackgroundFlush::Loop() {
 }
 
 FillOutcome FillFreeSpace(FillVolume &volume, const FillPlan &plan, std::uint8_t *buffer,
-                          const std::function<std::uint8_t()> &randomValue, const std::atomic<bool> &stop,
+                          const std::function<std::uint8_t()> &randomValue, std::stop_token stop,
                           const std::function<void(const FreeSpaceProgress &)> &onProgress) {
-  FillRun run(volume, plan, buffer, stop, onProgress);
+  FillRun run(volume, plan, buffer, std::move(stop), onProgress);
   FillOutcome &outcome = run.Outcome();
   // The random value is drawn when its pass begins, as the file erase does.
   auto valueOf = [&](int pass) {

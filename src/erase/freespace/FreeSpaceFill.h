@@ -3,7 +3,6 @@
 // The free-space wipe without the platform: which drive, what it says, and
 // the fill itself over a narrow view of the drive (FillVolume), so that the
 // way it meets a full disk is tested natively against a simulated one.
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +10,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
-#include <thread>
 
 #include "erase/engine/DriveUse.h"
 #include "erase/engine/OverwriteReach.h"
+#include "util/WorkerThread.h"
 
 namespace vanix {
 
@@ -147,14 +147,16 @@ public:
 // lets the device write while the next chunks are copied. Where the writes go
 // to the device directly, such a flush has little left to do. The flush at the
 // file's close stays what makes its data durable, and a flush that failed
-// here makes that one fail too (a system may report a write error once only).
+// here makes that one fail too (a system may report a write error once only);
+// so where no thread can be made, the fill goes on without this one.
 inline constexpr std::uint64_t kBackgroundFlushBytes = 64ull << 20;
 class BackgroundFlush {
 public:
   // Forces `file` to the device: 0, or the system's error code.
   using FlushFile = std::function<std::uint32_t(void *file)>;
   explicit BackgroundFlush(FlushFile flush);
-  ~BackgroundFlush();
+  // Lets a flush under way end, then ends the thread.
+  ~BackgroundFlush() = default;
   BackgroundFlush(const BackgroundFlush &) = delete;
   BackgroundFlush &operator=(const BackgroundFlush &) = delete;
 
@@ -166,17 +168,15 @@ public:
   std::uint32_t Finish();
 
 private:
-  void Loop();
+  void Loop(std::stop_token stop);
 
   FlushFile flush_;
   std::uint64_t unflushed_ = 0; // the writer's alone
   std::mutex mutex_;
-  std::condition_variable wake_;
   std::condition_variable idle_;
   void *file_ = nullptr; // the file being flushed
   std::uint32_t error_ = 0;
-  bool quit_ = false;
-  std::thread thread_; // last: starts when the rest is ready
+  WorkerThread worker_; // last: starts when the rest is ready, stopped and joined first
 };
 
 struct FillPlan {
@@ -214,7 +214,7 @@ std::uint8_t PassValue(int pass, int passes, std::uint8_t randomValue);
 // and time). `buffer` holds kFillChunkBytes, aligned for unbuffered writes.
 // Removing the files is the caller's part, whatever the outcome.
 FillOutcome FillFreeSpace(FillVolume &volume, const FillPlan &plan, std::uint8_t *buffer,
-                          const std::function<std::uint8_t()> &randomValue, const std::atomic<bool> &stop,
+                          const std::function<std::uint8_t()> &randomValue, std::stop_token stop,
                           const std::function<void(const FreeSpaceProgress &)> &onProgress);
 
 } // namespace vanix

@@ -343,7 +343,7 @@ std::uint8_t RandomPassValue() {
 
 } // namespace
 
-FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, const std::atomic<bool> &stop) {
+FreeSpaceResult FreeSpaceWipe::Run(const FreeSpaceRequest &request, std::stop_token stop) {
   const auto started = std::chrono::steady_clock::now();
   FreeSpaceResult result;
   const std::optional<wchar_t> letter = DriveLetterOf(request.Drive);

@@ -4,9 +4,9 @@
 // fill goes in one folder of its own and is removed when the wipe ends, on
 // Stop and on any failure; a fill left by a killed program is removed at the
 // next start. Nothing outside that folder is ever written or removed.
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -23,14 +23,15 @@ struct FreeSpaceRequest {
 };
 
 // The window and the console program both run it on a worker thread: Run is
-// synchronous, reports progress by bytes and ends soon after `stop` is set.
+// synchronous, reports progress by bytes and ends soon after a stop is asked
+// through `stop`.
 class FreeSpaceWipe {
 public:
   std::function<void(const FreeSpaceProgress &)> OnProgress;
   // Where the fill goes, and anything else the log should hold.
   std::function<void(const std::wstring &)> OnLog;
 
-  FreeSpaceResult Run(const FreeSpaceRequest &request, const std::atomic<bool> &stop);
+  FreeSpaceResult Run(const FreeSpaceRequest &request, std::stop_token stop);
 };
 
 // A drive the wipe can be offered for: fixed and removable ones

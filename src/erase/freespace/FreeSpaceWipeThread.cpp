@@ -5,30 +5,18 @@
 
 namespace vanix {
 
-FreeSpaceWipeThread::FreeSpaceWipeThread(HWND notifyWindow, UINT endMessage)
-    : notifyWindow_(notifyWindow), endMessage_(endMessage) {}
-
-FreeSpaceWipeThread::~FreeSpaceWipeThread() {
-  stop_ = true;
-  if (thread_.joinable())
-    thread_.join();
-}
-
-void FreeSpaceWipeThread::WaitForEnd() {
-  if (thread_.joinable())
-    thread_.join();
-}
+FreeSpaceWipeThread::FreeSpaceWipeThread(WorkerNotify notify) : worker_(std::move(notify)) {}
 
 bool FreeSpaceWipeThread::Start(FreeSpaceRequest request) {
   try {
-    thread_ = std::thread([this, request = std::move(request)] { Wipe(request); });
-    return true;
+    return worker_.Start(
+        [this, request = std::move(request)](std::stop_token stop) { Wipe(request, std::move(stop)); });
   } catch (const std::exception &) {
-    return false;
+    return false; // no room for the request's copy: no thread either
   }
 }
 
-void FreeSpaceWipeThread::Wipe(const FreeSpaceRequest &request) {
+void FreeSpaceWipeThread::Wipe(const FreeSpaceRequest &request, std::stop_token stop) {
   FreeSpaceResult result;
   try {
     FreeSpaceWipe wipe;
@@ -44,7 +32,7 @@ void FreeSpaceWipeThread::Wipe(const FreeSpaceRequest &request) {
       std::lock_guard guard(lock_);
       logLines_.push_back(line);
     };
-    result = wipe.Run(request, stop_);
+    result = wipe.Run(request, std::move(stop));
   } catch (const std::exception &error) {
     // No exception leaves the thread. A fill the wipe could not remove on
     // the way out is found by its marker at the next start.
@@ -57,7 +45,7 @@ void FreeSpaceWipeThread::Wipe(const FreeSpaceRequest &request) {
     std::lock_guard guard(lock_);
     result_ = std::move(result);
   }
-  ::PostMessageW(notifyWindow_, endMessage_, 0, 0);
+  worker_.Notify();
 }
 
 FreeSpaceProgress FreeSpaceWipeThread::Progress() const {

@@ -2,37 +2,36 @@
 
 // The window's free-space wipe: one thread for one wipe. The window reads the
 // progress and the log lines from its timer, and takes the result when the
-// thread posts its end. Nothing waits on the window; a window that goes away
-// during a wipe stops it and waits for the fill to be removed.
-#include <windows.h>
-
-#include <atomic>
+// thread notifies its end. Nothing waits on the window; a window that goes
+// away during a wipe stops it and waits for the fill to be removed.
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "erase/freespace/FreeSpaceWipe.h"
+#include "util/WorkerThread.h"
 
 namespace vanix {
 
 class FreeSpaceWipeThread {
 public:
-  // `endMessage` is posted to `notifyWindow` once the result can be taken.
-  FreeSpaceWipeThread(HWND notifyWindow, UINT endMessage);
+  // `notify` is called once the result can be taken.
+  explicit FreeSpaceWipeThread(WorkerNotify notify);
   // Stops a wipe under way and waits until its fill is gone.
-  ~FreeSpaceWipeThread();
+  ~FreeSpaceWipeThread() = default;
   FreeSpaceWipeThread(const FreeSpaceWipeThread &) = delete;
   FreeSpaceWipeThread &operator=(const FreeSpaceWipeThread &) = delete;
 
   // Starts the wipe; false when no thread can be made.
   bool Start(FreeSpaceRequest request);
-  void Stop() { stop_ = true; }
-  // Returns once the wipe's thread has ended (its result can then be taken).
-  void WaitForEnd();
-  bool StopAsked() const { return stop_; }
+  void Stop() { worker_.RequestStop(); }
+  // Stops the wipe and returns once its thread has ended (its result can
+  // then be taken).
+  void WaitForEnd() { worker_.Join(); }
+  bool StopAsked() const { return worker_.StopRequested(); }
 
   FreeSpaceProgress Progress() const;
   // The lines for the log since the last call.
@@ -44,16 +43,13 @@ public:
   std::function<void(const FreeSpaceProgress &)> OnProgress;
 
 private:
-  void Wipe(const FreeSpaceRequest &request);
+  void Wipe(const FreeSpaceRequest &request, std::stop_token stop);
 
-  HWND notifyWindow_;
-  UINT endMessage_;
-  std::atomic<bool> stop_{false};
   mutable std::mutex lock_;
   FreeSpaceProgress progress_;
   std::vector<std::wstring> logLines_;
   std::optional<FreeSpaceResult> result_;
-  std::thread thread_;
+  WorkerThread worker_; // last: stopped and joined before the rest goes
 };
 
 } // namespace vanix

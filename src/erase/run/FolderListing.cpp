@@ -72,27 +72,27 @@ bool ReadFolder(const std::wstring &folder, std::vector<Entry> &entries, DWORD &
 
 } // namespace
 
-TFolderLister::TFolderLister(WorkerNotify notify) : notify_(std::move(notify)) {}
-
-TFolderLister::~TFolderLister() {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    quit_ = true;
-    roots_.clear();
-  }
-  wake_.notify_all();
-  if (thread_.joinable())
-    thread_.join();
-}
+TFolderLister::TFolderLister(WorkerNotify notify) : worker_(lock_, std::move(notify)) {}
 
 void TFolderLister::List(std::wstring root) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     roots_.push_back(std::move(root));
   }
-  if (!thread_.joinable())
-    thread_ = std::thread([this] { Loop(); });
-  wake_.notify_all();
+  if (!worker_.Started() && !worker_.Start([this](std::stop_token stop) { Loop(stop); })) {
+    // No thread for the listing: the root ends at once with the reason, so
+    // that its owner does not wait for it.
+    ListingBatch last;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      last.root = std::move(roots_.back());
+      roots_.pop_back();
+    }
+    last.unreadable.push_back(WideToUtf8(last.root) + " : no thread could be started for the listing");
+    Deliver(last, true);
+    return;
+  }
+  worker_.Wake();
 }
 
 std::optional<ListingBatch> TFolderLister::TakeBatch(bool &more) {
@@ -105,19 +105,19 @@ std::optional<ListingBatch> TFolderLister::TakeBatch(bool &more) {
   return batch;
 }
 
-void TFolderLister::Loop() {
+void TFolderLister::Loop(std::stop_token stop) {
   for (;;) {
     std::wstring root;
     {
       std::unique_lock<std::mutex> guard(lock_);
-      wake_.wait(guard, [this] { return quit_ || !roots_.empty(); });
-      if (quit_)
+      // A stop drops the roots not listed yet.
+      if (!worker_.WaitUntil(guard, stop, [this] { return !roots_.empty(); }) || stop.stop_requested())
         return;
       root = std::move(roots_.front());
       roots_.pop_front();
     }
     try {
-      ListRoot(root);
+      ListRoot(root, stop);
     } catch (...) {
       // Out of memory: what was listed has been delivered; the root ends here.
       ListingBatch last;
@@ -138,11 +138,10 @@ void TFolderLister::Deliver(ListingBatch &batch, bool complete) {
     if (!wasEmpty)
       return; // a notice is on its way already
   }
-  if (notify_)
-    notify_();
+  worker_.Notify();
 }
 
-void TFolderLister::ListRoot(const std::wstring &root) {
+void TFolderLister::ListRoot(const std::wstring &root, const std::stop_token &stop) {
   ListingBatch batch;
   batch.root = root;
   const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(root).c_str());
@@ -159,11 +158,8 @@ void TFolderLister::ListRoot(const std::wstring &root) {
   std::vector<std::wstring> pending{root};
   std::vector<Entry> entries;
   while (!pending.empty()) {
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      if (quit_)
-        return;
-    }
+    if (stop.stop_requested())
+      return;
     const std::wstring folder = std::move(pending.back());
     pending.pop_back();
     batch.folders.push_back(folder);

@@ -2,23 +2,20 @@
 
 // Lists the files inside folders, recursively, on a thread of its own, so that
 // the window stays responsive while a folder of 100,000 files is read. The
-// results come in batches: the window is told by a posted message and takes
-// them with TakeBatch.
+// results come in batches: the owner is told by its notify and takes them
+// with TakeBatch.
 //
 // Order: within each folder its files by name (ignoring letter case), then its
 // subfolders by name, each listed the same way; so a folder always gives the
 // same rows in the same order. Links and junctions are never followed: they
 // are listed like files, and the erase refuses them ("is a link"); a root
 // that is itself a link is that one row.
-#include <windows.h>
-
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "util/WorkerThread.h"
@@ -43,7 +40,7 @@ public:
   // `notify` is called whenever batches are waiting.
   explicit TFolderLister(WorkerNotify notify);
   // Stops listing (what is not yet listed is dropped) and ends the thread.
-  ~TFolderLister();
+  ~TFolderLister() = default;
   TFolderLister(const TFolderLister &) = delete;
   TFolderLister &operator=(const TFolderLister &) = delete;
 
@@ -54,17 +51,14 @@ public:
   std::optional<ListingBatch> TakeBatch(bool &more);
 
 private:
-  void Loop();
-  void ListRoot(const std::wstring &root);
+  void Loop(std::stop_token stop);
+  void ListRoot(const std::wstring &root, const std::stop_token &stop);
   void Deliver(ListingBatch &batch, bool complete);
 
-  WorkerNotify notify_;
   std::mutex lock_;
-  std::condition_variable wake_;
   std::deque<std::wstring> roots_;
   std::vector<ListingBatch> ready_;
-  bool quit_ = false;
-  std::thread thread_;
+  WorkerThread worker_; // last: stopped and joined before the rest goes
 };
 
 } // namespace vanix

@@ -1,39 +1,21 @@
 #include "erase/run/U_VanyxThd.h"
 
-#include <system_error>
 #include <utility>
 
 #include "shell/WidePath.h"
 
 namespace vanix {
 
-TVanyxThd::TVanyxThd(WorkerNotify notify) : notify_(std::move(notify)) {}
-
-TVanyxThd::~TVanyxThd() {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    quit_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable())
-    thread_.join();
-}
+TVanyxThd::TVanyxThd(WorkerNotify notify) : worker_(lock_, std::move(notify)) {}
 
 bool TVanyxThd::Start() {
-  if (thread_.joinable())
-    return false;
-  try {
-    thread_ = std::thread([this] { Loop(); });
-  } catch (const std::system_error &) {
-    return false;
-  }
-  return true;
+  return worker_.Start([this](std::stop_token stop) { Loop(stop); });
 }
 
 bool TVanyxThd::Dispatch(Job job) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (running_ || quit_ || !thread_.joinable())
+    if (running_ || !worker_.Started() || worker_.StopRequested())
       return false;
     running_ = true;
     finished_.reset();
@@ -41,7 +23,7 @@ bool TVanyxThd::Dispatch(Job job) {
     streamBytes_.store(0, std::memory_order_relaxed);
     pending_ = std::move(job);
   }
-  wake_.notify_all();
+  worker_.Wake();
   return true;
 }
 
@@ -71,15 +53,14 @@ EraseReport TVanyxThd::Erase(const Job &job) {
   return report;
 }
 
-void TVanyxThd::Loop() {
+void TVanyxThd::Loop(std::stop_token stop) {
   for (;;) {
     Job job;
     {
       std::unique_lock<std::mutex> guard(lock_);
       // A job handed over is always erased, even when the end was asked for
-      // meanwhile: the window counts it as running.
-      wake_.wait(guard, [this] { return pending_.has_value() || quit_; });
-      if (!pending_)
+      // meanwhile: the owner counts it as running.
+      if (!worker_.WaitUntil(guard, stop, [this] { return pending_.has_value(); }))
         return;
       job = std::move(*pending_);
       pending_.reset();
@@ -98,8 +79,7 @@ void TVanyxThd::Loop() {
       finished_ = std::move(result);
       running_ = false;
     }
-    if (notify_)
-      notify_();
+    worker_.Notify();
   }
 }
 

@@ -1,25 +1,23 @@
 #pragma once
 
 // The erase worker: one thread for a whole run, erasing one file at a time.
-// The window hands it a job, the thread erases the file with the engine,
-// keeps the report and posts the completion to the window; the window takes
-// the report from its message handler and hands over the next job. Nothing
-// waits on the window, so a window that is going away only waits for the file
-// being erased to finish (a file is never left half erased).
-#include <windows.h>
-
+// Its owner hands it a job, the thread erases the file with the engine,
+// keeps the report and notifies; the owner takes the report (with its job's
+// serial) and hands over the next job. Nothing waits on the owner, so an
+// owner that is going away only waits for the file being erased to finish (a
+// file is never left half erased).
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
-#include <thread>
 
-#include "erase/run/EraseQueue.h"
+#include "erase/engine/HolderQuery.h"
 #include "erase/engine/U_Amnesia.h"
 #include "erase/run/EngineSetUp.h"
+#include "erase/run/EraseQueue.h"
 #include "util/WorkerThread.h"
 
 namespace vanix {
@@ -32,17 +30,17 @@ public:
     std::uint64_t Serial = 0;
     // A Recycle Bin item's "$I" file, erased after the file and only then:
     // the item is erased only when both are. Empty for any other row.
-    std::wstring Companion;
+    std::wstring Companion = {};
   };
   struct Finished {
     Job Done;
     EraseReport Report;
   };
 
-  // `notify` is called when a job has ended.
+  // `notify` is called when a job has ended and can be taken.
   explicit TVanyxThd(WorkerNotify notify);
   // Lets the running job finish, then ends the thread.
-  ~TVanyxThd();
+  ~TVanyxThd() = default;
   TVanyxThd(const TVanyxThd &) = delete;
   TVanyxThd &operator=(const TVanyxThd &) = delete;
 
@@ -50,7 +48,8 @@ public:
   bool Start();
   // Hands over one job; false while another one is running or not taken.
   bool Dispatch(Job job);
-  // The ended job, once its completion has been posted; empty before.
+  // The ended job, once its end has been notified; empty before. Its
+  // Done.Serial tells the owner which job it was.
   std::optional<Finished> TakeFinished();
   // What the running job has written so far, all passes counted.
   std::uint64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
@@ -64,18 +63,15 @@ public:
 private:
   EraseReport Erase(const Job &job);
   VolumeFactsCache volumes_; // the run's, on the worker thread alone
-  void Loop();
+  void Loop(std::stop_token stop);
 
-  WorkerNotify notify_;
   std::mutex lock_;
-  std::condition_variable wake_;
   std::optional<Job> pending_;
   std::optional<Finished> finished_;
   bool running_ = false; // a job is pending or being erased
-  bool quit_ = false;
   std::atomic<std::uint64_t> bytesWritten_{0};
   std::atomic<std::uint64_t> streamBytes_{0};
-  std::thread thread_;
+  WorkerThread worker_; // last: stopped and joined before the rest goes
 };
 
 } // namespace vanix
