@@ -98,7 +98,7 @@ void TMainDlg::PurgeErasedRows() {
 }
 
 void TMainDlg::ListInterruptedErases() {
-  const std::wstring dataFolder = GetDataFolder(exePath_, kAppTitle);
+  const std::wstring dataFolder = ProgramDataFolder(exePath_);
   eraseRecord_ = std::make_unique<TEraseRecordFile>(dataFolder);
   const std::vector<InterruptedErase> found = FindInterruptedErases(dataFolder);
   if (found.empty())

@@ -18,7 +18,6 @@ namespace {
 // The maker's web site until its real host is known; the product key's
 // BaseUrl value replaces it (tests point it at a local server).
 constexpr char kDefaultBaseUrl[] = "https://www.trelvik.example";
-constexpr char kInstalledName[] = "Trelvik Vanix";
 } // namespace
 
 void TMainDlg::WriteLog(const std::wstring &message, LogLevel level) { LogWrite(Log(), message, level); }

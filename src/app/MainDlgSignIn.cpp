@@ -40,7 +40,7 @@ void TMainDlg::OnEraseAtNextSignIn() {
   for (int row : rows)
     paths.push_back(queue_.At(row).file);
   std::string why;
-  if (!SignInStore(GetDataFolder(exePath_, kAppTitle)).Schedule(paths, vanixc, why)) {
+  if (!SignInStore(ProgramDataFolder(exePath_)).Schedule(paths, vanixc, why)) {
     WriteLog(L"Not listed for the next sign-in : " + Utf8ToWide(why), LogLevel::Error);
     SetStatusText("Not listed for the next sign-in: " + why);
     return;
@@ -55,7 +55,7 @@ void TMainDlg::OnEraseAtNextSignIn() {
 
 void TMainDlg::ShowSignInResults() {
   const std::optional<std::vector<SignInResult>> results =
-      SignInStore(GetDataFolder(exePath_, kAppTitle)).TakeResults();
+      SignInStore(ProgramDataFolder(exePath_)).TakeResults();
   if (!results || results->empty())
     return;
   for (const SignInResult &result : *results) {

@@ -26,7 +26,6 @@
 namespace vanix {
 namespace {
 
-constexpr char kInstalledName[] = "Trelvik Vanix";
 constexpr std::uint64_t kProgressEveryMs = 250;
 // How long a wait for the workers lasts at most: a Ctrl+C is seen then.
 constexpr std::chrono::milliseconds kWaitBound{100};
@@ -57,7 +56,7 @@ public:
     log_ = &log;
     // Made after the log, so that it is gone before a portable copy's log
     // removes the data folder.
-    const std::wstring dataFolder = GetDataFolder(WideModuleFileName(nullptr), kProductName);
+    const std::wstring dataFolder = ProgramDataFolder(WideModuleFileName(nullptr));
     TEraseRecordFile record(dataFolder);
     record_ = &record;
     ReportInterruptedErases(dataFolder);

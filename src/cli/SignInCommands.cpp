@@ -18,7 +18,7 @@ namespace vanix {
 namespace {
 
 SignInStore StoreOfThisProgram() {
-  return SignInStore(GetDataFolder(WideModuleFileName(nullptr), kProductName));
+  return SignInStore(ProgramDataFolder(WideModuleFileName(nullptr)));
 }
 
 } // namespace

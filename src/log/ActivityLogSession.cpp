@@ -20,7 +20,7 @@ std::wstring FileNameFor(const std::wstring &executablePath, const Policies &pol
 } // namespace
 
 std::wstring ActivityLogFileName(const std::wstring &executablePath) {
-  return LogFileIn(GetDataFolder(executablePath, kProductName), kProductName);
+  return LogFileIn(ProgramDataFolder(executablePath), kProductName);
 }
 
 ActivityLogSession::ActivityLogSession(const std::wstring &executablePath, const Policies &policies,

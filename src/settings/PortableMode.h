@@ -9,7 +9,7 @@
 //
 // Call points of the main window (folder = executable's folder with a
 // trailing backslash):
-//   FormCreate, when IsProgramInstalled("Trelvik Vanix") is false:
+//   FormCreate, when IsProgramInstalled(kInstalledName) is false:
 //     ImportSettingsFromIni(kProductName, folder + kSettingsFileName)
 //       (may throw ERegistryError; do it before the first ReadProductSetting)
 //   FormClose, in this order:
@@ -17,7 +17,7 @@
 //        empty, log "Cleaning VirtualStore : " + mirror at level 0, and an
 //        error when cleanup.complete is false
 //     2. wipe the log file and clear the log
-//     3. when IsProgramInstalled("Trelvik Vanix") is false:
+//     3. when IsProgramInstalled(kInstalledName) is false:
 //        FinishPortableClose(executable path, kProductName)
 #include <string>
 

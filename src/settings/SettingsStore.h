@@ -26,6 +26,9 @@ namespace vanix {
 
 inline constexpr char kMakerKeyPath[] = "SOFTWARE\\Trelvik";
 inline constexpr char kProductName[] = "Vanix";
+// The name an installed Vanix carries among the installed programs: without
+// it, both programs run as a portable copy.
+inline constexpr char kInstalledName[] = "Trelvik Vanix";
 
 // "SOFTWARE\Trelvik\" followed by the product name.
 std::string ProductKeyPath(const std::string &productName);
@@ -68,6 +71,10 @@ std::wstring KnownFolderPath(REFKNOWNFOLDERID folder);
 // created on the way; the executable's own folder when that cannot be made.
 // Never fails.
 std::wstring GetDataFolder(const std::wstring &executablePath, const std::string &title);
+// The data folder of both programs: GetDataFolder with the product's name.
+inline std::wstring ProgramDataFolder(const std::wstring &executablePath) {
+  return GetDataFolder(executablePath, kProductName);
+}
 
 // The program's log file in a data folder (with its trailing backslash):
 // <title>.log, the only file the program writes there.
