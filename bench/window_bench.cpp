@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "app/U_MainDlg.h"
-#include "erase/engine/U_Amnesia.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 #include "support/GuiDriver.h"
 #include "BenchClock.h"
+#include "ProgramEngine.h"
 
 namespace {
 
@@ -67,12 +67,10 @@ std::vector<std::string> MakeFiles(const std::string &folder, std::size_t largeB
 }
 
 double EngineAlone(const std::vector<std::string> &paths) {
+  ProgramEngine engine;
   const double start = Now();
-  for (const std::string &path : paths) {
-    vanix::TAmnesia engine;
-    engine.MoveToRandomName = true;
-    engine.EraseFile(vanix::Utf8ToWide(path), vanix::kEraseThreeTimes, true);
-  }
+  for (const std::string &path : paths)
+    engine.Erase(vanix::Utf8ToWide(path));
   return Now() - start;
 }
 
