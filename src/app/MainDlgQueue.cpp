@@ -136,6 +136,11 @@ void TMainDlg::RequestStop() {
 }
 
 void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
+  if (!HandToWorker(job))
+    JobNotStarted(job);
+}
+
+bool TMainDlg::HandToWorker(const TEraseRun::Job &job) {
   if (!worker_) {
     worker_ = std::make_unique<TVanyxThd>(handle_, kMsgJobTerminated);
     worker_->OnStep = eraseStepHook_;
@@ -146,8 +151,10 @@ void TMainDlg::DispatchJob(const TEraseRun::Job &job) {
       worker_.reset();
   }
   const std::uint64_t serial = ++jobSerial_;
-  if (worker_ && worker_->Dispatch(TVanyxThd::Job{job.file, job.row, serial}))
-    return;
+  return worker_ && worker_->Dispatch(TVanyxThd::Job{job.file, job.row, serial});
+}
+
+void TMainDlg::JobNotStarted(const TEraseRun::Job &job) {
   // No thread to run the job: it ends at once as failed, and the run goes on
   // from the next tick.
   const TEraseRun::JobOutcome outcome = run_.JobNotRun();
@@ -255,6 +262,13 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
       binInfoFiles_.erase(info); // a failed item keeps it for the next run
   }
   const TEraseRun::JobOutcome outcome = run_.JobEnded(ended);
+  // The worker waits idle until its next file comes: that file is handed over
+  // first, and the ended row and its log lines are shown while it runs (they
+  // cost as much as a small file's erase). The end of the run comes last, so
+  // that the log says this file before the run's summary.
+  TEraseRun::Job next;
+  const TEraseQueue::TickAction action = timerOn_ ? run_.Tick(next) : TEraseQueue::TickAction::Wait;
+  const bool started = action == TEraseQueue::TickAction::Dispatch && HandToWorker(next);
   if (outcome.erased) {
     if (outcome.index >= 0)
       trailCounts_.bytesErased +=
@@ -265,8 +279,13 @@ void TMainDlg::JobTerminated(std::uint64_t serial) {
   WriteRunLines(outcome.lines);
   if (outcome.index >= 0)
     ShowRowMessage(outcome.index); // a row's caveat or holder is read whole
-  if (timerOn_)
-    tmrTimer(); // the next file starts at once
+  if (action == TEraseQueue::TickAction::Dispatch) {
+    ShowRow(next.index);
+    if (!started)
+      JobNotStarted(next);
+  } else if (action == TEraseQueue::TickAction::End) {
+    EndRun();
+  }
 }
 
 void TMainDlg::Cleanlogfile1Click() {

@@ -235,6 +235,10 @@ private:
 
   // Erase run: the run object counts, the window shows and forwards.
   void DispatchJob(const TEraseRun::Job &job);
+  // The job handed to the worker; false when no thread could take it.
+  bool HandToWorker(const TEraseRun::Job &job);
+  // A job no thread could take ends as failed.
+  void JobNotStarted(const TEraseRun::Job &job);
   void WriteRunLines(const std::vector<RunLine> &lines);
   void JobTerminated(std::uint64_t serial);
   void EndRun();
