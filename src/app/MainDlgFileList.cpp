@@ -56,20 +56,26 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
   info.item.pszText = shownText_.data();
 }
 
-void TMainDlg::AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files) {
+void TMainDlg::AppendRows(std::vector<std::pair<std::wstring, std::int64_t>> files, bool show) {
   const int before = queue_.Count();
-  for (const auto &[file, size] : files) {
-    if (queue_.Append(file, size) == 0)
+  queue_.Reserve(files.size());
+  // The paths move into the rows: a folder's 100,000 are not copied again.
+  std::int64_t measuredSize = -1; // the size whose text was measured last
+  for (auto &[file, size] : files) {
+    if (queue_.Append(std::move(file), size) == 0 || size == measuredSize)
       continue;
+    measuredSize = size;
     std::string text = FormatFileSize(size, decimalSeparator_);
     if (text.size() > widestSizeText_.size())
       widestSizeText_ = AnsiToWide(text);
   }
   if (queue_.Count() == before)
     return;
-  ShowRowCount();
-  // Once per batch: measuring the columns per row would cost more than the rows.
-  SizeColumns();
+  if (show) {
+    ShowRowCount();
+    // Once per batch: measuring the columns per row would cost more than the rows.
+    SizeColumns();
+  }
   if (!Running() && !Listing())
     EnableDeleteButton(true);
   EnableSelectionMenu(true);
@@ -146,7 +152,7 @@ void TMainDlg::AddFiles(const std::vector<std::wstring> &paths) {
   for (const std::wstring &path : paths)
     files.emplace_back(path, SizeOfFile(path));
   // A file already listed, under any letter case, is not added again.
-  AppendRows(files);
+  AppendRows(std::move(files));
 }
 
 bool TMainDlg::AddPath(const std::wstring &path) {
@@ -189,7 +195,9 @@ void TMainDlg::FolderBatchesArrived() {
     files.reserve(batch.files.size());
     for (ListedFile &file : batch.files)
       files.emplace_back(std::move(file.path), file.size);
-    AppendRows(files);
+    // The list view is told its row count once for the batches waiting
+    // together: each telling costs about 8 ms under Wine, whatever the rows.
+    AppendRows(std::move(files), !more);
     if (batch.complete) {
       --listingRoots_;
       WriteLog(L"Folder listed : " + batch.root, LogLevel::Info);
@@ -197,6 +205,10 @@ void TMainDlg::FolderBatchesArrived() {
   }
   if (more) // one batch a message: the window answers input in between
     ::PostMessageW(handle_, kMsgFolderListed, 0, 0);
+  else if (ListView_GetItemCount(lst_) != queue_.Count()) { // a last batch of rows listed already
+    ShowRowCount();
+    SizeColumns();
+  }
   if (Listing()) {
     SetStatusText("Listing folders ... " + std::to_string(queue_.Count()) + " files");
     return;

@@ -219,7 +219,8 @@ private:
   void PressFocusedButton();
 
   // File list rows: the queue holds them, the list view only shows them.
-  void AppendRows(const std::vector<std::pair<std::wstring, std::int64_t>> &files);
+  // Rows for files not listed yet; `show`: the list view is told of them now.
+  void AppendRows(std::vector<std::pair<std::wstring, std::int64_t>> files, bool show = true);
   void RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove);
   void ShowRowCount();
   void ShowRow(int index);
