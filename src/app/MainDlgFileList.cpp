@@ -205,7 +205,7 @@ void TMainDlg::FolderBatchesArrived() {
   }
   if (more) // one batch a message: the window answers input in between
     ::PostMessageW(handle_, kMsgFolderListed, 0, 0);
-  else if (ListView_GetItemCount(lst_) != queue_.Count()) { // a last batch of rows listed already
+  else if (ListView_GetItemCount(lst_) != queue_.Count()) { // earlier batches' rows, this one added none
     ShowRowCount();
     SizeColumns();
   }
