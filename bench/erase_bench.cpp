@@ -1,6 +1,8 @@
-// Erases every file named on standard input with the wipe engine (rename,
-// three passes, truncate, delete, as the program does) and prints the seconds
-// spent, measured inside the process so that Wine's start-up is left out.
+// Erases every file named on standard input with the wipe engine, set up as
+// the programs set it up for a run (ProgramEngine.h: three passes, the move
+// to a random name, cut, delete, the volume's answers cached), and prints the
+// seconds spent, measured inside the process so that Wine's start-up is left
+// out.
 // With --record=FOLDER the engine keeps the record of the file in hand in
 // FOLDER, as the window and vanixc do in their data folder.
 #include <windows.h>
@@ -11,8 +13,8 @@
 #include <string>
 
 #include "erase/run/EraseRecordFile.h"
-#include "erase/engine/U_Amnesia.h"
 #include "shell/WidePath.h"
+#include "ProgramEngine.h"
 
 int main(int argc, char **argv) {
   std::unique_ptr<vanix::TEraseRecordFile> record;
@@ -25,13 +27,11 @@ int main(int argc, char **argv) {
   LARGE_INTEGER frequency, start, end;
   ::QueryPerformanceFrequency(&frequency);
   ::QueryPerformanceCounter(&start);
+  ProgramEngine engine;
   while (std::getline(std::cin, path)) {
     if (path.empty())
       continue;
-    vanix::TAmnesia engine;
-    engine.MoveToRandomName = true;
-    engine.Witness = record.get();
-    (engine.EraseFile(vanix::Utf8ToWide(path), vanix::kEraseThreeTimes, true) ? erased : failed)++;
+    (engine.Erase(vanix::Utf8ToWide(path), record.get()).erased ? erased : failed)++;
   }
   ::QueryPerformanceCounter(&end);
   std::printf("%.3f %zu %zu\n", double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart), erased,

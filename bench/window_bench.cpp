@@ -10,7 +10,9 @@
 // The script makes <folder>\\many with <count> empty files beforehand.
 // The window is told its folders through "--folder=" arguments: the window
 // reads the command line, and a bare folder there would be added to the list.
-//   window_bench --folder=<folder> --large-mib=<MiB> --rows=<count>
+// Each figure and its baseline are taken in turn --rounds times (3 unless
+// given), and the best of each is printed.
+//   window_bench --folder=<folder> --large-mib=<MiB> --rows=<count> [--rounds=<n>]
 // With --erase-list=<file> it only erases the files listed there through the
 // window and prints "<seconds> <erased> <failed>" (for scripts/bench-erase).
 #include <windows.h>
@@ -26,11 +28,12 @@
 #include <vector>
 
 #include "app/U_MainDlg.h"
-#include "erase/engine/U_Amnesia.h"
+#include "shell/Handles.h"
 #include "shell/U_UnicodeUtils.h"
 #include "shell/WidePath.h"
 #include "support/GuiDriver.h"
 #include "BenchClock.h"
+#include "ProgramEngine.h"
 
 namespace {
 
@@ -50,6 +53,9 @@ void WriteFileOfSize(const std::string &path, std::size_t size) {
     ::WriteFile(file, chunk.data(), part, &written, nullptr);
     size -= part;
   }
+  // On the device before any timing starts: neither side pays for the
+  // writing back of files it did not make.
+  ::FlushFileBuffers(file);
   ::CloseHandle(file);
 }
 
@@ -67,12 +73,10 @@ std::vector<std::string> MakeFiles(const std::string &folder, std::size_t largeB
 }
 
 double EngineAlone(const std::vector<std::string> &paths) {
+  ProgramEngine engine;
   const double start = Now();
-  for (const std::string &path : paths) {
-    vanix::TAmnesia engine;
-    engine.MoveToRandomName = true;
-    engine.EraseFile(vanix::Utf8ToWide(path), vanix::kEraseThreeTimes, true);
-  }
+  for (const std::string &path : paths)
+    engine.Erase(vanix::Utf8ToWide(path));
   return Now() - start;
 }
 
@@ -121,18 +125,38 @@ struct Window {
   }
 };
 
+// When the window thread made its first box since the hook was set: the
+// moment "Done !" is created, not when a watcher polling for boxes finds it
+// shown (up to its 20 ms poll and the box's drawing later).
+std::atomic<double> firstBoxAt{0};
+
+LRESULT CALLBACK NoteFirstBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND && firstBoxAt == 0) {
+    const auto *create = reinterpret_cast<const CBT_CREATEWNDW *>(lParam);
+    const ATOM dialogClass = 32770;
+    if (create->lpcs->lpszClass == MAKEINTATOM(dialogClass) ||
+        (!IS_INTRESOURCE(create->lpcs->lpszClass) && std::wstring(create->lpcs->lpszClass) == L"#32770"))
+      firstBoxAt = Now();
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct HookTraits {
+  using Handle = HHOOK;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle handle) { ::UnhookWindowsHookEx(handle); }
+};
+using Hook = vanix::UniqueWinHandle<HookTraits>;
+
 double ThroughTheWindow(const std::vector<std::wstring> &paths, int &failed) {
   Window window;
   if (!window.Open())
     return -1;
   window.dlg.AddFiles(paths);
-  // The run ends when "Done !" is shown; the box's own appearance is not
-  // counted, so the time is taken by the watcher as soon as the box exists.
-  std::atomic<double> doneAt{0};
-  window.boxes.AnswerWith([&](HWND box) {
-    doneAt = Now();
-    vanix::test::BoxAnswerer::PressButton(box, IDOK);
-  });
+  // The run ends when "Done !" is made; the watcher only presses its button.
+  window.boxes.AnswerWith(IDOK);
+  firstBoxAt = 0;
+  Hook hook(::SetWindowsHookExW(WH_CBT, NoteFirstBox, nullptr, ::GetCurrentThreadId()));
   const double start = Now();
   ::SendMessageW(window.dlg.DeleteButton(), BM_CLICK, 0, 0);
   // The program's own kind of message loop: a thread that sleeps in
@@ -142,10 +166,12 @@ double ThroughTheWindow(const std::vector<std::wstring> &paths, int &failed) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
+  const bool timed = hook && firstBoxAt > 0;
+  hook.reset();
   failed = 0;
   for (int row = 0; row < window.dlg.RowCount(); ++row)
     failed += window.dlg.RowMessage(row) != "OK";
-  return doneAt - start;
+  return timed ? firstBoxAt - start : -1;
 }
 
 std::vector<std::wstring> Widened(const std::vector<std::string> &paths) {
@@ -194,13 +220,16 @@ int main(int argc, char **argv) {
     folder += '\\';
   const std::size_t largeMiB = std::strtoul(Option(argc, argv, "large-mib", "256").c_str(), nullptr, 10);
   const int rows = std::atoi(Option(argc, argv, "rows", "100000").c_str());
+  // Each figure and its baseline measured in turn this many times, the best
+  // of each kept: other work on the machine slows single runs by up to 3x.
+  const int rounds = std::max(1, std::atoi(Option(argc, argv, "rounds", "3").c_str()));
   ::OleInitialize(nullptr);
 
   // 1 and 2: a folder of empty files, made by the script (faster outside
   // Wine); the walk goes first, so both find the folder equally cached.
   const std::wstring many = vanix::AnsiToWide(folder) + L"many";
   std::size_t walked = 0;
-  const double walk = WalkAlone(many, walked);
+  double walk = WalkAlone(many, walked);
   double listing = 0;
   std::size_t rowsShown = 0, memoryBefore = 0, memoryWithRows = 0, peak = 0;
   double drop = 0, add = 0, everyRow = 0;
@@ -235,14 +264,27 @@ int main(int argc, char **argv) {
     ::DeleteFileW(dropped.c_str());
     ::DeleteFileW(added.c_str());
   }
+  for (int round = 1; round < rounds; ++round) {
+    std::size_t names = 0;
+    walk = std::min(walk, WalkAlone(many, names));
+    Window window;
+    if (!window.Open())
+      return 2;
+    const double start = Now();
+    window.dlg.AddPath(many);
+    vanix::test::PumpUntil([&] { return !window.dlg.Listing(); }, 3600 * 1000);
+    listing = std::min(listing, Now() - start);
+  }
+  std::printf("best of %d rounds each, taken in turn\n", rounds);
   std::printf("folder of %d empty files: listed into the window %.3f s (%zu rows); FindFirstFile walk alone "
               "%.3f s (%zu names)\n",
               rows, listing, rowsShown, walk, walked);
   std::printf("ratio add-folder/walk: %.2f\n", listing / walk);
   std::printf("memory: window %.1f MiB before the rows, %.1f MiB with them (%.0f bytes a row); process peak "
-              "%.1f MiB\n",
+              "%.1f MiB (%.0f bytes a row above the window before the rows)\n",
               memoryBefore / 1048576.0, memoryWithRows / 1048576.0,
-              rowsShown ? double(memoryWithRows - memoryBefore) / double(rowsShown) : 0.0, peak / 1048576.0);
+              rowsShown ? double(memoryWithRows - memoryBefore) / double(rowsShown) : 0.0, peak / 1048576.0,
+              rowsShown ? double(peak - memoryBefore) / double(rowsShown) : 0.0);
 
   std::printf("drop of 1 file into %zu rows: %.4f s; the same add without a drop: %.4f s; ratio drop/add: "
               "%.2f\n",
@@ -252,9 +294,20 @@ int main(int argc, char **argv) {
               everyRow, rowsFound, drop > 0 ? everyRow / drop : 0.0);
 
   // 4: the erase run.
-  const auto alone = EngineAlone(MakeFiles(folder, largeMiB << 20));
+  double alone = 0, window = 0;
   int failed = 0;
-  const auto window = ThroughTheWindow(Widened(MakeFiles(folder, largeMiB << 20)), failed);
+  for (int round = 0; round < rounds; ++round) {
+    const double engineTime = EngineAlone(MakeFiles(folder, largeMiB << 20));
+    int failedNow = 0;
+    const double windowTime = ThroughTheWindow(Widened(MakeFiles(folder, largeMiB << 20)), failedNow);
+    if (windowTime < 0) {
+      ++failed;
+      continue;
+    }
+    failed += failedNow;
+    alone = alone == 0 ? engineTime : std::min(alone, engineTime);
+    window = window == 0 ? windowTime : std::min(window, windowTime);
+  }
   std::printf("erase: 1000 x 4 KiB + 1 x %zu MiB\n", largeMiB);
   std::printf("engine alone:       %8.3f s\n", alone);
   std::printf("through the window: %8.3f s (rows not OK: %d)\n", window, failed);

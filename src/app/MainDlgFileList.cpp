@@ -56,15 +56,27 @@ void TMainDlg::RowText(NMLVDISPINFOW &info) {
 }
 
 void TMainDlg::RowsAdded(int first, int count) {
+  std::int64_t measured = -1; // the size whose text was measured last
   for (int row = first; row < first + count; ++row) {
-    const std::string text = FormatFileSize(queue_.At(row).size, decimalSeparator_);
+    const std::int64_t size = queue_.At(row).size;
+    if (size == measured)
+      continue;
+    measured = size;
+    const std::string text = FormatFileSize(size, decimalSeparator_);
     if (text.size() > widestSizeText_.size())
       widestSizeText_ = AnsiToWide(text);
   }
+  runOffered_ = true;
+  // The list view is told its row count once for the batches that arrive
+  // together: each telling costs about 8 ms under Wine, whatever the rows.
+  if (!operation_.BatchesWaiting())
+    ShowAddedRows();
+}
+
+void TMainDlg::ShowAddedRows() {
   ShowRowCount();
   // Once per batch: measuring the columns per row would cost more than the rows.
   SizeColumns();
-  runOffered_ = true;
   ApplyMode();
 }
 

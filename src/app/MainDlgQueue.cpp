@@ -125,6 +125,9 @@ void TMainDlg::RequestStop() {
 
 void TMainDlg::OnEraseWork() {
   operation_.Pump();
+  // The last of the batches that came together may have added no row.
+  if (!operation_.BatchesWaiting() && ListView_GetItemCount(lst_) != queue_.Count())
+    ShowAddedRows();
   if (Listing())
     SetStatusText("Listing folders ... " + std::to_string(queue_.Count()) + " files");
 }

@@ -226,6 +226,9 @@ private:
   // File list rows: the queue holds them, the list view only shows them.
   void RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove);
   void ShowRowCount();
+  // Rows added since the list view last heard: their count, the columns, the
+  // commands.
+  void ShowAddedRows();
   void ShowRow(int index);
   // A row whose message changed: drawn again, and the Message column made
   // wide enough for it.

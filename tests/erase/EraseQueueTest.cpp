@@ -146,6 +146,41 @@ TEST(EraseQueue, AFileIsListedOnceWhateverItsLetterCase) {
   EXPECT_FALSE(queue.Contains(L"C:\\data\\notes.txt"));
 }
 
+// The queue keeps only a hash of each row's key: rows whose hashes are equal
+// are still told apart by their keys, through removals and moves.
+TEST(EraseQueue, FilesWhoseKeysHashAlikeAreToldApart) {
+  const KeyHashFunction hashes[] = {StandardKeyHash, [](const std::wstring &) -> std::size_t { return 7; }};
+  for (const KeyHashFunction hash : hashes) {
+    TEraseQueue queue(AsciiUpperPathKey, hash);
+    queue.Reserve(40);
+    for (int i = 0; i < 40; ++i)
+      EXPECT_NE(queue.Append(L"C:\\f" + std::to_wstring(i)), 0u) << i;
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_EQ(queue.Append(L"c:\\F" + std::to_wstring(i)), 0u) << i;
+      EXPECT_TRUE(queue.Contains(L"C:\\F" + std::to_wstring(i))) << i;
+    }
+    EXPECT_FALSE(queue.Contains(L"C:\\f40"));
+    // Every third row goes; the others stay listed, the removed ones can come back.
+    int seen = 0;
+    EXPECT_EQ(queue.RemoveIf([&](const QueueRow &) { return seen++ % 3 == 0; }), 14);
+    for (int i = 0; i < 40; ++i)
+      EXPECT_EQ(queue.Contains(L"C:\\f" + std::to_wstring(i)), i % 3 != 0) << i;
+    EXPECT_NE(queue.Append(L"C:\\f0"), 0u);
+    queue.RemoveAt(0); // C:\\f1
+    EXPECT_FALSE(queue.Contains(L"C:\\f1"));
+    EXPECT_TRUE(queue.Contains(L"C:\\f2"));
+    // A row moved to another name is listed under that name alone.
+    queue.SetFile(0, L"C:\\moved");
+    EXPECT_FALSE(queue.Contains(L"C:\\f2"));
+    EXPECT_TRUE(queue.Contains(L"C:\\MOVED"));
+    EXPECT_EQ(queue.Append(L"C:\\moved"), 0u);
+    EXPECT_EQ(queue.Count(), 26);
+    queue.Clear();
+    EXPECT_FALSE(queue.Contains(L"C:\\moved"));
+    EXPECT_NE(queue.Append(L"C:\\f5"), 0u);
+  }
+}
+
 TEST(EraseQueue, RemoveIfKeepsTheDispatchPosition) {
   TEraseQueue queue;
   const auto ids = Fill(queue, 6);

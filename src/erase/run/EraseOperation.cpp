@@ -28,6 +28,7 @@ void EraseOperation::LogAll(const std::vector<RunLine> &lines) {
 
 int EraseOperation::AddFiles(const std::vector<std::pair<std::wstring, std::int64_t>> &files) {
   const int first = queue_.Count();
+  queue_.Reserve(files.size());
   for (const auto &[file, size] : files)
     queue_.Append(file, size);
   const int added = queue_.Count() - first;
@@ -76,6 +77,7 @@ void EraseOperation::AddRecycleBinItems(const std::vector<RecycleBinItem> &items
 void EraseOperation::Forget() {
   lister_.reset(); // what is not yet listed is dropped
   listingRoots_ = 0;
+  batchesWaiting_ = false;
   run_.ForgetFolders();
   companions_.clear();
 }
@@ -110,6 +112,7 @@ RunProgress EraseOperation::Progress(std::uint64_t nowMs) const {
 void EraseOperation::EndWorkers() {
   lister_.reset();
   listingRoots_ = 0;
+  batchesWaiting_ = false;
   worker_.reset();
 }
 
@@ -123,6 +126,7 @@ void EraseOperation::Pump() {
 void EraseOperation::TakeBatch() {
   bool more = false;
   std::optional<ListingBatch> taken = lister_->TakeBatch(more);
+  batchesWaiting_ = more;
   if (more && notify_)
     notify_(); // one batch a call: a window answers input in between
   if (!taken)
@@ -137,6 +141,8 @@ void EraseOperation::TakeBatch() {
   }
   run_.FoldersListed(batch.root, batch.folders);
   const int first = queue_.Count();
+  // The paths move into the rows: a folder's 100,000 are not copied again.
+  queue_.Reserve(batch.files.size());
   for (ListedFile &file : batch.files)
     queue_.Append(std::move(file.path), file.size);
   if (queue_.Count() > first)

@@ -101,6 +101,9 @@ public:
   void AddRecycleBinItems(const std::vector<RecycleBinItem> &items);
   // Folders are being listed.
   bool Listing() const { return listingRoots_ > 0; }
+  // More listed batches wait for the next Pump: a program may show the rows
+  // of those that arrive together once.
+  bool BatchesWaiting() const { return batchesWaiting_; }
   // Drops what is being listed and every row's folder: the list was emptied.
   void Forget();
 
@@ -148,6 +151,7 @@ private:
   bool binTouched_ = false; // the shell hears of it at the run's end
   std::uint64_t jobSerial_ = 0;
   int listingRoots_ = 0;
+  bool batchesWaiting_ = false;
   // The threads last: they end before what they use goes.
   std::unique_ptr<TFolderLister> lister_;
   std::unique_ptr<TVanyxThd> worker_;

@@ -28,30 +28,53 @@ const char *RowStateText(RowState state) {
   return "";
 }
 
+std::size_t StandardKeyHash(const std::wstring &key) { return std::hash<std::wstring>{}(key); }
+
+bool TEraseQueue::Listed(const std::wstring &key, std::size_t hash) const {
+  const auto [first, last] = listed_.equal_range(hash);
+  for (auto entry = first; entry != last; ++entry) {
+    const int index = IndexOf(entry->second);
+    if (index >= 0 && pathKey_(rows_[static_cast<std::size_t>(index)].file) == key)
+      return true;
+  }
+  return false;
+}
+
 RowId TEraseQueue::Append(std::wstring file, std::int64_t size, std::wstring shown) {
-  int &listed = listed_[pathKey_(file)];
-  if (listed > 0)
+  const std::wstring key = pathKey_(file);
+  const std::size_t hash = keyHash_(key);
+  if (Listed(key, hash))
     return 0;
-  ++listed;
   rows_.push_back(QueueRow{++lastId_, std::move(file), std::move(shown), size, RowState::Waiting, {}, {}});
+  listed_.emplace(hash, lastId_);
   return lastId_;
 }
 
 bool TEraseQueue::Contains(const std::wstring &file) const {
-  const auto found = listed_.find(pathKey_(file));
-  return found != listed_.end() && found->second > 0;
+  const std::wstring key = pathKey_(file);
+  return Listed(key, keyHash_(key));
 }
 
-void TEraseQueue::Forget(const std::wstring &file) {
-  const auto found = listed_.find(pathKey_(file));
-  if (found != listed_.end() && --found->second <= 0)
-    listed_.erase(found);
+void TEraseQueue::Reserve(std::size_t more) {
+  const std::size_t needed = rows_.size() + more;
+  if (needed > rows_.capacity())
+    rows_.reserve(std::max(needed, rows_.capacity() * 2)); // still grows by doubling
+  listed_.reserve(needed);
+}
+
+void TEraseQueue::Forget(const QueueRow &row) {
+  const auto [first, last] = listed_.equal_range(keyHash_(pathKey_(row.file)));
+  for (auto entry = first; entry != last; ++entry)
+    if (entry->second == row.id) {
+      listed_.erase(entry);
+      return;
+    }
 }
 
 void TEraseQueue::RemoveAt(int index) {
   if (index < 0 || index >= Count())
     return;
-  Forget(rows_[static_cast<std::size_t>(index)].file);
+  Forget(rows_[static_cast<std::size_t>(index)]);
   rows_.erase(rows_.begin() + index);
   // A row above the dispatch position has been dispatched already: the rows
   // after it move up by one, and so must the position, or the next row would
@@ -65,7 +88,7 @@ int TEraseQueue::RemoveIf(const std::function<bool(const QueueRow &)> &remove) {
   int removedAbove = 0; // removed rows above the dispatch position
   for (std::size_t index = 0; index < rows_.size(); ++index) {
     if (remove(rows_[index])) {
-      Forget(rows_[index].file);
+      Forget(rows_[index]);
       if (static_cast<int>(index) < nextIndex_)
         ++removedAbove;
       continue;
@@ -113,8 +136,8 @@ void TEraseQueue::SetOutcome(int index, RowState state, std::string reason, std:
 
 void TEraseQueue::SetFile(int index, std::wstring file) {
   QueueRow &row = rows_.at(static_cast<std::size_t>(index));
-  Forget(row.file);
-  ++listed_[pathKey_(file)];
+  Forget(row);
+  listed_.emplace(keyHash_(pathKey_(file)), row.id);
   row.file = std::move(file);
 }
 

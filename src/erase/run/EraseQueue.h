@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -47,15 +48,23 @@ bool FailedInUse(const QueueRow &row);
 using PathKeyFunction = std::wstring (*)(const std::wstring &path);
 // Upper-cases ASCII letters only: the key where no system table is at hand.
 std::wstring AsciiUpperPathKey(const std::wstring &path);
+// The hash of a path key under which the queue files its rows.
+using KeyHashFunction = std::size_t (*)(const std::wstring &key);
+std::size_t StandardKeyHash(const std::wstring &key);
 
 class TEraseQueue {
 public:
-  explicit TEraseQueue(PathKeyFunction pathKey = AsciiUpperPathKey) : pathKey_(pathKey) {}
+  // `keyHash`: tests give one under which keys collide.
+  explicit TEraseQueue(PathKeyFunction pathKey = AsciiUpperPathKey, KeyHashFunction keyHash = StandardKeyHash)
+      : pathKey_(pathKey), keyHash_(keyHash) {}
 
   // Appends a row unless its file is listed already; answers its identity,
   // or 0 for a file already listed.
   RowId Append(std::wstring file, std::int64_t size = 0, std::wstring shown = {});
   bool Contains(const std::wstring &file) const;
+  // Room for `more` rows beyond those listed: a folder's batch is appended
+  // without the rows and their index growing step by step.
+  void Reserve(std::size_t more);
   void RemoveAt(int index);
   // Removes every row the predicate picks (in one pass); answers how many.
   int RemoveIf(const std::function<bool(const QueueRow &)> &remove);
@@ -106,11 +115,17 @@ public:
   int RowsNotDispatched() const { return stopping_ ? 0 : Count() - nextIndex_; }
 
 private:
-  void Forget(const std::wstring &file);
+  // Whether a row's file has this path key (and its hash).
+  bool Listed(const std::wstring &key, std::size_t hash) const;
+  void Forget(const QueueRow &row);
 
   PathKeyFunction pathKey_;
+  KeyHashFunction keyHash_;
   std::vector<QueueRow> rows_;
-  std::unordered_map<std::wstring, int> listed_; // path key -> rows with it
+  // Each row under the hash of its path key. Only the hash is kept, not a
+  // second copy of every path (a third of a row's memory): rows whose hash
+  // matches are told apart by their keys, made again then.
+  std::unordered_multimap<std::size_t, RowId> listed_;
   RowId lastId_ = 0;
   int nextIndex_ = 0;
   bool busy_ = false;

@@ -11,8 +11,12 @@ namespace vanix {
 
 namespace {
 
-// Enough rows to fill the list at once, few enough messages for 100,000 files.
-constexpr std::size_t kBatchFiles = 4096;
+// The first slice fills the list at once; each further slice of a root may
+// be four times as large, up to the largest, because a slice costs the window
+// a fixed price whatever its size (a virtual list view told its new row
+// count: about 8 ms under Wine): 100,000 files come in 4 slices, not 25.
+constexpr std::size_t kFirstBatchFiles = 4096;
+constexpr std::size_t kLargestBatchFiles = 65536;
 constexpr auto kBatchInterval = std::chrono::milliseconds(100);
 
 struct Entry {
@@ -154,6 +158,13 @@ void TFolderLister::ListRoot(const std::wstring &root, const std::stop_token &st
     return;
   }
   auto lastDelivery = std::chrono::steady_clock::now();
+  std::size_t batchFiles = kFirstBatchFiles;
+  auto deliverSlice = [&](std::chrono::steady_clock::time_point now) {
+    Deliver(batch, false);
+    batch.root = root;
+    lastDelivery = now;
+    batchFiles = std::min(batchFiles * 4, kLargestBatchFiles);
+  };
   // Depth first, in order: a stack of folders still to read, the next on top.
   std::vector<std::wstring> pending{root};
   std::vector<Entry> entries;
@@ -175,19 +186,13 @@ void TFolderLister::ListRoot(const std::wstring &root, const std::stop_token &st
         continue;
       }
       batch.files.push_back(ListedFile{WideChildPath(folder, entry.name), entry.size});
-      if (batch.files.size() >= kBatchFiles) { // a large folder comes in slices
-        Deliver(batch, false);
-        batch.root = root;
-        lastDelivery = std::chrono::steady_clock::now();
-      }
+      if (batch.files.size() >= batchFiles) // a large folder comes in slices
+        deliverSlice(std::chrono::steady_clock::now());
     }
     pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
     const auto now = std::chrono::steady_clock::now();
-    if (batch.files.size() >= kBatchFiles || now - lastDelivery >= kBatchInterval) {
-      Deliver(batch, false);
-      batch.root = root;
-      lastDelivery = now;
-    }
+    if (batch.files.size() >= batchFiles || now - lastDelivery >= kBatchInterval)
+      deliverSlice(now);
   }
   Deliver(batch, true);
 }
