@@ -93,7 +93,7 @@ void TMainDlg::ListingEnded() {
 
 void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remove) {
   const int focused = ListView_GetNextItem(lst_, -1, LVNI_FOCUSED);
-  if (queue_.RemoveIf(remove) == 0)
+  if (operation_.RemoveRows(remove) == 0)
     return;
   // The removed rows were the selected ones, or rows the user no longer sees
   // as they were: no selection survives a removal.
@@ -102,7 +102,6 @@ void TMainDlg::RemoveRowsWhere(const std::function<bool(const QueueRow &)> &remo
   // The keyboard stays where it was, on the row that took the place.
   if (queue_.Count() > 0 && focused >= 0)
     ListView_SetItemState(lst_, std::min(focused, queue_.Count() - 1), LVIS_FOCUSED, LVIS_FOCUSED);
-  run_.ForgetFoldersWithoutRows();
 }
 
 void TMainDlg::PurgeErasedRows() {

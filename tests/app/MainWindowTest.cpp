@@ -688,10 +688,15 @@ TEST_F(MainWindow, RowRemovalsDuringARun) {
     for (const auto &path : paths)
       Add(path);
     const std::size_t boxesBefore = boxes_.Count();
+    // The worker is held in the second file's first pass while the user acts:
+    // the first is done, the second runs, the rest wait.
+    std::optional<WorkerGate> gate;
+    gate.emplace(*dlg_, EraseStep::Pass, 4);
     ClickDelete();
-    // Pump until the second job has been dispatched (the first is done).
+    ASSERT_TRUE(gate->WaitUntilHeld());
     ASSERT_TRUE(PumpUntil([&] { return dlg_->RowMessage(0) == "OK" && dlg_->Busy(); }));
     c.act(*this, paths);
+    gate.reset(); // released
     ASSERT_TRUE(PumpUntil([&] { return boxes_.Count() > boxesBefore && !dlg_->TimerOn(); }));
     EXPECT_EQ(Rows(), c.rows);
     EXPECT_EQ(folder_.Names(), c.files);

@@ -3,6 +3,7 @@
 // Holds one of the window's workers in the middle of its work until the test
 // releases it: the erase worker after its first erase step of one kind, or
 // the free-space wipe's thread at its first progress with bytes written.
+#include <atomic>
 #include <memory>
 
 #include "app/U_MainDlg.h"
@@ -13,11 +14,14 @@ namespace vanix::test {
 
 class WindowWorkGate {
 public:
-  WindowWorkGate(TMainDlg &dlg, EraseStep at) : dlg_(dlg) {
-    dlg.SetEraseStepHook([gate = gate_, at](EraseStep step) {
-      if (step == at)
-        gate->HoldOnce();
-    });
+  // Holds the erase worker at the `nth` time it reaches `at` (the first pass
+  // of a run's second file of three passes: EraseStep::Pass, 4).
+  WindowWorkGate(TMainDlg &dlg, EraseStep at, int nth = 1) : dlg_(dlg) {
+    dlg.SetEraseStepHook(
+        [gate = gate_, at, nth, seen = std::make_shared<std::atomic<int>>(0)](EraseStep step) {
+          if (step == at && ++*seen >= nth)
+            gate->HoldOnce();
+        });
   }
   explicit WindowWorkGate(TMainDlg &dlg) : dlg_(dlg) {
     dlg.SetWipeProgressHook([gate = gate_](const FreeSpaceProgress &progress) {

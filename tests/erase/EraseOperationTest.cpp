@@ -210,6 +210,71 @@ TEST_F(EraseOperationTest, AStopLetsTheRunningFileFinishAndLeavesTheRest) {
   EXPECT_EQ(seen_.events, (std::vector<std::string>{"start 0", "end 0", "ended"}));
 }
 
+// The worker holds the run's next file so that no file waits for the
+// program's thread: a stop that comes before the worker takes it leaves it
+// untouched (above); one that comes after, once the running file has ended
+// in the worker but before the program took that end, lets the taken file
+// finish as the running one, and its row says so.
+TEST_F(EraseOperationTest, AStopAfterTheWorkerTookTheNextFileLetsThatOneFinish) {
+  const std::vector<std::wstring> files = {File(L"1.txt"), File(L"2.txt"), File(L"3.txt")};
+  for (const std::wstring &file : files)
+    operation_.AddFiles({{file, 1000}});
+  std::atomic<int> passes{0};
+  std::atomic<bool> release{false};
+  operation_.settings.onStep = [&](EraseStep step) {
+    if (step != EraseStep::Pass || ++passes != 4) // the second file's first pass
+      return;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!release && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+  };
+  operation_.Start(::GetTickCount64());
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (passes < 4 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms); // no Pump: the first file's end is not taken
+  ASSERT_EQ(passes, 4);
+  operation_.Stop();
+  release = true;
+  ASSERT_TRUE(PumpUntil([&] { return seen_.ended.has_value(); }));
+  EXPECT_TRUE(seen_.ended->stopped);
+  EXPECT_EQ(seen_.ended->summary, "Stopped: 2 files processed, 2 erased");
+  EXPECT_EQ(seen_.events, (std::vector<std::string>{"start 0", "start 1", "end 0", "end 1", "ended"}));
+  EXPECT_EQ(queue_.At(0).state, RowState::Erased);
+  EXPECT_EQ(queue_.At(1).state, RowState::Erased);
+  EXPECT_EQ(queue_.At(2).state, RowState::Stopped);
+  EXPECT_FALSE(WideExists(files[0]));
+  EXPECT_FALSE(WideExists(files[1]));
+  EXPECT_TRUE(WideExists(files[2]));
+}
+
+// A row removed during a run is never erased, also when it was the file the
+// worker held for next; the running file finishes and the rest go on.
+TEST_F(EraseOperationTest, ARowRemovedDuringARunIsNotErased) {
+  const std::vector<std::wstring> files = {File(L"1.txt"), File(L"2.txt"), File(L"3.txt")};
+  for (const std::wstring &file : files)
+    operation_.AddFiles({{file, 1000}});
+  std::atomic<bool> inPass{false};
+  std::atomic<bool> release{false};
+  operation_.settings.onStep = [&](EraseStep step) {
+    if (step != EraseStep::Pass || inPass.exchange(true))
+      return;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!release && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
+  };
+  operation_.Start(::GetTickCount64());
+  ASSERT_TRUE(PumpUntil([&] { return inPass.load(); }));
+  // The second row, the one held for next.
+  EXPECT_EQ(operation_.RemoveRows([&](const QueueRow &row) { return row.file == files[1]; }), 1);
+  release = true;
+  ASSERT_TRUE(PumpUntil([&] { return seen_.ended.has_value(); }));
+  EXPECT_FALSE(seen_.ended->stopped);
+  EXPECT_FALSE(WideExists(files[0]));
+  EXPECT_TRUE(WideExists(files[1])) << "removed from the list: not erased";
+  EXPECT_FALSE(WideExists(files[2]));
+  EXPECT_EQ(queue_.Count(), 2);
+}
+
 // A folder that arrives during a run is listed after it, so that the
 // question before a run always counts what the run erases.
 TEST_F(EraseOperationTest, AFolderAddedDuringARunIsListedAfterIt) {

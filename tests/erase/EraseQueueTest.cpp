@@ -235,6 +235,13 @@ TEST(EraseQueue, StopEndsTheRunAfterTheRunningJob) {
   EXPECT_EQ(queue.Tick(job), Action::Wait) << "the running file finishes";
   EXPECT_EQ(queue.RowsNotDispatched(), 0);
   queue.FinishJob();
+  // A row a worker took before the stop reached it runs all the same, and
+  // only that one: the next tick ends the run.
+  TEraseQueue::Job taken;
+  ASSERT_EQ(queue.Tick(taken, true), Action::Dispatch);
+  EXPECT_EQ(taken.index, 1);
+  EXPECT_EQ(queue.Tick(job, true), Action::Wait);
+  queue.FinishJob();
   EXPECT_EQ(queue.Tick(job), Action::End);
   queue.StartRun();
   EXPECT_FALSE(queue.Stopping()) << "a new run starts afresh";

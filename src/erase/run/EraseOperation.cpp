@@ -1,5 +1,6 @@
 #include "erase/run/EraseOperation.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -74,7 +75,33 @@ void EraseOperation::AddRecycleBinItems(const std::vector<RecycleBinItem> &items
   }
 }
 
+int EraseOperation::RemoveRows(const std::function<bool(const QueueRow &)> &remove) {
+  // A queued file is taken back first, or, where the worker has started it
+  // already, made the run's running file: a row is never removed under a
+  // file the run does not know it erases.
+  Settle();
+  const int removed = queue_.RemoveIf(remove);
+  if (removed > 0)
+    run_.ForgetFoldersWithoutRows();
+  QueueNext();
+  return removed;
+}
+
+void EraseOperation::Settle() {
+  if (!queued_)
+    return;
+  if (worker_->Recall()) {
+    queued_.reset();
+    return;
+  }
+  // Taken at the end of the running file, which has ended then: its end is
+  // the oldest waiting, and taking it makes the queued file the running one
+  // (the run goes on: it does not end under the caller).
+  TakeFinishedJob();
+}
+
 void EraseOperation::Forget() {
+  Settle();
   lister_.reset(); // what is not yet listed is dropped
   listingRoots_ = 0;
   batchesWaiting_ = false;
@@ -99,14 +126,24 @@ void EraseOperation::Stop() {
   const std::vector<RunLine> lines = run_.Stop();
   if (lines.empty())
     return;
+  // The queued file stays untouched, unless the worker took it before the
+  // stop came: then it is the running file, and it finishes.
+  if (queued_ && worker_->Recall())
+    queued_.reset();
   LogAll(lines);
   if (!queue_.Busy())
     Advance(); // nothing runs: the run ends now
 }
 
 RunProgress EraseOperation::Progress(std::uint64_t nowMs) const {
-  const bool busy = queue_.Busy() && worker_;
-  return run_.Progress(busy ? worker_->BytesWritten() : 0, nowMs, busy ? worker_->StreamBytesListed() : 0);
+  if (!queue_.Busy() || !worker_)
+    return run_.Progress(0, nowMs);
+  const std::uint64_t counting = worker_->CountingSerial();
+  if (counting == runningSerial_)
+    return run_.Progress(worker_->BytesWritten(), nowMs, worker_->StreamBytesListed());
+  // The worker has gone on to the queued file before its end was taken: the
+  // running one is written whole. Not started yet: nothing written.
+  return run_.Progress(counting > runningSerial_ ? std::numeric_limits<std::uint64_t>::max() : 0, nowMs);
 }
 
 void EraseOperation::EndWorkers() {
@@ -120,7 +157,14 @@ void EraseOperation::Pump() {
   if (lister_)
     TakeBatch();
   if (worker_ && queue_.Busy())
-    TakeFinishedJob();
+    TakeFinishedJobs();
+}
+
+void EraseOperation::TakeFinishedJobs() {
+  // Two may wait (the running file and the queued one after it), and a
+  // console's wait wakes once for both.
+  while (worker_ && queue_.Busy() && TakeFinishedJob()) {
+  }
 }
 
 void EraseOperation::TakeBatch() {
@@ -161,10 +205,12 @@ void EraseOperation::StartWorker() {
     worker_.reset();
 }
 
-void EraseOperation::TakeFinishedJob() {
+bool EraseOperation::TakeFinishedJob() {
   std::optional<TVanyxThd::Finished> finished = worker_->TakeFinished();
-  if (!finished || finished->Done.Serial != jobSerial_)
-    return;
+  if (!finished)
+    return false;
+  if (finished->Done.Serial != runningSerial_)
+    return true; // not this run's: dropped
   RowEnd end;
   end.file = finished->Done.FilePath;
   const int index = queue_.IndexOf(finished->Done.Row);
@@ -173,13 +219,50 @@ void EraseOperation::TakeFinishedJob() {
   if (end.report.erased)
     companions_.erase(finished->Done.Row); // a failed item keeps it for the next run
   end.outcome = run_.JobEnded(end.report);
-  // The worker takes the next file before the program shows this one: it
+  // The next file is the run's before the program shows this one: the
+  // worker has taken the queued one already, or takes the next one now; it
   // would otherwise wait for the row, the log and the screen.
-  const bool more = DispatchNext();
+  const bool more = queued_ ? TakeQueuedJob() : DispatchNext();
   LogAll(end.outcome.lines);
   observer_.RowEnded(end);
   if (!more)
     EndRun();
+  return true;
+}
+
+bool EraseOperation::TakeQueuedJob() {
+  const QueuedJob taken = *std::exchange(queued_, std::nullopt);
+  TEraseRun::Job job;
+  // The worker took it the moment the last file ended: it runs, stop or not.
+  // Rows are only appended while it is queued (RemoveRows settles first),
+  // so it is the run's next row.
+  const TEraseQueue::TickAction action = run_.Tick(job, true);
+  if (action != TEraseQueue::TickAction::Dispatch || job.row != taken.row) {
+    // Not reached; said rather than left to count another row's file.
+    Log(L"Erase run : the queued file is not the next row", RunLineLevel::Error);
+    return action == TEraseQueue::TickAction::Dispatch;
+  }
+  runningSerial_ = taken.serial;
+  observer_.RowStarted(job.index);
+  QueueNext();
+  return true;
+}
+
+void EraseOperation::QueueNext() {
+  if (queued_ || !worker_ || !run_.Active() || run_.Stopping() || !queue_.Busy())
+    return;
+  const int index = queue_.NextIndex();
+  if (index < 0 || index >= queue_.Count())
+    return;
+  const QueueRow &row = queue_.At(index);
+  TVanyxThd::Job next{row.file, row.id, ++jobSerial_, CompanionOf(row.id)};
+  if (worker_->Queue(std::move(next)))
+    queued_ = QueuedJob{row.id, jobSerial_};
+}
+
+std::wstring EraseOperation::CompanionOf(RowId row) const {
+  const auto companion = companions_.find(row);
+  return companion == companions_.end() ? std::wstring() : companion->second;
 }
 
 void EraseOperation::Advance() {
@@ -201,11 +284,12 @@ bool EraseOperation::DispatchNext() {
     observer_.RowStarted(job.index);
     if (!worker_)
       StartWorker();
-    TVanyxThd::Job handed{job.file, job.row, ++jobSerial_, {}};
-    if (const auto companion = companions_.find(job.row); companion != companions_.end())
-      handed.Companion = companion->second;
-    if (worker_ && worker_->Dispatch(std::move(handed)))
+    TVanyxThd::Job handed{job.file, job.row, ++jobSerial_, CompanionOf(job.row)};
+    if (worker_ && worker_->Dispatch(std::move(handed))) {
+      runningSerial_ = jobSerial_;
+      QueueNext();
       return true;
+    }
     // No thread to run the job: it ends at once as failed, and the run goes
     // on with the next file.
     RowEnd end;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +105,10 @@ public:
   // More listed batches wait for the next Pump: a program may show the rows
   // of those that arrive together once.
   bool BatchesWaiting() const { return batchesWaiting_; }
+  // Removes the rows `remove` picks (in one pass, in order), also during a
+  // run; answers how many. Rows are removed through here, or through the
+  // queue when no run is under way.
+  int RemoveRows(const std::function<bool(const QueueRow &)> &remove);
   // Drops what is being listed and every row's folder: the list was emptied.
   void Forget();
 
@@ -133,7 +138,16 @@ private:
   void Log(const std::wstring &text, RunLineLevel level = RunLineLevel::Info);
   void LogAll(const std::vector<RunLine> &lines);
   void TakeBatch();
-  void TakeFinishedJob();
+  void TakeFinishedJobs();
+  // False when no ended job waits.
+  bool TakeFinishedJob();
+  // The queued job, taken by the worker, becomes the run's running one.
+  bool TakeQueuedJob();
+  // Hands the worker the run's next row, to take when the running one ends.
+  void QueueNext();
+  // Takes a queued job back, or has the run take it where the worker did.
+  void Settle();
+  std::wstring CompanionOf(RowId row) const;
   // Hands out files until one runs; false when nothing more is to be handed
   // out and nothing runs: the run's end is due.
   bool DispatchNext();
@@ -148,8 +162,15 @@ private:
   TEraseRun run_;
   // Rows of Recycle Bin items and the "$I" file each one erases with it.
   std::unordered_map<RowId, std::wstring> companions_;
-  bool binTouched_ = false; // the shell hears of it at the run's end
-  std::uint64_t jobSerial_ = 0;
+  bool binTouched_ = false;         // the shell hears of it at the run's end
+  std::uint64_t jobSerial_ = 0;     // the last serial handed out
+  std::uint64_t runningSerial_ = 0; // the run's running job's
+  struct QueuedJob {
+    RowId row = 0;
+    std::uint64_t serial = 0;
+  };
+  // The row the worker holds for after the running one.
+  std::optional<QueuedJob> queued_;
   int listingRoots_ = 0;
   bool batchesWaiting_ = false;
   // The threads last: they end before what they use goes.

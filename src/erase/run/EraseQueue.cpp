@@ -153,10 +153,10 @@ int TEraseQueue::ResetFailed() {
   return reset;
 }
 
-TEraseQueue::TickAction TEraseQueue::Tick(Job &job) {
+TEraseQueue::TickAction TEraseQueue::Tick(Job &job, bool evenWhenStopping) {
   if (busy_)
     return TickAction::Wait;
-  if (stopping_ || nextIndex_ >= Count())
+  if ((stopping_ && !evenWhenStopping) || nextIndex_ >= Count())
     return TickAction::End;
   busy_ = true;
   job.index = nextIndex_;

@@ -104,7 +104,9 @@ public:
   bool Stopping() const { return stopping_; }
   // What one tick does: Dispatch (Busy is set and the job returned), Wait (a
   // job still runs) or End (nothing left, or stopped, and nothing running).
-  TickAction Tick(Job &job);
+  // `evenWhenStopping`: the next row is already being erased (a worker took
+  // it before the stop reached it), so it is the running job all the same.
+  TickAction Tick(Job &job, bool evenWhenStopping = false);
   // Ends the running job; its completion handler calls this as its last step.
   void FinishJob() { busy_ = false; }
 

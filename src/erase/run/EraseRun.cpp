@@ -118,9 +118,9 @@ void TEraseRun::Start(std::uint64_t nowMs, int passes) {
   bytesDone_ = unitsDone_ = 0;
 }
 
-TEraseQueue::TickAction TEraseRun::Tick(Job &job) {
+TEraseQueue::TickAction TEraseRun::Tick(Job &job, bool evenWhenStopping) {
   TEraseQueue::Job next;
-  const TEraseQueue::TickAction action = queue_.Tick(next);
+  const TEraseQueue::TickAction action = queue_.Tick(next, evenWhenStopping);
   if (action != TEraseQueue::TickAction::Dispatch)
     return action;
   const QueueRow &row = queue_.At(next.index);

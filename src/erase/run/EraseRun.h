@@ -98,7 +98,8 @@ public:
   bool Stopping() const { return queue_.Stopping(); }
   // Dispatch: `job` is the next file, its row is Running (hand it to the
   // engine). Wait: a job still runs. End: call End().
-  TEraseQueue::TickAction Tick(Job &job);
+  // `evenWhenStopping`: see TEraseQueue::Tick.
+  TEraseQueue::TickAction Tick(Job &job, bool evenWhenStopping = false);
 
   struct JobOutcome {
     int index = -1; // the row's index now, -1 when the user removed it meanwhile

@@ -18,18 +18,32 @@ bool TVanyxThd::Dispatch(Job job) {
     if (running_ || !worker_.Started() || worker_.StopRequested())
       return false;
     running_ = true;
-    finished_.reset();
-    bytesWritten_.store(0, std::memory_order_relaxed);
-    streamBytes_.store(0, std::memory_order_relaxed);
     pending_ = std::move(job);
   }
   worker_.Wake();
   return true;
 }
 
+bool TVanyxThd::Queue(Job job) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!running_ || queued_ || worker_.StopRequested())
+    return false;
+  queued_ = std::move(job);
+  return true;
+}
+
+bool TVanyxThd::Recall() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return std::exchange(queued_, std::nullopt).has_value();
+}
+
 std::optional<TVanyxThd::Finished> TVanyxThd::TakeFinished() {
   std::lock_guard<std::mutex> guard(lock_);
-  return std::exchange(finished_, std::nullopt);
+  if (finished_.empty())
+    return std::nullopt;
+  Finished oldest = std::move(finished_.front());
+  finished_.pop_front();
+  return oldest;
 }
 
 EraseReport TVanyxThd::Erase(const Job &job) {
@@ -64,6 +78,9 @@ void TVanyxThd::Loop(std::stop_token stop) {
         return;
       job = std::move(*pending_);
       pending_.reset();
+      bytesWritten_.store(0, std::memory_order_relaxed);
+      streamBytes_.store(0, std::memory_order_relaxed);
+      countingSerial_.store(job.Serial, std::memory_order_relaxed);
     }
     Finished result{job, {}};
     try {
@@ -76,8 +93,14 @@ void TVanyxThd::Loop(std::stop_token stop) {
     }
     {
       std::lock_guard<std::mutex> guard(lock_);
-      finished_ = std::move(result);
-      running_ = false;
+      finished_.push_back(std::move(result));
+      // The queued job starts now, in the same step as the end is kept: an
+      // owner that takes this end knows the queued one runs. A thread asked
+      // to end drops it untouched.
+      if (queued_ && !stop.stop_requested())
+        pending_ = std::move(queued_);
+      queued_.reset();
+      running_ = pending_.has_value();
     }
     worker_.Notify();
   }

@@ -8,6 +8,7 @@
 // file is never left half erased).
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -48,9 +49,18 @@ public:
   bool Start();
   // Hands over one job; false while another one is running or not taken.
   bool Dispatch(Job job);
-  // The ended job, once its end has been notified; empty before. Its
-  // Done.Serial tells the owner which job it was.
+  // The job after the running one, taken by the thread the moment the
+  // running one ends, so that no file waits for its owner's thread between
+  // two files; false when none runs or one is queued already.
+  bool Queue(Job job);
+  // Takes the queued job back; false when the thread has taken it already
+  // (it runs, or has run).
+  bool Recall();
+  // The ended jobs, the oldest first, once their end has been notified; empty
+  // when none waits. Done.Serial tells the owner which job it was.
   std::optional<Finished> TakeFinished();
+  // The serial of the job that BytesWritten counts for.
+  std::uint64_t CountingSerial() const { return countingSerial_.load(std::memory_order_relaxed); }
   // What the running job has written so far, all passes counted.
   std::uint64_t BytesWritten() const { return bytesWritten_.load(std::memory_order_relaxed); }
   // The listed bytes of the running job's named streams, once the engine has
@@ -67,10 +77,12 @@ private:
 
   std::mutex lock_;
   std::optional<Job> pending_;
-  std::optional<Finished> finished_;
-  bool running_ = false; // a job is pending or being erased
+  std::optional<Job> queued_;     // the next one, once the running one ends
+  std::deque<Finished> finished_; // not taken yet: at most the running one's predecessor and itself
+  bool running_ = false;          // a job is pending or being erased
   std::atomic<std::uint64_t> bytesWritten_{0};
   std::atomic<std::uint64_t> streamBytes_{0};
+  std::atomic<std::uint64_t> countingSerial_{0};
   WorkerThread worker_; // last: stopped and joined before the rest goes
 };
 
