@@ -24,7 +24,26 @@ void TMainDlg::ShowRowCount() {
   ::InvalidateRect(lst_, nullptr, FALSE);
 }
 
-void TMainDlg::ShowRow(int index) { ListView_RedrawItems(lst_, index, index); }
+void TMainDlg::ShowRow(int index) {
+  if (!timerOn_) {
+    ListView_RedrawItems(lst_, index, index);
+    return;
+  }
+  // During a run the rows that changed are drawn with the progress, every
+  // 100 ms: a redraw for each file's start and end would cost the worker
+  // more than a small file's erase (the system serialises both).
+  rowsToDraw_.first = std::min(rowsToDraw_.first, index);
+  rowsToDraw_.second = std::max(rowsToDraw_.second, index);
+}
+
+void TMainDlg::DrawChangedRows() {
+  if (rowsToDraw_.first > rowsToDraw_.second)
+    return;
+  const int last = std::min(rowsToDraw_.second, queue_.Count() - 1);
+  if (rowsToDraw_.first <= last)
+    ListView_RedrawItems(lst_, rowsToDraw_.first, last);
+  rowsToDraw_ = kNoRowsToDraw;
+}
 
 void TMainDlg::ShowRowMessage(int index) {
   const std::wstring message = Utf8ToWide(RowMessageText(queue_.At(index)));

@@ -124,6 +124,7 @@ void TMainDlg::RequestStop() {
 }
 
 void TMainDlg::OnEraseWork() {
+  eraseWorkPosted_ = false; // what the workers notify from here on is posted again
   operation_.Pump();
   // The last of the batches that came together may have added no row.
   if (!operation_.BatchesWaiting() && ListView_GetItemCount(lst_) != queue_.Count())
@@ -133,6 +134,7 @@ void TMainDlg::OnEraseWork() {
 }
 
 void TMainDlg::ShowProgress() {
+  DrawChangedRows();
   if (!run_.Active())
     return;
   const RunProgress progress = operation_.Progress(::GetTickCount64());
@@ -164,6 +166,7 @@ void TMainDlg::FolderTried(const std::wstring &folder, const FolderTry &tried) {
 
 void TMainDlg::RunEnded(const TEraseRun::RunEnd &end) {
   SetTimer(false);
+  DrawChangedRows();
   if (end.stopped)
     ::InvalidateRect(lst_, nullptr, FALSE); // the rows the stop left
   trailCounts_.seconds = (::GetTickCount64() - trailStartMs_) / 1000;

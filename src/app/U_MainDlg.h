@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -229,7 +231,9 @@ private:
   // Rows added since the list view last heard: their count, the columns, the
   // commands.
   void ShowAddedRows();
+  // A row that changed is drawn again (during a run with the progress).
   void ShowRow(int index);
+  void DrawChangedRows();
   // A row whose message changed: drawn again, and the Message column made
   // wide enough for it.
   void ShowRowMessage(int index);
@@ -331,14 +335,22 @@ private:
   std::wstring widestSizeText_;    // the longest size text listed, for the column's width
   std::wstring widestMessageText_; // the longest row message shown ("OK, but compressed")
   // The one erase operation: its workers post kMsgEraseWork to this window
-  // (the handle is set before any worker exists).
-  EraseOperation operation_{queue_, [this] { ::PostMessageW(handle_, kMsgEraseWork, 0, 0); }, *this};
+  // (the handle is set before any worker exists), once until it is handled.
+  std::atomic<bool> eraseWorkPosted_{false};
+  EraseOperation operation_{queue_,
+                            [this] {
+                              if (!eraseWorkPosted_.exchange(true))
+                                ::PostMessageW(handle_, kMsgEraseWork, 0, 0);
+                            },
+                            *this};
   TEraseRun &run_ = operation_.Run();
   // Delete offers a run (see WindowFacts::runOffered).
   bool runOffered_ = false;
   bool timerOn_ = false;
-  std::uint64_t lastAnnounceMs_ = 0; // when the status line was last announced to readers
-  bool closeAfterRun_ = false;       // the user chose to close once the running file (or the wipe) is done
+  static constexpr std::pair<int, int> kNoRowsToDraw{INT_MAX, -1};
+  std::pair<int, int> rowsToDraw_ = kNoRowsToDraw; // first and last changed during a run
+  std::uint64_t lastAnnounceMs_ = 0;               // when the status line was last announced to readers
+  bool closeAfterRun_ = false; // the user chose to close once the running file (or the wipe) is done
   // This process's record of the file in hand; it outlives the worker.
   std::unique_ptr<TEraseRecordFile> eraseRecord_;
   std::function<void(EraseStep)> eraseStepHook_;
