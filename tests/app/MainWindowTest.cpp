@@ -44,6 +44,7 @@ using test::BoxAnswerer;
 using test::PumpPending;
 using test::PumpSentUntil;
 using test::PumpUntil;
+using test::PumpWithoutTimers;
 
 using WorkerGate = test::WindowWorkGate;
 
@@ -373,26 +374,6 @@ TEST_F(MainWindow, DeleteWithAnEmptyListShowsDoneAtOnce) {
   EXPECT_EQ(boxes_.Seen().back().text, "Done !");
   EXPECT_EQ(Position(), 0);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"a.txt"});
-}
-
-// Like PumpUntil, but the timer ticks are thrown away unhandled: what must
-// not wait for a tick is shown to go on without one.
-bool PumpWithoutTimers(const std::function<bool()> &done, DWORD limitMs = 120000) {
-  const ULONGLONG start = ::GetTickCount64();
-  while (!done()) {
-    if (::GetTickCount64() - start > limitMs)
-      return false;
-    MSG message;
-    if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT || message.message == WM_TIMER)
-        continue;
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    } else {
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-  }
-  return true;
 }
 
 // The commands a window mode greys, as the window shows them.

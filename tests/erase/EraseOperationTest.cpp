@@ -80,11 +80,25 @@ protected:
     }
     return true;
   }
+  // Holds the worker in the `nth` pass it reaches (three a file) until
+  // release_, at most 20 s.
+  void HoldAtPass(int nth) {
+    operation_.settings.onStep = [this, nth](EraseStep step) {
+      if (step != EraseStep::Pass || ++passes_ != nth)
+        return;
+      const auto deadline = std::chrono::steady_clock::now() + 20s;
+      while (!release_ && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    };
+  }
+  void TearDown() override { release_ = true; }
   bool RunToEnd() {
     operation_.Start(::GetTickCount64());
     return PumpUntil([&] { return seen_.ended.has_value(); });
   }
 
+  std::atomic<int> passes_{0};
+  std::atomic<bool> release_{false};
   test::TempFolder folder_;
   TEraseQueue queue_;
   NotifyWait wait_;
@@ -185,21 +199,13 @@ TEST_F(EraseOperationTest, AStopLetsTheRunningFileFinishAndLeavesTheRest) {
   const std::vector<std::wstring> files = {File(L"1.txt"), File(L"2.txt"), File(L"3.txt")};
   for (const std::wstring &file : files)
     operation_.AddFiles({{file, 1000}});
-  std::atomic<bool> inPass{false};
-  std::atomic<bool> release{false};
-  operation_.settings.onStep = [&](EraseStep step) {
-    if (step != EraseStep::Pass || inPass.exchange(true))
-      return;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!release && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(5ms);
-  };
+  HoldAtPass(1);
   operation_.Start(::GetTickCount64());
-  ASSERT_TRUE(PumpUntil([&] { return inPass.load(); }));
+  ASSERT_TRUE(PumpUntil([&] { return passes_ >= 1; }));
   operation_.Stop();
   EXPECT_TRUE(operation_.Active()) << "the running file finishes first";
   EXPECT_TRUE(seen_.Logged(L"Stopped by the user"));
-  release = true;
+  release_ = true;
   ASSERT_TRUE(PumpUntil([&] { return seen_.ended.has_value(); }));
   EXPECT_TRUE(seen_.ended->stopped);
   EXPECT_FALSE(WideExists(files[0]));
@@ -219,22 +225,14 @@ TEST_F(EraseOperationTest, AStopAfterTheWorkerTookTheNextFileLetsThatOneFinish) 
   const std::vector<std::wstring> files = {File(L"1.txt"), File(L"2.txt"), File(L"3.txt")};
   for (const std::wstring &file : files)
     operation_.AddFiles({{file, 1000}});
-  std::atomic<int> passes{0};
-  std::atomic<bool> release{false};
-  operation_.settings.onStep = [&](EraseStep step) {
-    if (step != EraseStep::Pass || ++passes != 4) // the second file's first pass
-      return;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!release && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(5ms);
-  };
+  HoldAtPass(4); // the second file's first pass
   operation_.Start(::GetTickCount64());
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (passes < 4 && std::chrono::steady_clock::now() < deadline)
+  while (passes_ < 4 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(5ms); // no Pump: the first file's end is not taken
-  ASSERT_EQ(passes, 4);
+  ASSERT_EQ(passes_, 4);
   operation_.Stop();
-  release = true;
+  release_ = true;
   ASSERT_TRUE(PumpUntil([&] { return seen_.ended.has_value(); }));
   EXPECT_TRUE(seen_.ended->stopped);
   EXPECT_EQ(seen_.ended->summary, "Stopped: 2 files processed, 2 erased");
@@ -253,20 +251,12 @@ TEST_F(EraseOperationTest, ARowRemovedDuringARunIsNotErased) {
   const std::vector<std::wstring> files = {File(L"1.txt"), File(L"2.txt"), File(L"3.txt")};
   for (const std::wstring &file : files)
     operation_.AddFiles({{file, 1000}});
-  std::atomic<bool> inPass{false};
-  std::atomic<bool> release{false};
-  operation_.settings.onStep = [&](EraseStep step) {
-    if (step != EraseStep::Pass || inPass.exchange(true))
-      return;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!release && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(5ms);
-  };
+  HoldAtPass(1);
   operation_.Start(::GetTickCount64());
-  ASSERT_TRUE(PumpUntil([&] { return inPass.load(); }));
+  ASSERT_TRUE(PumpUntil([&] { return passes_ >= 1; }));
   // The second row, the one held for next.
   EXPECT_EQ(operation_.RemoveRows([&](const QueueRow &row) { return row.file == files[1]; }), 1);
-  release = true;
+  release_ = true;
   ASSERT_TRUE(PumpUntil([&] { return seen_.ended.has_value(); }));
   EXPECT_FALSE(seen_.ended->stopped);
   EXPECT_FALSE(WideExists(files[0]));

@@ -87,14 +87,16 @@ HWND TopLevelWindowOf(DWORD processId, const wchar_t *className, bool shownOnly)
   return search.found;
 }
 
-bool PumpUntil(const std::function<bool()> &done, DWORD limitMs) {
+namespace {
+
+bool Pump(const std::function<bool()> &done, DWORD limitMs, bool dropTimers) {
   const ULONGLONG start = ::GetTickCount64();
   while (!done()) {
     if (::GetTickCount64() - start > limitMs)
       return false;
     MSG message;
     if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT)
+      if (message.message == WM_QUIT || (dropTimers && message.message == WM_TIMER))
         continue;
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
@@ -104,6 +106,12 @@ bool PumpUntil(const std::function<bool()> &done, DWORD limitMs) {
   }
   return true;
 }
+
+} // namespace
+
+bool PumpUntil(const std::function<bool()> &done, DWORD limitMs) { return Pump(done, limitMs, false); }
+
+bool PumpWithoutTimers(const std::function<bool()> &done, DWORD limitMs) { return Pump(done, limitMs, true); }
 
 bool PumpSentUntil(const std::function<bool()> &done, DWORD limitMs) {
   const ULONGLONG start = ::GetTickCount64();

@@ -19,6 +19,9 @@ namespace vanix::test {
 // Pumps all messages of the calling thread until `done` holds. A generous
 // limit turns a hang into a failure; it is not a timing check.
 bool PumpUntil(const std::function<bool()> &done, DWORD limitMs = 120000);
+// Like PumpUntil, but the timer ticks are thrown away unhandled: what must
+// not wait for a tick is shown to go on without one.
+bool PumpWithoutTimers(const std::function<bool()> &done, DWORD limitMs = 120000);
 // Handles only messages sent from other threads (a worker's completion), so
 // that no posted message or timer tick runs meanwhile.
 bool PumpSentUntil(const std::function<bool()> &done, DWORD limitMs = 120000);
