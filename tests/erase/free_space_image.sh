@@ -112,6 +112,21 @@ image_attach() { # letter: the image mounted (again) and given the letter
 
 free_bytes() { df -B1 --output=avail "$mnt" | tail -n 1; }
 
+# Starts the Win32 file holder in the background (its pid in holder_pid, its
+# output in $work/holder.out) and waits until it holds its file, at most
+# 30 s; false when it does not.
+#   start_holder WINE_EXEC HOLDER PATH ACCESS SHARE RELEASE_PATH
+start_holder() {
+  "$1" "$2" "$3" "$4" "$5" --until "$6" >"$work/holder.out" 2>&1 &
+  holder_pid=$!
+  for _ in $(seq 1 300); do
+    grep -q holding "$work/holder.out" 2>/dev/null && return 0
+    kill -0 "$holder_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q holding "$work/holder.out"
+}
+
 marker() { # text, bytes: the text repeated
   yes "$1-" | tr -d '\n' | head -c "$2"
 }

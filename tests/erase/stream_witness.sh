@@ -58,15 +58,7 @@ image_attach "$letter"
 
 # The held stream: another Win32 process keeps it open, with no sharing.
 release="$work/release"
-"$wine_exec" "$holder" "$drive\\held.txt:zone" $((0x80000000 | 0x40000000)) 0 --until "Z:$(win "$release")" \
-  >"$work/holder.out" 2>&1 &
-holder_pid=$!
-for _ in $(seq 1 300); do
-  grep -q holding "$work/holder.out" 2>/dev/null && break
-  kill -0 "$holder_pid" 2>/dev/null || break
-  sleep 0.1
-done
-grep -q holding "$work/holder.out" || { echo "the holder did not take the stream: $(cat "$work/holder.out")"; exit 1; }
+start_holder "$wine_exec" "$holder" "$drive\\held.txt:zone" $((0x80000000 | 0x40000000)) 0 "Z:$(win "$release")" || { echo "the holder did not take the stream: $(cat "$work/holder.out")"; exit 1; }
 held_out=$("$wine_exec" "$tool" "Z:$(win "$given")" -v "$drive\\held.txt" 2>&1)
 held_rc=$?
 touch "$release"

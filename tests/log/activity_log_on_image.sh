@@ -77,15 +77,7 @@ mkdir -p "$data"
 release="$work/release"
 # Reading, with reading and writing shared: vanixc still writes its lines,
 # but the engine's exclusive open is refused.
-"$wine_exec" "$holder" "$L:\\appdata\\Trelvik\\Vanix\\Vanix.log" $((0x80000000)) 3 --until "$L:\\release" \
-  >"$work/holder.out" 2>&1 &
-holder_pid=$!
-for _ in $(seq 1 300); do
-  grep -q holding "$work/holder.out" 2>/dev/null && break
-  kill -0 "$holder_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if grep -q holding "$work/holder.out"; then
+if start_holder "$wine_exec" "$holder" "$L:\\appdata\\Trelvik\\Vanix\\Vanix.log" $((0x80000000)) 3 "$L:\\release"; then
   run_on "erased-but-its-log-held.txt"
   touch "$mnt/release"
   wait "$holder_pid"
