@@ -15,7 +15,6 @@
 namespace vanix {
 namespace {
 
-
 // LogMode of a portable copy, read from its settings.ini without going
 // through the registry (which a portable console must leave as it is).
 bool PortableFullLogging(const std::wstring &exePath) {

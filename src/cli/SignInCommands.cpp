@@ -17,9 +17,7 @@
 namespace vanix {
 namespace {
 
-SignInStore StoreOfThisProgram() {
-  return SignInStore(ProgramDataFolder(WideModuleFileName(nullptr)));
-}
+SignInStore StoreOfThisProgram() { return SignInStore(ProgramDataFolder(WideModuleFileName(nullptr))); }
 
 } // namespace
 
