@@ -76,28 +76,32 @@ void EraseOperation::AddRecycleBinItems(const std::vector<RecycleBinItem> &items
 }
 
 int EraseOperation::RemoveRows(const std::function<bool(const QueueRow &)> &remove) {
-  // A queued file is taken back first, or, where the worker has started it
-  // already, made the run's running file: a row is never removed under a
-  // file the run does not know it erases.
+  // The queued files are taken back first, and those the worker has
+  // started already made the run's: a row is never removed under a file the
+  // run does not know it erases.
   Settle();
   const int removed = queue_.RemoveIf(remove);
   if (removed > 0)
     run_.ForgetFoldersWithoutRows();
-  QueueNext();
+  QueueWaiting();
   return removed;
 }
 
+std::size_t EraseOperation::RecallQueued() {
+  const std::size_t recalled = worker_->Recall();
+  queued_.resize(queued_.size() - std::min(recalled, queued_.size())); // the last ones
+  return queued_.size();                                               // taken by the worker
+}
+
 void EraseOperation::Settle() {
-  if (!queued_)
+  if (queued_.empty())
     return;
-  if (worker_->Recall()) {
-    queued_.reset();
-    return;
-  }
-  // Taken at the end of the running file, which has ended then: its end is
-  // the oldest waiting, and taking it makes the queued file the running one
-  // (the run goes on: it does not end under the caller).
-  TakeFinishedJob();
+  // Each file the worker took, it took at the end of the one before: those
+  // ends wait, the oldest first, and taking them makes the taken files the
+  // run's one after the other (the run goes on: it does not end under the
+  // caller).
+  for (std::size_t taken = RecallQueued(); taken > 0; --taken)
+    TakeFinishedJob();
 }
 
 void EraseOperation::Forget() {
@@ -126,10 +130,10 @@ void EraseOperation::Stop() {
   const std::vector<RunLine> lines = run_.Stop();
   if (lines.empty())
     return;
-  // The queued file stays untouched, unless the worker took it before the
-  // stop came: then it is the running file, and it finishes.
-  if (queued_ && worker_->Recall())
-    queued_.reset();
+  // The queued files stay untouched, but for one the worker took before
+  // the stop came: it is the running file then, and it finishes.
+  if (!queued_.empty())
+    RecallQueued();
   LogAll(lines);
   if (!queue_.Busy())
     Advance(); // nothing runs: the run ends now
@@ -156,13 +160,15 @@ void EraseOperation::EndWorkers() {
 void EraseOperation::Pump() {
   if (lister_)
     TakeBatch();
-  if (worker_ && queue_.Busy())
+  if (worker_ && queue_.Busy()) {
     TakeFinishedJobs();
+    QueueWaiting(); // tops the worker's files up again
+  }
 }
 
 void EraseOperation::TakeFinishedJobs() {
-  // Two may wait (the running file and the queued one after it), and a
-  // console's wait wakes once for both.
+  // Several may wait (the worker goes on to the queued files and tells of
+  // their ends now and then), and a console's wait wakes once for all.
   while (worker_ && queue_.Busy() && TakeFinishedJob()) {
   }
 }
@@ -222,7 +228,7 @@ bool EraseOperation::TakeFinishedJob() {
   // The next file is the run's before the program shows this one: the
   // worker has taken the queued one already, or takes the next one now; it
   // would otherwise wait for the row, the log and the screen.
-  const bool more = queued_ ? TakeQueuedJob() : DispatchNext();
+  const bool more = !queued_.empty() ? TakeQueuedJob() : DispatchNext();
   LogAll(end.outcome.lines);
   observer_.RowEnded(end);
   if (!more)
@@ -231,7 +237,8 @@ bool EraseOperation::TakeFinishedJob() {
 }
 
 bool EraseOperation::TakeQueuedJob() {
-  const QueuedJob taken = *std::exchange(queued_, std::nullopt);
+  const QueuedJob taken = queued_.front();
+  queued_.pop_front();
   TEraseRun::Job job;
   // The worker took it the moment the last file ended: it runs, stop or not.
   // Rows are only appended while it is queued (RemoveRows settles first),
@@ -244,20 +251,22 @@ bool EraseOperation::TakeQueuedJob() {
   }
   runningSerial_ = taken.serial;
   observer_.RowStarted(job.index);
-  QueueNext();
   return true;
 }
 
-void EraseOperation::QueueNext() {
-  if (queued_ || !worker_ || !run_.Active() || run_.Stopping() || !queue_.Busy())
+void EraseOperation::QueueWaiting() {
+  if (!worker_ || !run_.Active() || run_.Stopping() || !queue_.Busy())
     return;
-  const int index = queue_.NextIndex();
-  if (index < 0 || index >= queue_.Count())
-    return;
-  const QueueRow &row = queue_.At(index);
-  TVanyxThd::Job next{row.file, row.id, ++jobSerial_, CompanionOf(row.id)};
-  if (worker_->Queue(std::move(next)))
-    queued_ = QueuedJob{row.id, jobSerial_};
+  // The rows after those queued, up to a bound: a stop or a removal takes
+  // them back, and the worker's copies of the paths stay few.
+  for (int index = queue_.NextIndex() + static_cast<int>(queued_.size());
+       index < queue_.Count() && queued_.size() < kQueuedFilesMost; ++index) {
+    const QueueRow &row = queue_.At(index);
+    TVanyxThd::Job next{row.file, row.id, ++jobSerial_, CompanionOf(row.id)};
+    if (!worker_->Queue(std::move(next)))
+      return;
+    queued_.push_back(QueuedJob{row.id, jobSerial_});
+  }
 }
 
 std::wstring EraseOperation::CompanionOf(RowId row) const {
@@ -287,7 +296,7 @@ bool EraseOperation::DispatchNext() {
     TVanyxThd::Job handed{job.file, job.row, ++jobSerial_, CompanionOf(job.row)};
     if (worker_ && worker_->Dispatch(std::move(handed))) {
       runningSerial_ = jobSerial_;
-      QueueNext();
+      QueueWaiting();
       return true;
     }
     // No thread to run the job: it ends at once as failed, and the run goes

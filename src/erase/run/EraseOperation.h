@@ -16,6 +16,7 @@
 // the owner made. Nothing here waits on the owner.
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,9 +144,12 @@ private:
   bool TakeFinishedJob();
   // The queued job, taken by the worker, becomes the run's running one.
   bool TakeQueuedJob();
-  // Hands the worker the run's next row, to take when the running one ends.
-  void QueueNext();
-  // Takes a queued job back, or has the run take it where the worker did.
+  // Hands the worker the run's next rows, to take one after the other.
+  void QueueWaiting();
+  // Takes the queued jobs back; answers how many the worker took already
+  // (they stay, the oldest first).
+  std::size_t RecallQueued();
+  // Takes the queued jobs back, and has the run take those the worker did.
   void Settle();
   std::wstring CompanionOf(RowId row) const;
   // Hands out files until one runs; false when nothing more is to be handed
@@ -169,8 +173,9 @@ private:
     RowId row = 0;
     std::uint64_t serial = 0;
   };
-  // The row the worker holds for after the running one.
-  std::optional<QueuedJob> queued_;
+  // The rows the worker holds for after the running one, in order.
+  std::deque<QueuedJob> queued_;
+  static constexpr std::size_t kQueuedFilesMost = 64;
   int listingRoots_ = 0;
   bool batchesWaiting_ = false;
   // The threads last: they end before what they use goes.

@@ -24,17 +24,39 @@ bool TVanyxThd::Dispatch(Job job) {
   return true;
 }
 
+namespace {
+
+// How often the owner hears of ended jobs while queued ones follow: often
+// enough for its rows and progress, rarely enough that its thread's wake-ups
+// cost the worker nothing (under Wine the system serialises both).
+constexpr std::chrono::milliseconds kNotifyEvery{40};
+
+} // namespace
+
 bool TVanyxThd::Queue(Job job) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (!running_ || queued_ || worker_.StopRequested())
+  if (!running_ || worker_.StopRequested())
     return false;
-  queued_ = std::move(job);
+  queued_.push_back(std::move(job));
   return true;
 }
 
-bool TVanyxThd::Recall() {
+std::size_t TVanyxThd::Recall() {
   std::lock_guard<std::mutex> guard(lock_);
-  return std::exchange(queued_, std::nullopt).has_value();
+  const std::size_t recalled = queued_.size();
+  queued_.clear();
+  return recalled;
+}
+
+void TVanyxThd::NotifyOwner(bool now) {
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && time - lastNotify_ < kNotifyEvery) {
+    notifyOwed_ = true;
+    return;
+  }
+  notifyOwed_ = false;
+  lastNotify_ = time;
+  worker_.Notify();
 }
 
 std::optional<TVanyxThd::Finished> TVanyxThd::TakeFinished() {
@@ -50,6 +72,8 @@ EraseReport TVanyxThd::Erase(const Job &job) {
   TAmnesia engine = ProgramEngine(Settings, &volumes_);
   engine.OnWritten = [this](std::uint64_t bytes) {
     bytesWritten_.fetch_add(bytes, std::memory_order_relaxed);
+    if (notifyOwed_)
+      NotifyOwner(false); // an end held back is told once its time has come
   };
   engine.OnStreamsListed = [this](std::uint64_t bytes) {
     streamBytes_.store(bytes, std::memory_order_relaxed);
@@ -97,12 +121,15 @@ void TVanyxThd::Loop(std::stop_token stop) {
       // The queued job starts now, in the same step as the end is kept: an
       // owner that takes this end knows the queued one runs. A thread asked
       // to end drops it untouched.
-      if (queued_ && !stop.stop_requested())
-        pending_ = std::move(queued_);
-      queued_.reset();
+      if (!queued_.empty() && !stop.stop_requested()) {
+        pending_ = std::move(queued_.front());
+        queued_.pop_front();
+      }
+      if (stop.stop_requested())
+        queued_.clear();
       running_ = pending_.has_value();
     }
-    worker_.Notify();
+    NotifyOwner(!running_);
   }
 }
 

@@ -7,6 +7,7 @@
 // owner that is going away only waits for the file being erased to finish (a
 // file is never left half erased).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -49,13 +50,12 @@ public:
   bool Start();
   // Hands over one job; false while another one is running or not taken.
   bool Dispatch(Job job);
-  // The job after the running one, taken by the thread the moment the
-  // running one ends, so that no file waits for its owner's thread between
-  // two files; false when none runs or one is queued already.
+  // A job for after the running one and those queued before it, taken by
+  // the thread the moment the one before ends, so that no file waits for its
+  // owner's thread; false when none runs.
   bool Queue(Job job);
-  // Takes the queued job back; false when the thread has taken it already
-  // (it runs, or has run).
-  bool Recall();
+  // Takes back the queued jobs the thread has not taken; answers how many.
+  std::size_t Recall();
   // The ended jobs, the oldest first, once their end has been notified; empty
   // when none waits. Done.Serial tells the owner which job it was.
   std::optional<Finished> TakeFinished();
@@ -77,12 +77,18 @@ private:
 
   std::mutex lock_;
   std::optional<Job> pending_;
-  std::optional<Job> queued_;     // the next one, once the running one ends
+  std::deque<Job> queued_;        // the next ones, each once the one before ends
   std::deque<Finished> finished_; // not taken yet: at most the running one's predecessor and itself
   bool running_ = false;          // a job is pending or being erased
   std::atomic<std::uint64_t> bytesWritten_{0};
   std::atomic<std::uint64_t> streamBytes_{0};
   std::atomic<std::uint64_t> countingSerial_{0};
+  // The owner is told of ended jobs at most every kNotifyEvery while the
+  // thread goes on to queued ones (its thread wakes once for many small
+  // files), at once when none is queued; on the worker thread alone.
+  void NotifyOwner(bool now);
+  std::chrono::steady_clock::time_point lastNotify_{};
+  bool notifyOwed_ = false;
   WorkerThread worker_; // last: stopped and joined before the rest goes
 };
 
