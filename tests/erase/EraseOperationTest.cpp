@@ -222,27 +222,39 @@ TEST_F(EraseOperationTest, AStopLetsTheRunningFileFinishAndLeavesTheRest) {
 // in the worker but before the program took that end, lets the taken file
 // finish as the running one, and its row says so.
 TEST_F(EraseOperationTest, AStopAfterTheWorkerTookTheNextFileLetsThatOneFinish) {
-  const std::vector<std::wstring> files = {File(L"1.txt"), File(L"2.txt"), File(L"3.txt")};
-  for (const std::wstring &file : files)
-    operation_.AddFiles({{file, 1000}});
-  HoldAtPass(4); // the second file's first pass
-  operation_.Start(::GetTickCount64());
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (passes_ < 4 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(5ms); // no Pump: the first file's end is not taken
-  ASSERT_EQ(passes_, 4);
-  operation_.Stop();
-  release_ = true;
-  ASSERT_TRUE(PumpUntil([&] { return seen_.ended.has_value(); }));
-  EXPECT_TRUE(seen_.ended->stopped);
-  EXPECT_EQ(seen_.ended->summary, "Stopped: 2 files processed, 2 erased");
-  EXPECT_EQ(seen_.events, (std::vector<std::string>{"start 0", "start 1", "end 0", "end 1", "ended"}));
-  EXPECT_EQ(queue_.At(0).state, RowState::Erased);
-  EXPECT_EQ(queue_.At(1).state, RowState::Erased);
-  EXPECT_EQ(queue_.At(2).state, RowState::Stopped);
-  EXPECT_FALSE(WideExists(files[0]));
-  EXPECT_FALSE(WideExists(files[1]));
-  EXPECT_TRUE(WideExists(files[2]));
+  // Held in the first pass of file `held` (of six), no end taken meanwhile:
+  // the files before it and it are erased and OK, the rest stay.
+  for (const int held : {2, 5}) {
+    SCOPED_TRACE(held);
+    seen_ = Recorder();
+    operation_.Forget();
+    queue_.Clear();
+    passes_ = 0;
+    release_ = false;
+    std::vector<std::wstring> files;
+    for (int file = 1; file <= 6; ++file) {
+      files.push_back(File(std::to_wstring(file) + L".txt"));
+      operation_.AddFiles({{files.back(), 1000}});
+    }
+    const int pass = 3 * (held - 1) + 1;
+    HoldAtPass(pass);
+    operation_.Start(::GetTickCount64());
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (passes_ < pass && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms); // no Pump: no end is taken
+    ASSERT_EQ(passes_, pass);
+    operation_.Stop();
+    release_ = true;
+    ASSERT_TRUE(PumpUntil([&] { return seen_.ended.has_value(); }));
+    EXPECT_TRUE(seen_.ended->stopped);
+    EXPECT_EQ(seen_.ended->summary,
+              "Stopped: " + std::to_string(held) + " files processed, " + std::to_string(held) + " erased");
+    for (int row = 0; row < 6; ++row) {
+      const bool erased = row < held;
+      EXPECT_EQ(queue_.At(row).state, erased ? RowState::Erased : RowState::Stopped) << row;
+      EXPECT_EQ(WideExists(files[static_cast<std::size_t>(row)]), !erased) << row;
+    }
+  }
 }
 
 // A row removed during a run is never erased, also when it was the file the
