@@ -204,13 +204,9 @@ PY
 echo "-- a marked fill left by a killed wipe goes at the next plain start"
 image_state_before_fill=$(image_state)
 free_before=$(free_bytes)
-"$wine_exec" "$tool" "$letter:" --max-free-mib 1024 --passes 1 --hold-after-mib 8 >"$work/held.txt" 2>&1 &
-held=$!
-for _ in $(seq 1 300); do
-  grep -q '^holding' "$work/held.txt" && break
-  sleep 0.1
-done
-grep -q '^holding' "$work/held.txt" || fail "the wipe never reached 8 MiB"
+start_until_holding "$work/held.txt" "$wine_exec" "$tool" "$letter:" --max-free-mib 1024 --passes 1 --hold-after-mib 8 ||
+  fail "the wipe never reached 8 MiB"
+held=$held_pid
 # While it runs its fill is not a leftover: a start leaves it, a second wipe
 # of the drive says why it cannot start.
 run_vanixc "" --version

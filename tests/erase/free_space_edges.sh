@@ -36,13 +36,9 @@ expect_line "Free space not wiped : $letter: : stopped by the user"
 files_intact "stop"
 
 echo "-- killed in the middle, then the next start's clean-up"
-"$wine_exec" "$tool" "$letter:" --max-free-mib 1024 --passes 1 --hold-after-mib 8 >"$work/held.txt" 2>&1 &
-held=$!
-for _ in $(seq 1 300); do
-  grep -q '^holding' "$work/held.txt" && break
-  sleep 0.1
-done
-grep -q '^holding' "$work/held.txt" || fail "the wipe never reached 8 MiB"
+start_until_holding "$work/held.txt" "$wine_exec" "$tool" "$letter:" --max-free-mib 1024 --passes 1 --hold-after-mib 8 ||
+  fail "the wipe never reached 8 MiB"
+held=$held_pid
 kill -9 "$held"
 wait "$held" 2>/dev/null
 [ -f "$mnt/$fill_folder/fill-00001" ] || fail "no fill left by the killed wipe: the clean-up is not tested"

@@ -112,19 +112,31 @@ image_attach() { # letter: the image mounted (again) and given the letter
 
 free_bytes() { df -B1 --output=avail "$mnt" | tail -n 1; }
 
-# Starts the Win32 file holder in the background (its pid in holder_pid, its
-# output in $work/holder.out) and waits until it holds its file, at most
-# 30 s; false when it does not.
-#   start_holder WINE_EXEC HOLDER PATH ACCESS SHARE RELEASE_PATH
-start_holder() {
-  "$1" "$2" "$3" "$4" "$5" --until "$6" >"$work/holder.out" 2>&1 &
-  holder_pid=$!
+# Starts a command in the background (its pid in held_pid, its output in
+# OUT) and waits until it says "holding" (the file holder holds its file, a
+# wipe holds its fill), at most 30 s; false when it does not.
+#   start_until_holding OUT COMMAND...
+start_until_holding() {
+  local out=$1
+  shift
+  "$@" >"$out" 2>&1 &
+  held_pid=$!
   for _ in $(seq 1 300); do
-    grep -q holding "$work/holder.out" 2>/dev/null && return 0
-    kill -0 "$holder_pid" 2>/dev/null || break
+    grep -q '^holding' "$out" 2>/dev/null && return 0
+    kill -0 "$held_pid" 2>/dev/null || break
     sleep 0.1
   done
-  grep -q holding "$work/holder.out"
+  grep -q '^holding' "$out"
+}
+
+# The Win32 file holder (output in $work/holder.out, pid in holder_pid),
+# holding its file until RELEASE_PATH exists.
+#   start_holder WINE_EXEC HOLDER PATH ACCESS SHARE RELEASE_PATH
+start_holder() {
+  start_until_holding "$work/holder.out" "$1" "$2" "$3" "$4" "$5" --until "$6"
+  local held=$?
+  holder_pid=$held_pid
+  return $held
 }
 
 marker() { # text, bytes: the text repeated
