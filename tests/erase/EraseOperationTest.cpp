@@ -92,6 +92,17 @@ protected:
     };
   }
   void TearDown() override { release_ = true; }
+  // Three files of a run started, the worker held in the first one's first
+  // pass (passes_ is 1 then; release_ lets it go on).
+  std::vector<std::wstring> ThreeFilesTheFirstHeld() {
+    const std::vector<std::wstring> files = {File(L"1.txt"), File(L"2.txt"), File(L"3.txt")};
+    for (const std::wstring &file : files)
+      operation_.AddFiles({{file, 1000}});
+    HoldAtPass(1);
+    operation_.Start(::GetTickCount64());
+    PumpUntil([&] { return passes_ >= 1; });
+    return files;
+  }
   bool RunToEnd() {
     operation_.Start(::GetTickCount64());
     return PumpUntil([&] { return seen_.ended.has_value(); });
@@ -196,12 +207,8 @@ TEST_F(EraseOperationTest, ARecycleBinItemIsErasedOnlyWithTheFileThatNamesIt) {
 
 // A stop lets the running file finish and leaves the rest as they were.
 TEST_F(EraseOperationTest, AStopLetsTheRunningFileFinishAndLeavesTheRest) {
-  const std::vector<std::wstring> files = {File(L"1.txt"), File(L"2.txt"), File(L"3.txt")};
-  for (const std::wstring &file : files)
-    operation_.AddFiles({{file, 1000}});
-  HoldAtPass(1);
-  operation_.Start(::GetTickCount64());
-  ASSERT_TRUE(PumpUntil([&] { return passes_ >= 1; }));
+  const std::vector<std::wstring> files = ThreeFilesTheFirstHeld();
+  ASSERT_EQ(passes_, 1);
   operation_.Stop();
   EXPECT_TRUE(operation_.Active()) << "the running file finishes first";
   EXPECT_TRUE(seen_.Logged(L"Stopped by the user"));
@@ -260,12 +267,8 @@ TEST_F(EraseOperationTest, AStopAfterTheWorkerTookTheNextFileLetsThatOneFinish) 
 // A row removed during a run is never erased, also when it was the file the
 // worker held for next; the running file finishes and the rest go on.
 TEST_F(EraseOperationTest, ARowRemovedDuringARunIsNotErased) {
-  const std::vector<std::wstring> files = {File(L"1.txt"), File(L"2.txt"), File(L"3.txt")};
-  for (const std::wstring &file : files)
-    operation_.AddFiles({{file, 1000}});
-  HoldAtPass(1);
-  operation_.Start(::GetTickCount64());
-  ASSERT_TRUE(PumpUntil([&] { return passes_ >= 1; }));
+  const std::vector<std::wstring> files = ThreeFilesTheFirstHeld();
+  ASSERT_EQ(passes_, 1);
   // The second row, the one held for next.
   EXPECT_EQ(operation_.RemoveRows([&](const QueueRow &row) { return row.file == files[1]; }), 1);
   release_ = true;
