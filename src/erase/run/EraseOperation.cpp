@@ -130,8 +130,8 @@ void EraseOperation::Stop() {
   const std::vector<RunLine> lines = run_.Stop();
   if (lines.empty())
     return;
-  // The queued files stay untouched, but for one the worker took before
-  // the stop came: it is the running file then, and it finishes.
+  // The queued files stay untouched, but for those the worker took before
+  // the stop came: they are the run's, and they finish.
   if (!queued_.empty())
     RecallQueued();
   LogAll(lines);

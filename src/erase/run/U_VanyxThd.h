@@ -1,9 +1,10 @@
 #pragma once
 
 // The erase worker: one thread for a whole run, erasing one file at a time.
-// Its owner hands it a job, the thread erases the file with the engine,
-// keeps the report and notifies; the owner takes the report (with its job's
-// serial) and hands over the next job. Nothing waits on the owner, so an
+// Its owner hands it a job and queues the ones after it; the thread erases
+// each file with the engine, keeps the reports and notifies now and then;
+// the owner takes the reports (with their jobs' serials) in order. Nothing
+// waits on the owner, so an
 // owner that is going away only waits for the file being erased to finish (a
 // file is never left half erased).
 #include <atomic>
@@ -78,7 +79,7 @@ private:
   std::mutex lock_;
   std::optional<Job> pending_;
   std::deque<Job> queued_;        // the next ones, each once the one before ends
-  std::deque<Finished> finished_; // not taken yet: at most the running one's predecessor and itself
+  std::deque<Finished> finished_; // ended, not taken yet, the oldest first
   bool running_ = false;          // a job is pending or being erased
   std::atomic<std::uint64_t> bytesWritten_{0};
   std::atomic<std::uint64_t> streamBytes_{0};
