@@ -1,5 +1,5 @@
 // Erases every file named on standard input with the wipe engine, set up as
-// the programs set it up for a run (ProgramEngine.h: three passes, the move
+// the programs set it up for a run (RunEngine.h: three passes, the move
 // to a random name, cut, delete, the volume's answers cached), and prints the
 // seconds spent, measured inside the process so that Wine's start-up is left
 // out.
@@ -20,7 +20,7 @@
 #include "erase/run/EraseRecordFile.h"
 #include "shell/OrmandFiles.h"
 #include "shell/WidePath.h"
-#include "ProgramEngine.h"
+#include "RunEngine.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ int main(int argc, char **argv) {
     erased = counter.erased;
     failed = counter.failed;
   } else {
-    ProgramEngine engine;
+    RunEngine engine;
     for (const auto &file : files)
       (engine.Erase(file.first, record.get()).erased ? erased : failed)++;
   }

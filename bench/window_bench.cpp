@@ -33,7 +33,7 @@
 #include "shell/WidePath.h"
 #include "support/GuiDriver.h"
 #include "BenchClock.h"
-#include "ProgramEngine.h"
+#include "RunEngine.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ std::vector<std::string> MakeFiles(const std::string &folder, std::size_t largeB
 }
 
 double EngineAlone(const std::vector<std::string> &paths) {
-  ProgramEngine engine;
+  RunEngine engine;
   const double start = Now();
   for (const std::string &path : paths)
     engine.Erase(vanix::Utf8ToWide(path));

@@ -11,7 +11,7 @@
 #include "erase/engine/OverwriteReachProbe.h"
 #include "erase/run/EngineSetUp.h"
 
-class ProgramEngine {
+class RunEngine {
 public:
   // One file erased as a run erases it; `witness` is the record kept, if any.
   vanix::EraseReport Erase(const std::wstring &path, vanix::EraseWitness *witness = nullptr,
